@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "util/path_text.h"
+
+namespace parvelox {
+
+// The other files to transfer: the list rows (full paths, in list order) together with the
+// registry of their bare file names. One type owns both, so every row's bare name is registered
+// and every registered name belongs to exactly one row. Names compare ignoring the case of A–Z.
+class ListedFiles {
+ public:
+  explicit ListedFiles(PathStyle style = kNativePathStyle) : style_(style) {}
+
+  // Appends a row for `path` unless its bare name is listed already. A refusal shows
+  // path & CR LF & "は同名のファイルが既に登録されているので除外しました" (exclamation, OK).
+  bool Register(const std::string& path);
+  // Removes the row whose bare name is `name` (letter case of A–Z aside); no such row: nothing.
+  void Forget(std::string_view name);
+  // Removes the row at `index` (counted from 0) and frees its name; an index past the end: nothing.
+  void RemoveRow(std::size_t index);
+  void Clear();
+
+  bool Contains(std::string_view name) const;
+  const std::vector<std::string>& Rows() const { return rows_; }
+  std::size_t Count() const { return rows_.size(); }
+  PathStyle Style() const { return style_; }
+
+ private:
+  std::size_t FindName(std::string_view name) const;  // Rows().size() when absent
+  PathStyle style_;
+  std::vector<std::string> rows_;
+};
+
+}  // namespace parvelox

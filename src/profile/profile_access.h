@@ -1,0 +1,56 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The one access layer for INI text ("profile") files. Every call works on the file's current
+// content on disk and leaves it closed. Texts cross this boundary as UTF-8 and are stored in
+// Shift_JIS (CP932). A write changes the one line it must and keeps every other byte; it replaces
+// the file through a temporary file beside it, so the file on disk is always whole.
+namespace parvelox {
+
+// The value of `key` in `section`, cut to 255 bytes of Shift_JIS, or `defaultValue` when the
+// file, section or key does not exist. Never fails, never shows anything.
+std::string ReadProfileString(std::string_view section, std::string_view key,
+                              std::string_view defaultValue, const std::string& file);
+
+// Sets `key` in `section` to `value`; "" removes the key. A failure shows
+// `file` & CR & "への書き込みに失敗しました" (exclamation, OK) and the file stays as it was.
+void WriteProfileString(std::string_view section, std::string_view key, std::string_view value,
+                        const std::string& file);
+
+// Removes `section` with all its lines. Failures are told as for WriteProfileString.
+void DeleteProfileSection(std::string_view section, const std::string& file);
+
+// A save made of several profile calls that must reach the file as one: the calls are recorded in
+// order and Commit() replays them on the file as it is at that moment and replaces it once, so a
+// crash or a full disk leaves either the whole earlier or the whole later file, and changes that
+// another program made meanwhile to lines the save does not touch survive.
+class ProfileBatch {
+ public:
+  explicit ProfileBatch(std::string file);
+
+  void WriteString(std::string_view section, std::string_view key, std::string_view value);
+  void DeleteSection(std::string_view section);
+
+  // Writes the result. On failure the layer's message is shown once per recorded call, as
+  // separate calls would have shown it, and the file stays as it was. Returns success.
+  bool Commit();
+
+ private:
+  struct Step {
+    bool deleteSection;
+    std::string section;
+    std::string key;
+    std::string value;
+  };
+  std::string file_;
+  std::vector<Step> steps_;
+};
+
+// Called by the layer after each file it replaced (tests use it to act between two writes).
+using ProfileWriteObserver = void (*)(const std::string& file);
+void SetProfileWriteObserver(ProfileWriteObserver observer);
+
+}  // namespace parvelox

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+
+#include "app/app_state.h"
+
+namespace parvelox {
+
+// major × 100 + minor, in 16-bit signed arithmetic: 0.15 gives 15, 1.2 gives 102.
+int ToolVersionNumber(int major, int minor);
+
+// Sets RegistryPath: DAZADAVO.INI in WindowsDir().
+void InitToolRegistry(AppState& state);
+
+// Records this tool's version under [Ver] and its executable's path under [Path].
+void RegisterTool(const AppState& state, const std::string& toolName);
+
+}  // namespace parvelox

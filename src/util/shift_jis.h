@@ -1,0 +1,26 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+// Conversions between the tool's UTF-8 texts and Shift_JIS as Windows code page 932 writes it
+// (iconv's "CP932", which maps ～ ∥ － ￢ ① Ⅰ ㈱ and the NEC and IBM extensions as Windows does).
+namespace parvelox {
+
+// Each character CP932 cannot represent (and each byte that is not valid UTF-8) becomes "?", as
+// the Windows profile functions write it.
+std::string Utf8ToCp932(std::string_view utf8);
+
+// The CP932 bytes, or nothing when a character cannot be represented.
+std::optional<std::string> Utf8ToCp932Strict(std::string_view utf8);
+
+// Never fails: a byte sequence that is not valid CP932 becomes U+FFFD.
+std::string Cp932ToUtf8(std::string_view cp932);
+
+// True for the first byte of a CP932 double-byte character (0x81–0x9F, 0xE0–0xFC).
+constexpr bool IsCp932LeadByte(unsigned char byte) {
+  return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+}
+
+}  // namespace parvelox

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Lookups that ask the operating system.
+namespace parvelox {
+
+// The one existence test for files and folders. A name with a folder part is found when a file or
+// folder exists at that path; a bare name is looked for in the executable's folder, the current
+// folder, then each folder of PATH. Returns the absolute path found, or "" ("" is never found).
+std::string FindOnSearchPath(std::string_view name);
+
+// The folder shared by related tools, without a trailing separator: on Linux the per-user
+// configuration folder ($XDG_CONFIG_HOME, else ~/.config).
+std::string WindowsDir();
+
+// The per-user configuration folder ($XDG_CONFIG_HOME when it is an absolute path, else ~/.config).
+std::string UserConfigDir();
+
+// The running executable, as the system reports it (/proc/self/exe on Linux).
+std::string ExecutablePath();
+// Its folder, without a trailing separator.
+std::string ExecutableDir();
+// Its file name, without the folder.
+std::string ExecutableFileName();
+
+}  // namespace parvelox

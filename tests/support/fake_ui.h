@@ -1,0 +1,64 @@
+#pragma once
+
+#include <deque>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "ui/ui_services.h"
+
+namespace parvelox::testing {
+
+// A scripted stand-in for the window system: it records every message box and answers boxes and
+// pickers from scripts. While it lives it is the installed UiServices.
+class FakeUi final : public UiServices {
+ public:
+  struct Message {
+    std::string text;
+    int icon;
+    int buttons;
+  };
+  struct FileRequest {
+    std::string filter;
+    std::string iomode;
+    std::string fileName;
+  };
+  struct FolderRequest {
+    WindowHandle owner;
+    std::string title;
+    std::string initialDir;
+  };
+
+  FakeUi();
+  ~FakeUi() override;
+  FakeUi(const FakeUi&) = delete;
+  FakeUi& operator=(const FakeUi&) = delete;
+
+  int MessageBox(const std::string& text, int icon, int buttons) override;
+  std::string FileGet(const std::string& filter, const std::string& iomode,
+                      const std::string& fileName) override;
+  std::string BrowseFolder(WindowHandle owner, const std::string& title,
+                           const std::string& initialDir) override;
+  WindowPlacement GetWindowPlacement(WindowHandle window) override;
+  void SetWindowPlacement(WindowHandle window, const WindowPlacement& placement) override;
+
+  // Scripts: answers are taken from the front; an empty script answers OK and "".
+  std::deque<int> answers;
+  std::deque<std::string> fileAnswers;
+  std::deque<std::string> folderAnswers;
+
+  // Records.
+  std::vector<Message> messages;
+  std::vector<FileRequest> fileRequests;
+  std::vector<FolderRequest> folderRequests;
+  std::map<WindowHandle, WindowPlacement> placements;  // what each window currently has
+  std::vector<WindowHandle> placementsApplied;         // windows given a placement, in order
+
+  // The texts of all messages, for compact assertions.
+  std::vector<std::string> Texts() const;
+
+ private:
+  UiServices* previous_;
+};
+
+}  // namespace parvelox::testing
