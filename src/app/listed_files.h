@@ -9,6 +9,8 @@
 
 namespace parvelox {
 
+struct AppState;
+
 // The other files to transfer: the list rows (full paths, in list order) together with the
 // registry of their bare file names. One type owns both, so every row's bare name is registered
 // and every registered name belongs to exactly one row. Names compare ignoring the case of A–Z.
@@ -35,5 +37,13 @@ class ListedFiles {
   PathStyle style_;
   std::vector<std::string> rows_;
 };
+
+// The registry operations on the run's state. RegisterListedFile appends the row when it accepts
+// the path (true); a refusal has told the author and adds nothing (false).
+bool RegisterListedFile(AppState& state, const std::string& path);
+// Removes the row registered under the bare name `name`.
+void ForgetListedFile(AppState& state, std::string_view name);
+// Replaces the registry by a new, empty one; every row goes with it.
+void ClearListedFiles(AppState& state);
 
 }  // namespace parvelox

@@ -1,0 +1,136 @@
+#include "profile/package_file.h"
+
+#include <cstddef>
+#include <fstream>
+#include <limits>
+#include <string_view>
+
+#include "profile/profile_access.h"
+#include "util/path_text.h"
+
+namespace parvelox {
+namespace {
+
+constexpr std::string_view kInstall = "INSTALL";
+constexpr std::string_view kFiles = "FILES";
+constexpr std::string_view kLineBreak = "\r\n";
+constexpr std::string_view kStoredLineBreak = "$n";
+
+// The first numbered key holds the first row.
+constexpr std::size_t kFirstRowKey = 2;
+
+std::string EncodeMessage(const std::string& message) {
+  return ReplaceAll(message, kLineBreak, kStoredLineBreak);
+}
+
+std::string DecodeMessage(const std::string& stored) {
+  return ReplaceAll(stored, kStoredLineBreak, kLineBreak);
+}
+
+void RecordInstallSection(ProfileBatch& batch, const PackageInfo& info) {
+  batch.WriteString(kInstall, "TITLE", info.Title);
+  batch.WriteString(kInstall, "VERSION", info.Version);
+  batch.WriteString(kInstall, "BIOS", info.Bios);
+  batch.WriteString(kInstall, "MESSAGE", EncodeMessage(info.Message));
+  batch.WriteString(kInstall, "README", info.Readme);
+  batch.WriteString(kInstall, "ICON", info.Icon);
+}
+
+void RecordFilesSection(ProfileBatch& batch, const PackageInfo& info, const ListedFiles& list) {
+  batch.WriteString(kFiles, "PEX", info.Pex);
+  const std::vector<std::string>& rows = list.Rows();
+  batch.WriteString(kFiles, "N", std::to_string(rows.size() + 1));
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    batch.WriteString(kFiles, std::to_string(i + kFirstRowKey), rows[i]);
+  }
+}
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+// N as a whole number of decimal digits, blanks around it allowed; anything else (a sign, a
+// fraction, letters, nothing) counts as 0. Too many digits saturate: the caller bounds it anyway.
+std::size_t ParseKeyCount(std::string_view text) {
+  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+  if (text.empty()) return 0;
+  constexpr std::size_t kMax = std::numeric_limits<std::size_t>::max();
+  std::size_t value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return 0;
+    const auto digit = static_cast<std::size_t>(c - '0');
+    if (value > (kMax - digit) / 10) return kMax;
+    value = value * 10 + digit;
+  }
+  return value;
+}
+
+// How many lines the file has, each end of line (CR LF, LF or a lone CR) closing one. A missing
+// or unreadable file has none.
+std::size_t CountLines(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return 0;
+  std::size_t lines = 0;
+  bool openLine = false;
+  char previous = '\0';
+  for (char c; in.get(c); previous = c) {
+    if (c == '\n') {
+      if (previous != '\r') ++lines;
+      openLine = false;
+    } else if (c == '\r') {
+      ++lines;
+      openLine = false;
+    } else {
+      openLine = true;
+    }
+  }
+  return lines + (openLine ? 1 : 0);
+}
+
+// The last numbered key worth asking for. Each numbered key needs a line of its own in the file,
+// so a damaged or hostile N cannot make the loader ask for more keys than the file has lines.
+std::size_t LastRowKey(std::size_t storedN, const std::string& path) {
+  if (storedN < kFirstRowKey) return 0;
+  const std::size_t lines = CountLines(path);
+  const std::size_t rowsClaimed = storedN - kFirstRowKey + 1;
+  const std::size_t rows = rowsClaimed < lines ? rowsClaimed : lines;
+  return rows == 0 ? 0 : kFirstRowKey + rows - 1;
+}
+
+void ReadInstallSection(PackageInfo& info, const std::string& path) {
+  info.Title = ReadProfileString(kInstall, "TITLE", "", path);
+  info.Version = ReadProfileString(kInstall, "VERSION", "", path);
+  info.Bios = ReadProfileString(kInstall, "BIOS", "", path);
+  info.Message = DecodeMessage(ReadProfileString(kInstall, "MESSAGE", "", path));
+  info.Readme = ReadProfileString(kInstall, "README", "", path);
+  info.Icon = ReadProfileString(kInstall, "ICON", "", path);
+}
+
+void ReadListedRows(AppState& state, std::size_t lastKey, const std::string& path) {
+  for (std::size_t key = kFirstRowKey; key <= lastKey; ++key) {
+    const std::string row = ReadProfileString(kFiles, std::to_string(key), "", path);
+    // A gap in the numbering is no row: an empty path would only claim the bare name "".
+    if (row.empty()) continue;
+    RegisterListedFile(state, row);
+  }
+}
+
+}  // namespace
+
+void Put_pvx(const Session& session) {
+  // The calls go to the file as one replacement: a crash or a full disk part-way through a save
+  // must not leave a package file whose [FILES] section has been deleted and not yet rewritten.
+  ProfileBatch batch(session.state.PackagePath);
+  batch.DeleteSection(kFiles);
+  RecordInstallSection(batch, session.info);
+  RecordFilesSection(batch, session.info, session.state.ListedNames);
+  batch.Commit();
+}
+
+void LoadPackageFile(Session& session, const std::string& path) {
+  const std::size_t storedN = ParseKeyCount(ReadProfileString(kFiles, "N", "0", path));
+  ReadInstallSection(session.info, path);
+  session.info.Pex = ReadProfileString(kFiles, "PEX", "", path);
+  ReadListedRows(session.state, LastRowKey(storedN, path), path);
+}
+
+}  // namespace parvelox
