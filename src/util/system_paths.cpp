@@ -1,0 +1,97 @@
+#include "util/system_paths.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+#include "util/path_text.h"
+
+namespace parvelox {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Longest path the lookup reports; a longer one counts as not found, as the Windows lookup does.
+constexpr std::size_t kMaxFoundPathBytes = 4095;
+
+bool Exists(const fs::path& path) {
+  std::error_code error;
+  return fs::exists(path, error);
+}
+
+std::string AbsoluteForm(const fs::path& path) {
+  std::error_code error;
+  fs::path absolute = fs::absolute(path, error);
+  if (error) return {};
+  std::string text = absolute.lexically_normal().string();
+  // lexically_normal keeps a trailing separator of a folder path; the folder is what was found.
+  if (text.size() > 1 && text.back() == '/') text.pop_back();
+  return text.size() <= kMaxFoundPathBytes ? text : std::string();
+}
+
+bool HasFolderPart(std::string_view name) { return name.find('/') != std::string_view::npos; }
+
+std::vector<fs::path> SearchFolders() {
+  std::vector<fs::path> folders;
+  std::string executableDir = ExecutableDir();
+  if (!executableDir.empty()) folders.emplace_back(executableDir);
+  std::error_code error;
+  fs::path current = fs::current_path(error);
+  if (!error) folders.push_back(current);
+  if (const char* path = std::getenv("PATH")) {
+    std::string_view list(path);
+    while (!list.empty()) {
+      auto colon = list.find(':');
+      std::string_view entry = list.substr(0, colon);
+      // An empty entry of PATH means the current folder, which is searched already.
+      if (!entry.empty()) folders.emplace_back(std::string(entry));
+      if (colon == std::string_view::npos) break;
+      list.remove_prefix(colon + 1);
+    }
+  }
+  return folders;
+}
+
+}  // namespace
+
+std::string FindOnSearchPath(std::string_view name) {
+  if (name.empty()) return {};
+  if (HasFolderPart(name)) {
+    fs::path path{std::string(name)};
+    return Exists(path) ? AbsoluteForm(path) : std::string();
+  }
+  for (const fs::path& folder : SearchFolders()) {
+    fs::path candidate = folder / std::string(name);
+    if (Exists(candidate)) return AbsoluteForm(candidate);
+  }
+  return {};
+}
+
+std::string UserConfigDir() {
+  const char* xdg = std::getenv("XDG_CONFIG_HOME");
+  if (xdg != nullptr && xdg[0] == '/') {
+    std::string folder(xdg);
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    return folder;
+  }
+  const char* home = std::getenv("HOME");
+  std::string base = (home != nullptr && home[0] != '\0') ? std::string(home) : std::string("/tmp");
+  return AddBackslash(base, PathStyle::Posix) + ".config";
+}
+
+std::string WindowsDir() { return UserConfigDir(); }
+
+std::string ExecutablePath() {
+  std::error_code error;
+  fs::path self = fs::read_symlink("/proc/self/exe", error);
+  return error ? std::string() : self.string();
+}
+
+std::string ExecutableDir() { return DirOf(ExecutablePath(), PathStyle::Posix); }
+
+std::string ExecutableFileName() { return FileNameOf(ExecutablePath(), PathStyle::Posix); }
+
+}  // namespace parvelox
