@@ -1,0 +1,151 @@
+#include "app/startup.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "build_info.h"
+#include "profile/package_file.h"
+#include "profile/project_link.h"
+#include "profile/settings_file.h"
+#include "profile/tool_registry.h"
+#include "util/path_text.h"
+
+namespace parvelox {
+namespace {
+
+constexpr std::string_view kPackageKind = "pvx";
+constexpr std::string_view kProjectKind = "php";
+
+// The launch file's kind: its extension in lower case ("" when it has none).
+std::string LaunchKindOf(const AppState& state) {
+  return LowerAscii(ExtensionOf(state.LaunchPath));
+}
+
+// LaunchPath keeps the tail as the platform passed it; a tail in double quotes names the file
+// inside them.
+std::string LaunchFileOf(const AppState& state) { return Unquote(state.LaunchPath); }
+
+void CaptureCommandTail(AppState& state, const std::string& commandTail) {
+  state.LaunchPath = commandTail;
+}
+
+void CreateEmptyRegistry(AppState& state) { ClearListedFiles(state); }
+
+// The per-user settings folder may not exist yet on a first run; without it every write of the
+// settings would fail. A folder that cannot be made shows up later as the writes' own warnings.
+void FixSettingsPath(AppState& state) {
+  state.SettingsPath = DefaultSettingsPath();
+  std::error_code ignored;
+  std::filesystem::create_directories(std::filesystem::path(DirOf(state.SettingsPath)), ignored);
+}
+
+void RegisterThisTool(AppState& state) {
+  InitToolRegistry(state);
+  RegisterTool(state, kProductName);
+}
+
+void LoadWindows(StartDialogView& dialog, MainWindowView& mainWindow) {
+  dialog.Load();
+  mainWindow.Load();
+}
+
+void FillCreatorFields(Session& session, MainWindowView& mainWindow) {
+  LoadCreatorInfo(session);
+  mainWindow.ShowPackageInfo();
+}
+
+void ImportProjectInto(Session& session, StartDialogView& dialog, MainWindowView& mainWindow) {
+  ImportProject(session, dialog, LaunchFileOf(session.state));
+  mainWindow.ShowPackageInfo();
+}
+
+void LoadPackageFromLaunchFile(Session& session, StartDialogView& dialog,
+                               MainWindowView& mainWindow) {
+  dialog.Unload();
+  LoadPackageFile(session, LaunchFileOf(session.state));
+  mainWindow.ShowPackageInfo();
+  session.state.PackagePath = LaunchFileOf(session.state);
+}
+
+// Shows the dialog for the project just imported and, on OK, links the project to the package
+// file. False when the dialog was cancelled: the project file stays untouched.
+bool ConfirmProjectPackage(Session& session, StartDialogView& dialog) {
+  dialog.HideExistingOption();
+  if (dialog.ShowModal() == DialogOutcome::Cancel) return false;
+  LinkProject(session.state);
+  return true;
+}
+
+// A project named on the command line: only a new package beside it can be made, so the
+// location frame stays hidden with the proposed folder and name in it.
+bool StartFromCommandLineProject(Session& session, StartDialogView& dialog,
+                                 MainWindowView& mainWindow) {
+  ImportProjectInto(session, dialog, mainWindow);
+  dialog.HideLocationFrame();
+  return ConfirmProjectPackage(session, dialog);
+}
+
+// A project picked in the dialog: the dialog comes back anew with the project's folder and name
+// prefilled and editable.
+bool StartFromPickedProject(Session& session, StartDialogView& dialog, MainWindowView& mainWindow) {
+  ImportProjectInto(session, dialog, mainWindow);
+  dialog.HideExistingFrame();
+  return ConfirmProjectPackage(session, dialog);
+}
+
+bool StartFromDialog(Session& session, StartDialogView& dialog, MainWindowView& mainWindow) {
+  if (dialog.ShowModal() == DialogOutcome::Cancel) return false;
+  const std::string kind = LaunchKindOf(session.state);
+  if (kind == kProjectKind) return StartFromPickedProject(session, dialog, mainWindow);
+  if (kind == kPackageKind) LoadPackageFromLaunchFile(session, dialog, mainWindow);
+  // Otherwise the dialog has set PackagePath for a new package.
+  return true;
+}
+
+// Settles the package file of the run. False when the start dialog was cancelled.
+bool SettlePackageFile(Session& session, StartDialogView& dialog, MainWindowView& mainWindow) {
+  const std::string kind = LaunchKindOf(session.state);
+  if (kind == kProjectKind) return StartFromCommandLineProject(session, dialog, mainWindow);
+  if (kind == kPackageKind) {
+    LoadPackageFromLaunchFile(session, dialog, mainWindow);
+    return true;
+  }
+  return StartFromDialog(session, dialog, mainWindow);
+}
+
+void DerivePackagePaths(AppState& state) {
+  const std::string separator = NativeSeparator();
+  state.PackageDir = DirOf(state.PackagePath) + separator + "pkg";
+  state.InfoPath =
+      state.PackageDir + separator + StripExtension(FileNameOf(state.PackagePath)) + ".qvi";
+}
+
+}  // namespace
+
+std::string CommandTailOf(const std::vector<std::string>& arguments) {
+  std::string tail;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    if (i > 0) tail += ' ';
+    tail += arguments[i];
+  }
+  return tail;
+}
+
+StartupResult Main(const std::string& commandTail, Session& session, StartDialogView& dialog,
+                   MainWindowView& mainWindow) {
+  AppState& state = session.state;
+  CaptureCommandTail(state, commandTail);
+  CreateEmptyRegistry(state);
+  FixSettingsPath(state);
+  RegisterThisTool(state);
+  LoadWindows(dialog, mainWindow);
+  FillCreatorFields(session, mainWindow);
+  // Cancel in the start dialog has unloaded both windows; the run ends without a derived path.
+  if (!SettlePackageFile(session, dialog, mainWindow)) return StartupResult::Ended;
+  DerivePackagePaths(state);
+  // Applying the placement is what first shows the main window.
+  RestoreWindowPlacement(mainWindow.Handle(), state.SettingsPath);
+  return StartupResult::Running;
+}
+
+}  // namespace parvelox

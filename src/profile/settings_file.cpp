@@ -1,0 +1,85 @@
+#include "profile/settings_file.h"
+
+#include <charconv>
+#include <cstdint>
+#include <string_view>
+
+#include "profile/profile_access.h"
+#include "util/path_text.h"
+#include "util/system_paths.h"
+
+namespace parvelox {
+namespace {
+
+constexpr std::string_view kCreator = "CREATOR";
+constexpr std::string_view kWindow = "WINDOW";
+constexpr std::string_view kSettingsFileName = "parvelox.ini";
+
+struct PlacementKey {
+  std::string_view key;
+  std::int32_t WindowPlacement::*member;
+};
+
+// The order in which the keys are written and read.
+constexpr PlacementKey kPlacementKeys[] = {
+    {"FLAGS", &WindowPlacement::flags},    {"MAXPX", &WindowPlacement::maxX},
+    {"MAXPY", &WindowPlacement::maxY},     {"MINPX", &WindowPlacement::minX},
+    {"MINPY", &WindowPlacement::minY},     {"NPB", &WindowPlacement::normalBottom},
+    {"NPL", &WindowPlacement::normalLeft}, {"NPR", &WindowPlacement::normalRight},
+    {"NPT", &WindowPlacement::normalTop},  {"SHOWCMD", &WindowPlacement::showCmd},
+};
+
+// A whole signed 32-bit number in plain decimal, or `current` for anything else (empty, letters,
+// a fraction, out of range): a damaged settings file must never stop the start-up.
+std::int32_t PlacementValueOr(const std::string& text, std::int32_t current) {
+  std::int32_t value = 0;
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, value);
+  if (text.empty() || error != std::errc() || stop != end) return current;
+  return value;
+}
+
+}  // namespace
+
+std::string DefaultSettingsPath() {
+#ifdef _WIN32
+  return AddBackslash(ExecutableDir()) + std::string(kSettingsFileName);
+#else
+  return AddBackslash(AddBackslash(UserConfigDir()) + "parvelox") + std::string(kSettingsFileName);
+#endif
+}
+
+void LoadCreatorInfo(Session& session) {
+  const std::string& file = session.state.SettingsPath;
+  session.info.CreatorName = ReadProfileString(kCreator, "NAME", "", file);
+  session.info.CreatorUrl = ReadProfileString(kCreator, "URL", "", file);
+  session.info.CreatorEmail = ReadProfileString(kCreator, "EMAIL", "", file);
+}
+
+void SaveCreatorInfo(const Session& session) {
+  const std::string& file = session.state.SettingsPath;
+  WriteProfileString(kCreator, "NAME", session.info.CreatorName, file);
+  WriteProfileString(kCreator, "URL", session.info.CreatorUrl, file);
+  WriteProfileString(kCreator, "EMAIL", session.info.CreatorEmail, file);
+  // Confirmed whatever the writes did: each failed one has shown its own warning already.
+  Ui().MessageBox("製作者情報を保存しました", kIconInformation, kButtonsOk);
+}
+
+void SaveWindowPlacement(WindowHandle window, const std::string& file) {
+  const WindowPlacement placement = Ui().GetWindowPlacement(window);
+  for (const PlacementKey& entry : kPlacementKeys) {
+    WriteProfileString(kWindow, entry.key, std::to_string(placement.*entry.member), file);
+  }
+}
+
+void RestoreWindowPlacement(WindowHandle window, const std::string& file) {
+  WindowPlacement placement = Ui().GetWindowPlacement(window);
+  for (const PlacementKey& entry : kPlacementKeys) {
+    std::int32_t& member = placement.*entry.member;
+    member = PlacementValueOr(ReadProfileString(kWindow, entry.key, std::to_string(member), file),
+                              member);
+  }
+  Ui().SetWindowPlacement(window, placement);
+}
+
+}  // namespace parvelox

@@ -1,0 +1,47 @@
+#include "profile/tool_registry.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
+#include "build_info.h"
+#include "profile/profile_access.h"
+#include "util/path_text.h"
+#include "util/system_paths.h"
+
+namespace parvelox {
+namespace {
+
+// What the related tools read to find and start this one.
+std::string RegisteredExecutablePath() {
+#ifdef _WIN32
+  return AddBackslash(ExecutableDir()) + StripExtension(ExecutableFileName()) + ".exe";
+#else
+  // No ".exe" here: the value must name the file that exists, as the system reports it.
+  return ExecutablePath();
+#endif
+}
+
+}  // namespace
+
+int ToolVersionNumber(int major, int minor) {
+  // The readers keep the number in a 16-bit signed integer; a version beyond it is pinned to the
+  // largest value they can hold instead of wrapping into a smaller (older-looking) one.
+  const long long number = static_cast<long long>(major) * 100 + minor;
+  const long long low = std::numeric_limits<std::int16_t>::min();
+  const long long high = std::numeric_limits<std::int16_t>::max();
+  return static_cast<int>(std::clamp(number, low, high));
+}
+
+void InitToolRegistry(AppState& state) {
+  state.RegistryPath = AddBackslash(WindowsDir()) + "DAZADAVO.INI";
+}
+
+void RegisterTool(const AppState& state, const std::string& toolName) {
+  WriteProfileString("Ver", toolName,
+                     std::to_string(ToolVersionNumber(kVersionMajor, kVersionMinor)),
+                     state.RegistryPath);
+  WriteProfileString("Path", toolName, RegisteredExecutablePath(), state.RegistryPath);
+}
+
+}  // namespace parvelox

@@ -1,0 +1,57 @@
+#include "ui/start_dialog_logic.h"
+
+#include "util/path_text.h"
+#include "util/system_paths.h"
+
+namespace parvelox {
+namespace {
+
+bool AcceptNewPackage(AppState& state, const StartDialogEntries& entries) {
+  // The texts are tested and stored as they stand: no blanks trimmed, the found path unused.
+  if (FindOnSearchPath(entries.folder).empty() || entries.name.empty()) {
+    Ui().MessageBox(
+        "必要な項目が入力されていません\r\n"
+        "又はディレクトリ指定が不正です",
+        kIconExclamation, kButtonsOk);
+    return false;
+  }
+  state.PackagePath = AddBackslash(entries.folder) + entries.name + ".pvx";
+  return true;
+}
+
+bool IsPackageOrProjectFile(const std::string& path) {
+  const std::string kind = LowerAscii(ExtensionOf(path));
+  return kind == "pvx" || kind == "php";
+}
+
+bool AcceptExistingFile(AppState& state, const StartDialogEntries& entries) {
+  if (FindOnSearchPath(entries.existingFile).empty()) {
+    Ui().MessageBox("指定されたファイルが見つかりません", kIconExclamation, kButtonsOk);
+    return false;
+  }
+  // Any other kind would leave the run without a package file, and its folder would become the
+  // root's "pkg".
+  if (!IsPackageOrProjectFile(entries.existingFile)) {
+    Ui().MessageBox("パッケージファイル(.pvx)かプロジェクトファイル(.php)を指定して下さい",
+                    kIconExclamation, kButtonsOk);
+    return false;
+  }
+  state.LaunchPath = entries.existingFile;
+  return true;
+}
+
+}  // namespace
+
+bool AcceptStartDialog(AppState& state, const StartDialogEntries& entries) {
+  return entries.newPackage ? AcceptNewPackage(state, entries) : AcceptExistingFile(state, entries);
+}
+
+std::string BrowsePackageFolder(WindowHandle owner, const std::string& current) {
+  std::string chosen =
+      Ui().BrowseFolder(owner, "パッケージ情報格納ディレクトリを指定して下さい", current);
+  return chosen.empty() ? current : chosen;
+}
+
+std::string PickExistingFile() { return Ui().FileGet("*.pvx;*.php|*.pvx;*.php", "OPEN", ""); }
+
+}  // namespace parvelox
