@@ -1,0 +1,304 @@
+#include "profile/profile_text.h"
+
+#include <initializer_list>
+
+#include "util/shift_jis.h"
+
+namespace parvelox::profile_text {
+namespace {
+
+constexpr std::string_view kLineEnd = "\r\n";
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\v'; }
+bool IsLineBreak(char c) { return c == '\r' || c == '\n'; }
+
+constexpr bool IsTrailByte(unsigned char byte) {
+  return (byte >= 0x40 && byte <= 0x7E) || (byte >= 0x80 && byte <= 0xFC);
+}
+
+// The length of the character at `text[i]`: 2 for a lead byte followed by a trail byte, else 1.
+// A lead byte without a proper trail byte stands alone, so it never swallows a "=" or line end.
+std::size_t CharLengthAt(std::string_view text, std::size_t i) {
+  if (i + 1 < text.size() && IsCp932LeadByte(static_cast<unsigned char>(text[i])) &&
+      IsTrailByte(static_cast<unsigned char>(text[i + 1])))
+    return 2;
+  return 1;
+}
+
+char FoldAsciiCase(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// One line of the content: its text is [begin, textEnd), its line end [textEnd, end).
+struct Line {
+  std::size_t begin = 0;
+  std::size_t textEnd = 0;
+  std::size_t end = 0;
+  bool hasLineEnd() const { return end > textEnd; }
+};
+
+Line LineStartingAt(std::string_view content, std::size_t begin) {
+  Line line{begin, begin, begin};
+  while (line.textEnd < content.size() && !IsLineBreak(content[line.textEnd])) ++line.textEnd;
+  line.end = line.textEnd;
+  if (line.end < content.size() && content[line.end] == '\r') ++line.end;
+  if (line.end < content.size() && content[line.end] == '\n' &&
+      (line.end == line.textEnd || content[line.end - 1] == '\r'))
+    ++line.end;
+  return line;
+}
+
+enum class LineKind { kHeader, kComment, kKey, kOther };
+
+// What a line means to a reader: a section header with its name, a key with its name and where
+// its value starts, or a line that is neither.
+struct ParsedLine {
+  Line line;
+  LineKind kind = LineKind::kOther;
+  std::string_view name;
+  std::size_t valueBegin = 0;
+};
+
+std::size_t SkipBlanks(std::string_view text, std::size_t i) {
+  while (i < text.size() && IsBlank(text[i])) ++i;
+  return i;
+}
+
+// The header's name: up to the first "]" that is not the trail byte of a double-byte character,
+// or to the end of the line when there is none.
+std::string_view HeaderName(std::string_view afterBracket) {
+  std::size_t i = 0;
+  while (i < afterBracket.size() && afterBracket[i] != ']') i += CharLengthAt(afterBracket, i);
+  return TrimBlanks(afterBracket.substr(0, i));
+}
+
+// The position of the first "=" that is a character of its own, or npos.
+std::size_t FindEquals(std::string_view text) {
+  for (std::size_t i = 0; i < text.size(); i += CharLengthAt(text, i)) {
+    if (text[i] == '=') return i;
+  }
+  return std::string_view::npos;
+}
+
+ParsedLine ParseLine(std::string_view content, const Line& line) {
+  ParsedLine parsed;
+  parsed.line = line;
+  const std::string_view text = content.substr(line.begin, line.textEnd - line.begin);
+  const std::size_t first = SkipBlanks(text, 0);
+  if (first == text.size()) return parsed;
+  if (text[first] == '[') {
+    parsed.kind = LineKind::kHeader;
+    parsed.name = HeaderName(text.substr(first + 1));
+    return parsed;
+  }
+  if (text[first] == ';') {
+    parsed.kind = LineKind::kComment;
+    return parsed;
+  }
+  const std::size_t equals = FindEquals(text);
+  if (equals == std::string_view::npos) return parsed;
+  parsed.kind = LineKind::kKey;
+  parsed.name = TrimBlanks(text.substr(0, equals));
+  parsed.valueBegin = line.begin + equals + 1;
+  return parsed;
+}
+
+// Walks the content line by line.
+class LineCursor {
+ public:
+  LineCursor(std::string_view content, std::size_t from) : content_(content), next_(from) {}
+  bool AtEnd() const { return next_ >= content_.size(); }
+  ParsedLine Next() {
+    const ParsedLine parsed = ParseLine(content_, LineStartingAt(content_, next_));
+    next_ = parsed.line.end;
+    return parsed;
+  }
+
+ private:
+  std::string_view content_;
+  std::size_t next_;
+};
+
+// Where the first copy of a section lies: its header line and the end of its last line.
+struct SectionSpan {
+  Line header;
+  std::size_t end = 0;
+};
+
+std::optional<ParsedLine> FindHeader(std::string_view content, std::string_view section) {
+  for (LineCursor cursor(content, 0); !cursor.AtEnd();) {
+    const ParsedLine parsed = cursor.Next();
+    if (parsed.kind == LineKind::kHeader && NamesEqual(parsed.name, section)) return parsed;
+  }
+  return std::nullopt;
+}
+
+std::optional<SectionSpan> FindSection(std::string_view content, std::string_view section) {
+  const std::optional<ParsedLine> header = FindHeader(content, section);
+  if (!header) return std::nullopt;
+  SectionSpan span{header->line, header->line.end};
+  for (LineCursor cursor(content, header->line.end); !cursor.AtEnd();) {
+    const ParsedLine parsed = cursor.Next();
+    if (parsed.kind == LineKind::kHeader) break;
+    span.end = parsed.line.end;
+  }
+  return span;
+}
+
+// The key's first line in the section, and the section's last key line (or its header when it
+// holds no key), after which a new key goes.
+struct KeyLookup {
+  std::optional<ParsedLine> key;
+  Line lastKeyLine;
+};
+
+KeyLookup FindKey(std::string_view content, const SectionSpan& span, std::string_view key) {
+  KeyLookup lookup{std::nullopt, span.header};
+  for (LineCursor cursor(content, span.header.end); !cursor.AtEnd();) {
+    const ParsedLine parsed = cursor.Next();
+    if (parsed.line.begin >= span.end) break;
+    if (parsed.kind != LineKind::kKey) continue;
+    lookup.lastKeyLine = parsed.line;
+    if (NamesEqual(parsed.name, key)) {
+      lookup.key = parsed;
+      break;
+    }
+  }
+  return lookup;
+}
+
+// The line end a line that is to gain a successor needs: none when it has one already.
+std::string_view LineEndToAdd(const Line& line) {
+  return line.hasLineEnd() ? std::string_view() : kLineEnd;
+}
+
+std::string_view UnquoteValue(std::string_view value) {
+  if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+      value.back() == value.front())
+    return value.substr(1, value.size() - 2);
+  return value;
+}
+
+std::string Joined(std::initializer_list<std::string_view> parts) {
+  std::size_t size = 0;
+  for (std::string_view part : parts) size += part.size();
+  std::string result;
+  result.reserve(size);
+  for (std::string_view part : parts) result.append(part);
+  return result;
+}
+
+// A name the caller passes, as it is looked up and written into a new line: one line, without
+// surrounding blanks.
+std::string CallerName(std::string_view name) {
+  return std::string(TrimBlanks(MendLineBreaks(name)));
+}
+
+std::string ReplaceValue(std::string_view content, const ParsedLine& keyLine,
+                         std::string_view value) {
+  return Joined({content.substr(0, keyLine.valueBegin), value, LineEndToAdd(keyLine.line),
+                 content.substr(keyLine.line.textEnd)});
+}
+
+std::string InsertKeyAfter(std::string_view content, const Line& line, std::string_view key,
+                           std::string_view value) {
+  return Joined({content.substr(0, line.end), LineEndToAdd(line), key, "=", value, kLineEnd,
+                 content.substr(line.end)});
+}
+
+std::string AppendSection(std::string_view content, std::string_view section, std::string_view key,
+                          std::string_view value) {
+  const bool needsLineEnd = !content.empty() && !IsLineBreak(content.back());
+  return Joined({content, needsLineEnd ? kLineEnd : std::string_view(), "[", section, "]", kLineEnd,
+                 key, "=", value, kLineEnd});
+}
+
+std::string Without(std::string_view content, std::size_t begin, std::size_t end) {
+  return Joined({content.substr(0, begin), content.substr(end)});
+}
+
+}  // namespace
+
+bool NamesEqual(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size();) {
+    const std::size_t length = CharLengthAt(a, i);
+    if (length == 2) {
+      if (a.substr(i, 2) != b.substr(i, 2)) return false;
+    } else if (FoldAsciiCase(a[i]) != FoldAsciiCase(b[i])) {
+      return false;
+    }
+    i += length;
+  }
+  return true;
+}
+
+std::string_view TrimBlanks(std::string_view text) {
+  std::size_t begin = 0;
+  std::size_t end = text.size();
+  while (begin < end && IsBlank(text[begin])) ++begin;
+  while (end > begin && IsBlank(text[end - 1])) --end;
+  return text.substr(begin, end - begin);
+}
+
+std::string MendLineBreaks(std::string_view text) {
+  std::string mended;
+  mended.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (!IsLineBreak(text[i])) {
+      mended.push_back(text[i]);
+      continue;
+    }
+    mended.push_back(' ');
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+  }
+  return mended;
+}
+
+std::optional<std::string> FindValue(std::string_view content, std::string_view section,
+                                     std::string_view key) {
+  const std::optional<SectionSpan> span = FindSection(content, CallerName(section));
+  if (!span) return std::nullopt;
+  const KeyLookup lookup = FindKey(content, *span, CallerName(key));
+  if (!lookup.key) return std::nullopt;
+  std::string_view value =
+      content.substr(lookup.key->valueBegin, lookup.key->line.textEnd - lookup.key->valueBegin);
+  value = value.substr(0, value.find('\0'));
+  return std::string(UnquoteValue(TrimBlanks(value)));
+}
+
+std::string CutToReadLength(std::string_view value) {
+  std::size_t end = 0;
+  while (end < value.size()) {
+    const std::size_t length = CharLengthAt(value, end);
+    if (end + length > kMaxValueBytes) break;
+    end += length;
+  }
+  return std::string(value.substr(0, end));
+}
+
+std::string SetKey(std::string_view content, std::string_view section, std::string_view key,
+                   std::string_view value) {
+  const std::string sectionName = CallerName(section);
+  const std::string keyName = CallerName(key);
+  const std::string line = MendLineBreaks(value);
+  const std::optional<SectionSpan> span = FindSection(content, sectionName);
+  if (!span) return AppendSection(content, sectionName, keyName, line);
+  const KeyLookup lookup = FindKey(content, *span, keyName);
+  if (lookup.key) return ReplaceValue(content, *lookup.key, line);
+  return InsertKeyAfter(content, lookup.lastKeyLine, keyName, line);
+}
+
+std::string RemoveKey(std::string_view content, std::string_view section, std::string_view key) {
+  const std::optional<SectionSpan> span = FindSection(content, CallerName(section));
+  if (!span) return std::string(content);
+  const KeyLookup lookup = FindKey(content, *span, CallerName(key));
+  if (!lookup.key) return std::string(content);
+  return Without(content, lookup.key->line.begin, lookup.key->line.end);
+}
+
+std::string RemoveSection(std::string_view content, std::string_view section) {
+  const std::optional<SectionSpan> span = FindSection(content, CallerName(section));
+  if (!span) return std::string(content);
+  return Without(content, span->header.begin, span->end);
+}
+
+}  // namespace parvelox::profile_text

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// The byte-level rules of profile (INI) files, on a file's whole content held in memory. Every
+// argument and result is Shift_JIS (CP932) bytes. The editing functions return the new content:
+// the one line they must change differs, every other byte is kept exactly, whether or not it is
+// valid Shift_JIS. Lines end in CR LF, LF or a lone CR; new lines are written with CR LF.
+//
+// Names are matched ignoring the case of A-Z only, never folding the trail byte of a double-byte
+// character; blanks (space, tab, vertical tab) around names and values in the file and around
+// the names a caller passes do not count. Only the first copy of a section, and within it the
+// first line of a key, is ever read, changed or removed.
+namespace parvelox::profile_text {
+
+// The most bytes a value read may have.
+inline constexpr std::size_t kMaxValueBytes = 255;
+
+// True when the two names are the same ignoring the case of A-Z.
+bool NamesEqual(std::string_view a, std::string_view b);
+
+// `text` without blanks (space, tab, vertical tab) at either end.
+std::string_view TrimBlanks(std::string_view text);
+
+// `text` with each CR LF, lone CR and lone LF replaced by one space, so that it stays on one line.
+std::string MendLineBreaks(std::string_view text);
+
+// The value of `key` in `section` as a reader sees it: cut at a NUL, trimmed, one pair of outer
+// matching quotes removed. Not yet cut to kMaxValueBytes. Nothing when the section or key is
+// missing.
+std::optional<std::string> FindValue(std::string_view content, std::string_view section,
+                                     std::string_view key);
+
+// `value` cut to at most kMaxValueBytes, ending before a double-byte character that would be
+// split.
+std::string CutToReadLength(std::string_view value);
+
+// Sets `key` in `section` to `value` (any line breaks in the names or the value are mended).
+std::string SetKey(std::string_view content, std::string_view section, std::string_view key,
+                   std::string_view value);
+
+// Removes the first line of `key` in `section`; the content unchanged when there is none.
+std::string RemoveKey(std::string_view content, std::string_view section, std::string_view key);
+
+// Removes the header of `section` and every line up to the next header.
+std::string RemoveSection(std::string_view content, std::string_view section);
+
+}  // namespace parvelox::profile_text

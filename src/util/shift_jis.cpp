@@ -1,0 +1,122 @@
+#include "util/shift_jis.h"
+
+#include <iconv.h>
+
+#include <cerrno>
+#include <cstddef>
+
+namespace parvelox {
+namespace {
+
+constexpr const char* kCp932 = "CP932";
+constexpr const char* kUtf8 = "UTF-8";
+constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";  // U+FFFD
+
+// One iconv conversion descriptor, closed when it goes out of scope.
+class Converter {
+ public:
+  Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
+  ~Converter() {
+    if (valid()) iconv_close(cd_);
+  }
+  Converter(const Converter&) = delete;
+  Converter& operator=(const Converter&) = delete;
+
+  bool valid() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+
+  // Converts as much of `input` as it can onto the end of `output`; `input` is advanced past what
+  // was consumed. Returns 0 when everything was converted, otherwise the errno iconv stopped
+  // with (EILSEQ: a sequence it cannot convert; EINVAL: a sequence cut off at the end).
+  int ConvertInto(std::string_view& input, std::string& output) {
+    char* in = const_cast<char*>(input.data());
+    std::size_t inLeft = input.size();
+    int stoppedWith = 0;
+    while (inLeft > 0) {
+      char buffer[1024];
+      char* out = buffer;
+      std::size_t outLeft = sizeof buffer;
+      const std::size_t result = iconv(cd_, &in, &inLeft, &out, &outLeft);
+      output.append(buffer, static_cast<std::size_t>(out - buffer));
+      if (result != static_cast<std::size_t>(-1)) continue;
+      if (errno == E2BIG) continue;
+      stoppedWith = errno;
+      break;
+    }
+    input.remove_prefix(input.size() - inLeft);
+    return stoppedWith;
+  }
+
+ private:
+  iconv_t cd_;
+};
+
+// The length of the UTF-8 sequence that starts `text`, or 1 for a byte that starts none (so
+// that an invalid byte is stepped over alone).
+std::size_t Utf8SequenceLength(std::string_view text) {
+  const auto lead = static_cast<unsigned char>(text[0]);
+  std::size_t length = 1;
+  if (lead >= 0xC2 && lead <= 0xDF) length = 2;
+  if (lead >= 0xE0 && lead <= 0xEF) length = 3;
+  if (lead >= 0xF0 && lead <= 0xF4) length = 4;
+  if (length > text.size()) return 1;
+  for (std::size_t i = 1; i < length; ++i) {
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) return 1;
+  }
+  return length;
+}
+
+constexpr bool IsCp932TrailByte(unsigned char byte) {
+  return (byte >= 0x40 && byte <= 0x7E) || (byte >= 0x80 && byte <= 0xFC);
+}
+
+// How many bytes an unconvertible CP932 sequence at the front of `text` spans: a lead byte with
+// a byte after it in the trail range is one (unassigned) double-byte character, anything else a
+// single bad byte.
+std::size_t Cp932BadSequenceLength(std::string_view text) {
+  if (text.size() >= 2 && IsCp932LeadByte(static_cast<unsigned char>(text[0])) &&
+      IsCp932TrailByte(static_cast<unsigned char>(text[1])))
+    return 2;
+  return 1;
+}
+
+// Converts UTF-8 to CP932; each character that cannot be converted is either replaced by "?"
+// (`replace`) or makes the whole conversion fail.
+std::optional<std::string> ConvertUtf8ToCp932(std::string_view utf8, bool replace) {
+  Converter converter(kCp932, kUtf8);
+  if (!converter.valid()) return std::nullopt;
+  std::string result;
+  result.reserve(utf8.size());
+  while (!utf8.empty()) {
+    if (converter.ConvertInto(utf8, result) == 0) break;
+    if (!replace) return std::nullopt;
+    result.push_back('?');
+    utf8.remove_prefix(Utf8SequenceLength(utf8));
+  }
+  return result;
+}
+
+}  // namespace
+
+std::string Utf8ToCp932(std::string_view utf8) {
+  std::optional<std::string> converted = ConvertUtf8ToCp932(utf8, true);
+  return converted ? *converted : std::string(utf8.size(), '?');
+}
+
+std::optional<std::string> Utf8ToCp932Strict(std::string_view utf8) {
+  return ConvertUtf8ToCp932(utf8, false);
+}
+
+std::string Cp932ToUtf8(std::string_view cp932) {
+  Converter converter(kUtf8, kCp932);
+  if (!converter.valid()) return std::string(cp932);
+  std::string result;
+  result.reserve(cp932.size() * 3 / 2);
+  while (!cp932.empty()) {
+    if (converter.ConvertInto(cp932, result) == 0) break;
+    result.append(kReplacementCharacter);
+    cp932.remove_prefix(Cp932BadSequenceLength(cp932));
+  }
+  return result;
+}
+
+}  // namespace parvelox
