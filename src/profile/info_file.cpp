@@ -1,0 +1,108 @@
+#include "profile/info_file.h"
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include "profile/package_file.h"
+#include "profile/profile_access.h"
+#include "ui/ui_services.h"
+#include "util/path_text.h"
+#include "util/system_paths.h"
+
+namespace parvelox {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kCrLf = "\r\n";
+
+// Blanks count as content: only a field that is exactly "" is missing.
+bool RequiredFieldsFilled(const PackageInfo& info) {
+  return !info.Title.empty() && !info.Version.empty() && !info.Pex.empty() &&
+         !info.CreatorName.empty();
+}
+
+// Only one level is made: the package file's own folder must exist already. Something other than
+// a folder standing at that path counts as a folder that cannot be made.
+bool EnsurePackageFolder(const std::string& packageDir) {
+  std::error_code error;
+  if (FindOnSearchPath(packageDir).empty()) {
+    if (!fs::create_directory(fs::path(packageDir), error) || error) return false;
+  }
+  return fs::is_directory(fs::path(packageDir), error);
+}
+
+// The file is written anew key by key, so the old one must go first; a folder in its place cannot
+// be replaced by a file and is left alone.
+bool DeleteOldInfoFile(const std::string& infoPath) {
+  if (FindOnSearchPath(infoPath).empty()) return true;
+  std::error_code error;
+  const fs::path path(infoPath);
+  if (fs::is_directory(fs::symlink_status(path, error))) return false;
+  fs::remove(path, error);
+  return !error;
+}
+
+// The collection matches names without regard to letter case, so only A-Z are folded.
+std::string BareLowerName(const std::string& path) { return LowerAscii(FileNameOf(path)); }
+
+void WriteInstallSection(const PackageInfo& info, const std::string& infoPath) {
+  WriteProfileString("INSTALL", "TITLE", info.Title, infoPath);
+  WriteProfileString("INSTALL", "VERSION", info.Version, infoPath);
+  WriteProfileString("INSTALL", "BIOS", info.Bios, infoPath);
+  WriteProfileString("INSTALL", "MESSAGE", ReplaceAll(info.Message, kCrLf, "$n"), infoPath);
+  WriteProfileString("INSTALL", "README", BareLowerName(info.Readme), infoPath);
+  WriteProfileString("INSTALL", "ICON", BareLowerName(info.Icon), infoPath);
+}
+
+// File 1 is the .pex under PEX; the listed files follow as 2 to N in list order.
+void WriteFilesSection(const PackageInfo& info, const std::vector<std::string>& rows,
+                       const std::string& infoPath) {
+  const std::size_t count = rows.size() + 1;
+  WriteProfileString("FILES", "N", std::to_string(count), infoPath);
+  WriteProfileString("FILES", "PEX", BareLowerName(info.Pex), infoPath);
+  for (std::size_t k = 2; k <= count; ++k) {
+    WriteProfileString("FILES", std::to_string(k), BareLowerName(rows[k - 2]), infoPath);
+  }
+}
+
+void WriteCreatorSection(const PackageInfo& info, const std::string& infoPath) {
+  WriteProfileString("CREATOR", "NAME", info.CreatorName, infoPath);
+  WriteProfileString("CREATOR", "URL", info.CreatorUrl, infoPath);
+  WriteProfileString("CREATOR", "EMAIL", info.CreatorEmail, infoPath);
+}
+
+}  // namespace
+
+bool Create_QVI(const Session& session) {
+  const AppState& state = session.state;
+  const PackageInfo& info = session.info;
+
+  if (!RequiredFieldsFilled(info)) {
+    MessageBox("必須項目で入力されていない場所があります", kIconExclamation);
+    return false;
+  }
+  if (!EnsurePackageFolder(state.PackageDir)) {
+    MessageBox(state.PackageDir + std::string(kCrLf) + "を作成できませんでした", kIconExclamation);
+    return false;
+  }
+  if (!DeleteOldInfoFile(state.InfoPath)) {
+    MessageBox(state.InfoPath + std::string(kCrLf) + "を削除できませんでした", kIconExclamation);
+    return false;
+  }
+
+  Put_pvx(session);
+
+  // Separate writes, not one batch: the file did not exist a moment ago, so each write lands in
+  // write order and nothing of an earlier file can survive.
+  WriteInstallSection(info, state.InfoPath);
+  WriteFilesSection(info, state.ListedNames.Rows(), state.InfoPath);
+  WriteCreatorSection(info, state.InfoPath);
+  return true;
+}
+
+}  // namespace parvelox
