@@ -1,0 +1,35 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "app/app_state.h"
+
+// Where parvelox-pack reads and writes, and the checks that keep a mistyped name from costing
+// anything. Each check returns "" when the path may be used, or the text that tells why not.
+namespace parvelox::cli {
+
+// `given` made absolute against the current folder and with "." and ".." taken out, so that the
+// paths the tool prints and derives name the same files however the package file was named.
+std::string AbsolutePath(const std::string& given);
+
+// A package file is named, is a .pvx (letter case aside) and exists as a file: the tool never
+// creates a package from a mistyped name.
+std::string CheckPackageFile(const std::string& given);
+
+// PackageDir and InfoPath from PackagePath, as the start-up derives them.
+void DerivePackagePaths(AppState& state);
+
+// The archive the run makes: `given` when named ("" stays "", which the check refuses), else the
+// package file's path with ".lzh", the path that the archive command proposes.
+std::string ArchivePathFor(const std::optional<std::string>& given, const AppState& state);
+
+// The archive must lie outside the package folder (the archiver would pack it into itself), and a
+// file already at its path is replaced only when it is an LHA archive or empty, so that a slip
+// such as --archive game.pvx destroys nothing.
+std::string CheckArchivePath(const std::string& archivePath, const AppState& state);
+
+// True for an empty file, an archive without members, or a file that starts with an LHA header.
+bool IsReplaceableArchive(const std::string& path);
+
+}  // namespace parvelox::cli

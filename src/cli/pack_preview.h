@@ -1,0 +1,28 @@
+#pragma once
+
+#include <ostream>
+#include <string>
+
+#include "app/session.h"
+#include "cli/terminal_ui.h"
+
+namespace parvelox::cli {
+
+// One file that the gathering names, and whether it would reach the package folder.
+struct GatheredFile {
+  std::string text;  // the field's or row's text, as FCopy copies from it
+  bool found = false;
+};
+
+// The files FCopy would gather, in its order: the .pex, the description file, the icon, the rows.
+std::vector<GatheredFile> FilesToGather(const Session& session);
+
+// The dry run: writes nothing where the package lives. The real Create_QVI writes the information
+// file (and, through Put_pvx, a package file) into a scratch folder that is removed afterwards,
+// so what is printed is exactly what a run would write. Prints the information file, the files
+// that would be gathered and those that would be missing, files that the package folder holds
+// already, and the archive's path ("" for none). Returns the status a real run would end with.
+int PreviewPackage(const Session& session, const std::string& archivePath, TerminalUi& ui,
+                   std::ostream& out);
+
+}  // namespace parvelox::cli

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+
+#include "app/session.h"
+#include "cli/pack_options.h"
+
+namespace parvelox::cli {
+
+// The session the window has after it was launched with the package file `packagePath` (an
+// absolute path): creator fields from the settings file, the description and rows from the
+// package file, and the derived package folder and information-file paths.
+Session OpenPackageSession(const std::string& packagePath);
+
+// The creator fields given on the command line take the place of the settings file's.
+void ApplyCreatorOptions(const PackOptions& options, PackageInfo& info);
+
+}  // namespace parvelox::cli

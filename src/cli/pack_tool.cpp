@@ -1,0 +1,61 @@
+#include "cli/pack_tool.h"
+
+#include <fstream>
+#include <string>
+
+#include "cli/pack_make.h"
+#include "cli/pack_options.h"
+#include "cli/pack_paths.h"
+#include "cli/pack_preview.h"
+#include "cli/pack_session.h"
+#include "cli/terminal_ui.h"
+
+namespace parvelox::cli {
+namespace {
+
+constexpr const char* kCrLf = "\r\n";
+
+// A package file that cannot be read would load as an empty description; say so instead.
+bool CheckReadable(const std::string& packagePath, TerminalUi& ui) {
+  if (std::ifstream(packagePath, std::ios::binary).is_open()) return true;
+  ui.ShowError(packagePath + kCrLf + "を読み込めませんでした");
+  return false;
+}
+
+std::string ArchiveToMake(const PackOptions& options, const AppState& state) {
+  return options.noArchive ? "" : ArchivePathFor(options.archiveFile, state);
+}
+
+int Run(const PackOptions& options, TerminalUi& ui, std::ostream& out) {
+  const std::string usageProblem = CheckPackageFile(options.packageFile);
+  if (!usageProblem.empty()) {
+    ui.ShowError(usageProblem);
+    return kExitUsage;
+  }
+  const std::string packagePath = AbsolutePath(options.packageFile);
+  if (!CheckReadable(packagePath, ui)) return kExitFailed;
+
+  Session session = OpenPackageSession(packagePath);
+  ApplyCreatorOptions(options, session.info);
+  const std::string archivePath = ArchiveToMake(options, session.state);
+  if (!options.noArchive) {
+    const std::string archiveProblem = CheckArchivePath(archivePath, session.state);
+    if (!archiveProblem.empty()) {
+      ui.ShowError(archiveProblem);
+      return kExitUsage;
+    }
+  }
+  if (options.dryRun) return PreviewPackage(session, archivePath, ui, out);
+  return MakePackage(session, archivePath, ui, out);
+}
+
+}  // namespace
+
+int RunPackTool(int argc, const char* const* argv, std::ostream& out, std::ostream& errors) {
+  const ParsedCommandLine parsed = ParsePackCommandLine(argc, argv, out, errors);
+  if (!parsed.options) return parsed.exitStatus;
+  TerminalUi ui(errors);
+  return Run(*parsed.options, ui, out);
+}
+
+}  // namespace parvelox::cli
