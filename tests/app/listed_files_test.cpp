@@ -1,0 +1,151 @@
+#include "app/listed_files.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "app/app_state.h"
+#include "support/fake_ui.h"
+
+namespace parvelox {
+namespace {
+
+using testing::FakeUi;
+
+std::string DuplicateMessage(const std::string& path) {
+  return path + "\r\nは同名のファイルが既に登録されているので除外しました";
+}
+
+// Registers each path in turn, as a drop or a load does, keeping the accepted ones as rows.
+std::vector<bool> RegisterAll(AppState& state, const std::vector<std::string>& paths) {
+  std::vector<bool> accepted;
+  for (const std::string& path : paths) accepted.push_back(RegisterListedFile(state, path));
+  return accepted;
+}
+
+struct DropCase {
+  const char* what;
+  PathStyle style;
+  std::vector<std::string> dropped;
+  std::vector<std::string> rows;      // what the list holds afterwards
+  std::vector<std::string> refusals;  // the paths named by the refusal messages, in order
+};
+
+class RegisterListedFileTest : public ::testing::TestWithParam<DropCase> {};
+
+TEST_P(RegisterListedFileTest, KeepsOneRowPerBareName) {
+  const DropCase& c = GetParam();
+  FakeUi ui;
+  AppState state;
+  state.ListedNames = ListedFiles(c.style);
+
+  const std::vector<bool> accepted = RegisterAll(state, c.dropped);
+
+  EXPECT_EQ(state.ListedNames.Rows(), c.rows);
+  std::vector<std::string> expectedTexts;
+  for (const std::string& path : c.refusals) expectedTexts.push_back(DuplicateMessage(path));
+  EXPECT_EQ(ui.Texts(), expectedTexts);
+  for (const FakeUi::Message& m : ui.messages) {
+    EXPECT_EQ(m.icon, kIconExclamation);
+    EXPECT_EQ(m.buttons, kButtonsOk);
+  }
+  EXPECT_EQ(std::count(accepted.begin(), accepted.end(), true),
+            static_cast<std::ptrdiff_t>(c.rows.size()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Drops, RegisterListedFileTest,
+    ::testing::Values(
+        DropCase{"CaseOfAsciiLettersIgnored",
+                 PathStyle::Windows,
+                 {R"(C:\a\readme.txt)", R"(D:\b\README.TXT)"},
+                 {R"(C:\a\readme.txt)"},
+                 {R"(D:\b\README.TXT)"}},
+        DropCase{"SameFileTwice",
+                 PathStyle::Posix,
+                 {"/a/x.txt", "/a/x.txt"},
+                 {"/a/x.txt"},
+                 {"/a/x.txt"}},
+        DropCase{"RefusalInTheMiddleOfOneDrop",
+                 PathStyle::Posix,
+                 {"/a/x.txt", "/b/x.txt", "/a/y.txt"},
+                 {"/a/x.txt", "/a/y.txt"},
+                 {"/b/x.txt"}},
+        DropCase{"PathWithoutSeparatorIsItsOwnName",
+                 PathStyle::Posix,
+                 {"notes.txt", "/docs/NOTES.txt"},
+                 {"notes.txt"},
+                 {"/docs/NOTES.txt"}},
+        // Only A-Z fold: full-width letters, accented letters and kana compare exactly.
+        DropCase{"OtherCharactersCompareExactly",
+                 PathStyle::Posix,
+                 {"/a/ａｂｃ.txt", "/b/ＡＢＣ.txt", "/a/é.txt", "/b/É.txt", "/a/かな.txt",
+                  "/b/カナ.txt"},
+                 {"/a/ａｂｃ.txt", "/b/ＡＢＣ.txt", "/a/é.txt", "/b/É.txt", "/a/かな.txt",
+                  "/b/カナ.txt"},
+                 {}},
+        // The bare name is what follows the platform's separator only.
+        DropCase{"BackslashIsNoSeparatorOnPosix",
+                 PathStyle::Posix,
+                 {R"(/a/b\x.txt)", "/c/x.txt"},
+                 {R"(/a/b\x.txt)", "/c/x.txt"},
+                 {}},
+        DropCase{"QuotedPathSharesTheNameOfTheBarePath",
+                 PathStyle::Posix,
+                 {"/a/x.txt", "\"/b/X.txt\""},
+                 {"/a/x.txt"},
+                 {"\"/b/X.txt\""}}),
+    [](const auto& test) { return std::string(test.param.what); });
+
+TEST(ListedFilesTest, ForgetFreesTheNameForAnotherFile) {
+  FakeUi ui;
+  AppState state;
+  state.ListedNames = ListedFiles(PathStyle::Windows);
+  RegisterAll(state, {R"(C:\a\readme.txt)", R"(C:\a\other.txt)"});
+
+  ForgetListedFile(state, FileNameOf(R"(C:\a\readme.txt)", PathStyle::Windows));
+  EXPECT_TRUE(RegisterListedFile(state, R"(D:\b\README.TXT)"));
+
+  EXPECT_EQ(state.ListedNames.Rows(),
+            (std::vector<std::string>{R"(C:\a\other.txt)", R"(D:\b\README.TXT)"}));
+  EXPECT_TRUE(ui.messages.empty());
+}
+
+TEST(ListedFilesTest, ForgetOfAnUnlistedNameChangesNothing) {
+  AppState state;
+  RegisterAll(state, {"/a/x.txt"});
+  ForgetListedFile(state, "y.txt");
+  EXPECT_EQ(state.ListedNames.Rows(), std::vector<std::string>{"/a/x.txt"});
+}
+
+TEST(ListedFilesTest, ClearLetsEveryNameBeAddedAgainAndKeepsThePathStyle) {
+  FakeUi ui;
+  AppState state;
+  state.ListedNames = ListedFiles(PathStyle::Windows);
+  const std::vector<std::string> paths = {R"(C:\a\x.txt)", R"(C:\a\y.txt)"};
+  RegisterAll(state, paths);
+
+  ClearListedFiles(state);
+  EXPECT_EQ(state.ListedNames.Count(), 0u);
+  EXPECT_EQ(state.ListedNames.Style(), PathStyle::Windows);
+  EXPECT_EQ(RegisterAll(state, paths), (std::vector<bool>{true, true}));
+  EXPECT_TRUE(ui.messages.empty());
+}
+
+TEST(ListedFilesTest, RemoveRowFreesItsNameAndIgnoresAnIndexPastTheEnd) {
+  AppState state;
+  RegisterAll(state, {"/a/x.txt", "/a/y.txt", "/a/z.txt"});
+
+  state.ListedNames.RemoveRow(1);
+  state.ListedNames.RemoveRow(7);
+
+  EXPECT_EQ(state.ListedNames.Rows(), (std::vector<std::string>{"/a/x.txt", "/a/z.txt"}));
+  EXPECT_FALSE(state.ListedNames.Contains("Y.TXT"));
+  EXPECT_TRUE(state.ListedNames.Contains("Z.TXT"));
+  EXPECT_TRUE(RegisterListedFile(state, "/b/y.txt"));
+}
+
+}  // namespace
+}  // namespace parvelox

@@ -1,0 +1,156 @@
+#include "ui/start_dialog_logic.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/fake_ui.h"
+#include "support/temp_dir.h"
+
+namespace parvelox {
+namespace {
+
+using testing::FakeUi;
+using testing::TempDir;
+using testing::WriteBytes;
+
+const std::string kEntriesMissing =
+    "必要な項目が入力されていません\r\n又はディレクトリ指定が不正です";
+const std::string kFileNotFound = "指定されたファイルが見つかりません";
+const std::string kWrongKind =
+    "パッケージファイル(.pvx)かプロジェクトファイル(.php)を指定して下さい";
+
+// Paths in the cases are relative to a temporary folder holding dev/, dev/demo.pvx,
+// dev/game.PHP and dev/notes.txt; "@" stands for that folder.
+struct OkCase {
+  const char* what;
+  StartDialogEntries entries;
+  bool accepted;
+  std::string packagePath;  // expected afterwards ("" for untouched)
+  std::string launchPath;   // expected afterwards ("tail" for untouched)
+  std::string message;      // the one message shown, or ""
+};
+
+std::string Expand(const std::string& text, const std::string& root) {
+  std::string out;
+  for (char c : text) out += c == '@' ? root : std::string(1, c);
+  return out;
+}
+
+class AcceptStartDialogTest : public ::testing::TestWithParam<OkCase> {};
+
+TEST_P(AcceptStartDialogTest, WritesOneOutcomeOrTellsWhy) {
+  const OkCase& c = GetParam();
+  TempDir tmp;
+  const std::string root = tmp.path().string();
+  std::filesystem::create_directory(tmp / "dev");
+  for (const char* name : {"dev/demo.pvx", "dev/game.PHP", "dev/notes.txt"})
+    WriteBytes(tmp / name, "");
+  FakeUi ui;
+  AppState state;
+  state.LaunchPath = "tail";
+  StartDialogEntries entries = c.entries;
+  entries.folder = Expand(entries.folder, root);
+  entries.existingFile = Expand(entries.existingFile, root);
+
+  EXPECT_EQ(AcceptStartDialog(state, entries), c.accepted);
+
+  EXPECT_EQ(state.PackagePath, Expand(c.packagePath, root));
+  EXPECT_EQ(state.LaunchPath, Expand(c.launchPath, root));
+  if (c.message.empty()) {
+    EXPECT_TRUE(ui.messages.empty());
+  } else {
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text, c.message);
+    EXPECT_EQ(ui.messages[0].icon, kIconExclamation);
+    EXPECT_EQ(ui.messages[0].buttons, kButtonsOk);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Entries, AcceptStartDialogTest,
+    ::testing::Values(
+        OkCase{"NewPackage", {true, "@/dev", "game", ""}, true, "@/dev/game.pvx", "tail", ""},
+        OkCase{"FolderEndingInSeparator",
+               {true, "@/dev/", "game", ""},
+               true,
+               "@/dev/game.pvx",
+               "tail",
+               ""},
+        OkCase{"NameIsNotExamined",
+               {true, "@/dev", "game.pvx", ""},
+               true,
+               "@/dev/game.pvx.pvx",
+               "tail",
+               ""},
+        OkCase{"EmptyName", {true, "@/dev", "", ""}, false, "", "tail", kEntriesMissing},
+        OkCase{
+            "MissingFolder", {true, "@/nowhere", "game", ""}, false, "", "tail", kEntriesMissing},
+        OkCase{"EmptyFolder", {true, "", "game", ""}, false, "", "tail", kEntriesMissing},
+        // The texts are taken as they stand: a blank after the folder makes it another folder.
+        OkCase{
+            "BlankAfterFolder", {true, "@/dev ", "game", ""}, false, "", "tail", kEntriesMissing},
+        // The other side's entries do not matter.
+        OkCase{"NewPackageIgnoresExistingFile",
+               {true, "@/dev", "game", "@/dev/nowhere.pvx"},
+               true,
+               "@/dev/game.pvx",
+               "tail",
+               ""},
+        OkCase{
+            "ExistingPackage", {false, "", "", "@/dev/demo.pvx"}, true, "", "@/dev/demo.pvx", ""},
+        OkCase{"ExistingProjectInCapitals",
+               {false, "@/nowhere", "", "@/dev/game.PHP"},
+               true,
+               "",
+               "@/dev/game.PHP",
+               ""},
+        OkCase{"ExistingFileMissing",
+               {false, "", "", "@/dev/missing.pvx"},
+               false,
+               "",
+               "tail",
+               kFileNotFound},
+        OkCase{"ExistingFileEmpty", {false, "@/dev", "game", ""}, false, "", "tail", kFileNotFound},
+        OkCase{"ExistingFileOfAnotherKind",
+               {false, "", "", "@/dev/notes.txt"},
+               false,
+               "",
+               "tail",
+               kWrongKind},
+        OkCase{
+            "ExistingFolderIsNoPackage", {false, "", "", "@/dev"}, false, "", "tail", kWrongKind}),
+    [](const auto& test) { return std::string(test.param.what); });
+
+TEST(StartDialogButtonsTest, FolderButtonKeepsTheFieldWhenTheBrowserIsCancelled) {
+  FakeUi ui;
+  ui.folderAnswers = {"/chosen/place", ""};
+  int owner = 0;
+
+  EXPECT_EQ(BrowsePackageFolder(&owner, "/typed"), "/chosen/place");
+  EXPECT_EQ(BrowsePackageFolder(&owner, "/chosen/place"), "/chosen/place");
+
+  ASSERT_EQ(ui.folderRequests.size(), 2u);
+  for (const FakeUi::FolderRequest& request : ui.folderRequests) {
+    EXPECT_EQ(request.owner, &owner);
+    EXPECT_EQ(request.title, "パッケージ情報格納ディレクトリを指定して下さい");
+  }
+  EXPECT_EQ(ui.folderRequests[0].initialDir, "/typed");
+  EXPECT_EQ(ui.folderRequests[1].initialDir, "/chosen/place");
+}
+
+TEST(StartDialogButtonsTest, FileButtonOffersPackageAndProjectFilesAndCancelEmpties) {
+  FakeUi ui;
+  ui.fileAnswers = {"/work/demo.pvx", ""};
+
+  EXPECT_EQ(PickExistingFile(), "/work/demo.pvx");
+  EXPECT_EQ(PickExistingFile(), "");
+
+  ASSERT_EQ(ui.fileRequests.size(), 2u);
+  EXPECT_EQ(ui.fileRequests[0].filter, "*.pvx;*.php|*.pvx;*.php");
+  EXPECT_EQ(ui.fileRequests[0].iomode, "OPEN");
+  EXPECT_EQ(ui.fileRequests[0].fileName, "");
+}
+
+}  // namespace
+}  // namespace parvelox

@@ -1,0 +1,390 @@
+#include "app/startup.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/startup_fakes.h"
+#include "profile/config_home_guard.h"
+#include "support/fake_ui.h"
+#include "support/temp_dir.h"
+#include "util/shift_jis.h"
+#include "util/system_paths.h"
+
+namespace parvelox {
+namespace {
+
+using testing::Cancel;
+using testing::ConfigHomeGuard;
+using testing::FakeMainWindow;
+using testing::FakeStartDialog;
+using testing::FakeUi;
+using testing::FixturePath;
+using testing::OkAsShown;
+using testing::OkWithExistingFile;
+using testing::OkWithNewPackage;
+using testing::ReadBytes;
+using testing::TempDir;
+using testing::WriteBytes;
+
+const std::string kProjectFixture = "profile/project_link/game.php";
+const std::string kPackageFixture = "profile/package_file/full.pvx";
+
+// One run of the start-up against the fakes, with its own configuration folder.
+class StartupTest : public ::testing::Test {
+ protected:
+  StartupTest() : config_(tmp / "config"), window(session), dialog(session.state, window) {}
+
+  StartupResult Run(const std::string& tail) { return Main(tail, session, dialog, window); }
+
+  std::string Copy(const std::string& fixture, const std::string& name) {
+    std::filesystem::create_directories(std::filesystem::path(tmp / name).parent_path());
+    std::filesystem::copy_file(FixturePath(fixture), tmp / name);
+    return tmp / name;
+  }
+
+  void ExpectDerivedPaths(const std::string& folder, const std::string& base) {
+    EXPECT_EQ(session.state.PackageDir, folder + "/pkg");
+    EXPECT_EQ(session.state.InfoPath, folder + "/pkg/" + base + ".qvi");
+  }
+
+  void ExpectEndedBeforeAnyPath() {
+    EXPECT_EQ(session.state.PackagePath, "");
+    EXPECT_EQ(session.state.PackageDir, "");
+    EXPECT_EQ(session.state.InfoPath, "");
+    EXPECT_FALSE(window.loaded);
+    EXPECT_EQ(window.unloads, 1) << "cancel runs the main window's unload handling";
+    EXPECT_FALSE(dialog.loaded);
+    EXPECT_TRUE(ui.placementsApplied.empty()) << "the main window became visible";
+  }
+
+  // The project file with its link appended, as the profile layer writes a new section.
+  std::string LinkedProject(const std::string& packagePath) {
+    return ReadBytes(FixturePath(kProjectFixture)) +
+           "[Parvelox]\r\nPath=" + Utf8ToCp932(packagePath) + "\r\n";
+  }
+
+  TempDir tmp;
+
+ private:
+  ConfigHomeGuard config_;
+
+ protected:
+  FakeUi ui;
+  Session session;
+  FakeMainWindow window;
+  FakeStartDialog dialog;
+};
+
+const std::string kEntriesMissing =
+    "必要な項目が入力されていません\r\n又はディレクトリ指定が不正です";
+
+std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
+
+TEST(CommandTailTest, JoinsTheArgumentsWithSingleBlanks) {
+  const struct {
+    std::vector<std::string> arguments;
+    std::string tail;
+  } cases[] = {
+      {{}, ""},
+      {{"/home/a/game.pvx"}, "/home/a/game.pvx"},
+      {{"/home/a/my", "game.pvx"}, "/home/a/my game.pvx"},
+      {{"\"/home/a/my game.pvx\""}, "\"/home/a/my game.pvx\""},
+      {{"", "x"}, " x"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(CommandTailOf(c.arguments), c.tail);
+}
+
+TEST_F(StartupTest, NoTailOpensTheDialogInItsInitialState) {
+  dialog.script = {[this](FakeStartDialog& d) {
+    EXPECT_TRUE(ui.placementsApplied.empty()) << "the main window showed before the dialog closed";
+    return OkWithNewPackage(tmp.path().string(), "game")(d);
+  }};
+
+  EXPECT_EQ(Run(""), StartupResult::Running);
+
+  ASSERT_EQ(dialog.showings.size(), 1u);
+  const FakeStartDialog::Showing& shown = dialog.showings[0];
+  EXPECT_TRUE(shown.entries.newPackage);
+  EXPECT_EQ(shown.entries.folder, "");
+  EXPECT_EQ(shown.entries.name, "");
+  EXPECT_FALSE(shown.locationFrameHidden || shown.existingFrameHidden ||
+               shown.existingOptionHidden);
+  EXPECT_EQ(session.state.LaunchPath, "");
+  EXPECT_EQ(session.state.PackagePath, tmp / "game.pvx");
+  ExpectDerivedPaths(tmp.path().string(), "game");
+  EXPECT_EQ(ui.placementsApplied, std::vector<WindowHandle>{window.Handle()});
+  EXPECT_TRUE(window.loaded);
+  EXPECT_FALSE(dialog.loaded);
+  EXPECT_TRUE(ui.messages.empty());
+}
+
+TEST_F(StartupTest, PreparesTheSettingsFolderTheRegistryAndTheCreatorFields) {
+  std::filesystem::create_directories(tmp / "config/parvelox");
+  WriteBytes(tmp / "config/parvelox/parvelox.ini",
+             "[CREATOR]\r\nNAME=Aki\r\nURL=http://aki.example/\r\n");
+  dialog.script = {OkWithNewPackage(tmp.path().string(), "game")};
+
+  Run("");
+
+  EXPECT_EQ(session.state.SettingsPath, tmp / "config/parvelox/parvelox.ini");
+  EXPECT_EQ(session.state.RegistryPath, tmp / "config/DAZADAVO.INI");
+  EXPECT_EQ(ReadBytes(session.state.RegistryPath),
+            "[Ver]\r\nParvelox=15\r\n[Path]\r\nParvelox=" + ExecutablePath() + "\r\n");
+  EXPECT_EQ(window.shownInfo.CreatorName, "Aki");
+  EXPECT_EQ(window.shownInfo.CreatorUrl, "http://aki.example/");
+  EXPECT_EQ(window.shownInfo.CreatorEmail, "");
+}
+
+TEST_F(StartupTest, FirstRunCreatesTheSettingsFolder) {
+  dialog.script = {OkWithNewPackage(tmp.path().string(), "game")};
+
+  Run("");
+
+  EXPECT_TRUE(std::filesystem::is_directory(tmp / "config/parvelox"));
+  EXPECT_EQ(window.shownInfo.CreatorName, "");
+}
+
+TEST_F(StartupTest, AnUnwritableRegistryIsToldTwiceAndTheStartGoesOn) {
+  // A file where the configuration folder should be: nothing can be created below it.
+  WriteBytes(tmp / "config", "");
+  dialog.script = {OkWithNewPackage(tmp.path().string(), "game")};
+
+  EXPECT_EQ(Run(""), StartupResult::Running);
+
+  const std::string failure = session.state.RegistryPath + "\rへの書き込みに失敗しました";
+  EXPECT_EQ(ui.Texts(), (std::vector<std::string>{failure, failure}));
+  EXPECT_EQ(session.state.PackagePath, tmp / "game.pvx");
+  EXPECT_EQ(ui.placementsApplied, std::vector<WindowHandle>{window.Handle()});
+}
+
+// A package file on the command line, in any letter case, quoted or not.
+struct PackageTail {
+  const char* what;
+  const char* relativePath;
+  bool quoted;
+  const char* base;
+};
+
+class PackageLaunchTest : public StartupTest, public ::testing::WithParamInterface<PackageTail> {};
+
+TEST_P(PackageLaunchTest, LoadsThePackageFileWithoutTheDialog) {
+  const PackageTail& c = GetParam();
+  const std::string path = Copy(kPackageFixture, c.relativePath);
+  const std::string tail = c.quoted ? Quoted(path) : path;
+
+  EXPECT_EQ(Run(tail), StartupResult::Running);
+
+  EXPECT_TRUE(dialog.showings.empty());
+  EXPECT_FALSE(dialog.loaded);
+  EXPECT_EQ(session.state.LaunchPath, tail);
+  EXPECT_EQ(session.state.PackagePath, path);
+  ExpectDerivedPaths(std::filesystem::path(path).parent_path().string(), c.base);
+  EXPECT_EQ(window.shownInfo.Title, "星の狩人");
+  EXPECT_EQ(window.shownInfo.Pex, "/work/star/star.pex");
+  EXPECT_EQ(window.shownRows.size(), 3u);
+  EXPECT_EQ(ui.placementsApplied, std::vector<WindowHandle>{window.Handle()});
+  EXPECT_TRUE(ui.messages.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Tails, PackageLaunchTest,
+                         ::testing::Values(PackageTail{"Lower", "work/game.pvx", false, "game"},
+                                           PackageTail{"Upper", "work/GAME.PVX", false, "GAME"},
+                                           PackageTail{"QuotedWithBlank", "my work/game.pvx", true,
+                                                       "game"}),
+                         [](const auto& test) { return std::string(test.param.what); });
+
+// A project file on the command line.
+class ProjectLaunchTest : public StartupTest, public ::testing::WithParamInterface<PackageTail> {};
+
+TEST_P(ProjectLaunchTest, OffersOnlyANewPackageBesideTheProjectAndLinksIt) {
+  const PackageTail& c = GetParam();
+  const std::string project = Copy(kProjectFixture, c.relativePath);
+  const std::string folder = std::filesystem::path(project).parent_path().string();
+  const std::string tail = c.quoted ? Quoted(project) : project;
+  dialog.script = {OkAsShown()};
+
+  EXPECT_EQ(Run(tail), StartupResult::Running);
+
+  ASSERT_EQ(dialog.showings.size(), 1u);
+  const FakeStartDialog::Showing& shown = dialog.showings[0];
+  EXPECT_TRUE(shown.entries.newPackage);
+  EXPECT_TRUE(shown.locationFrameHidden);
+  EXPECT_TRUE(shown.existingOptionHidden);
+  EXPECT_FALSE(shown.existingFrameHidden) << "the existing-file frame stays, disabled";
+  EXPECT_EQ(shown.entries.folder, folder);
+  EXPECT_EQ(shown.entries.name, c.base);
+
+  const std::string packagePath = folder + "/" + c.base + ".pvx";
+  EXPECT_EQ(session.state.LaunchPath, tail);
+  EXPECT_EQ(session.state.PackagePath, packagePath);
+  ExpectDerivedPaths(folder, c.base);
+  EXPECT_EQ(ReadBytes(project), LinkedProject(packagePath));
+  EXPECT_EQ(window.shownInfo.Title, "Game");
+  EXPECT_EQ(window.shownInfo.Pex, "out/game.pex");
+  EXPECT_EQ(ui.placementsApplied, std::vector<WindowHandle>{window.Handle()});
+  EXPECT_TRUE(ui.messages.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Tails, ProjectLaunchTest,
+                         ::testing::Values(PackageTail{"Lower", "dev/game.php", false, "game"},
+                                           PackageTail{"Mixed", "dev/Game.Php", false, "Game"},
+                                           PackageTail{"QuotedWithBlank", "my dev/game.php", true,
+                                                       "game"}),
+                         [](const auto& test) { return std::string(test.param.what); });
+
+TEST_F(StartupTest, ATailOfAnotherKindOpensTheDialogAndStaysInLaunchPath) {
+  const std::string notes = tmp / "notes.txt";
+  WriteBytes(notes, "TITLE=not a package\r\n");
+  dialog.script = {OkWithNewPackage(tmp.path().string(), "game")};
+
+  EXPECT_EQ(Run(notes), StartupResult::Running);
+
+  ASSERT_EQ(dialog.showings.size(), 1u);
+  EXPECT_EQ(dialog.showings[0].entries.folder, "");
+  EXPECT_FALSE(dialog.showings[0].locationFrameHidden);
+  EXPECT_EQ(session.state.LaunchPath, notes);
+  EXPECT_EQ(session.state.PackagePath, tmp / "game.pvx");
+  EXPECT_EQ(window.shownInfo.Title, "");
+  ExpectDerivedPaths(tmp.path().string(), "game");
+}
+
+TEST_F(StartupTest, ExistingPackageChosenInTheDialogIsLoaded) {
+  const std::string demo = Copy(kPackageFixture, "work/demo.pvx");
+  dialog.script = {OkWithExistingFile(demo)};
+
+  EXPECT_EQ(Run(""), StartupResult::Running);
+
+  EXPECT_EQ(dialog.showings.size(), 1u);
+  EXPECT_FALSE(dialog.loaded);
+  EXPECT_EQ(session.state.LaunchPath, demo);
+  EXPECT_EQ(session.state.PackagePath, demo);
+  ExpectDerivedPaths(tmp / "work", "demo");
+  EXPECT_EQ(window.shownInfo.Title, "星の狩人");
+  EXPECT_EQ(window.shownRows.size(), 3u);
+}
+
+TEST_F(StartupTest, ExistingProjectChosenInTheDialogComesBackPrefilledAndEditable) {
+  const std::string project = Copy(kProjectFixture, "dev/game.php");
+  std::filesystem::create_directory(tmp / "other");
+  ui.fileAnswers = {project};
+  ui.folderAnswers = {tmp / "other"};
+  dialog.script = {[](FakeStartDialog& d) {
+                     d.entries.newPackage = false;
+                     d.PressFileButton();
+                     EXPECT_TRUE(d.PressOk());
+                     return DialogOutcome::Ok;
+                   },
+                   [](FakeStartDialog& d) {
+                     d.PressFolderButton();
+                     d.entries.name = "renamed";
+                     EXPECT_TRUE(d.PressOk());
+                     return DialogOutcome::Ok;
+                   }};
+
+  EXPECT_EQ(Run(""), StartupResult::Running);
+
+  ASSERT_EQ(dialog.showings.size(), 2u);
+  EXPECT_EQ(dialog.loads, 2) << "the second showing is a dialog created anew";
+  const FakeStartDialog::Showing& second = dialog.showings[1];
+  EXPECT_TRUE(second.entries.newPackage);
+  EXPECT_FALSE(second.locationFrameHidden);
+  EXPECT_TRUE(second.existingFrameHidden);
+  EXPECT_TRUE(second.existingOptionHidden);
+  EXPECT_EQ(second.entries.folder, tmp / "dev");
+  EXPECT_EQ(second.entries.name, "game");
+  EXPECT_EQ(second.entries.existingFile, "");
+  ASSERT_EQ(ui.folderRequests.size(), 1u);
+  EXPECT_EQ(ui.folderRequests[0].initialDir, tmp / "dev");
+
+  const std::string packagePath = tmp / "other/renamed.pvx";
+  EXPECT_EQ(session.state.LaunchPath, project);
+  EXPECT_EQ(session.state.PackagePath, packagePath);
+  ExpectDerivedPaths(tmp / "other", "renamed");
+  EXPECT_EQ(ReadBytes(project), LinkedProject(packagePath));
+  EXPECT_EQ(window.shownInfo.Title, "Game");
+  EXPECT_EQ(ui.placementsApplied, std::vector<WindowHandle>{window.Handle()});
+}
+
+TEST_F(StartupTest, TheDialogRefusesAnExistingFileOfAnotherKindAndStaysOpen) {
+  const std::string notes = tmp / "notes.txt";
+  WriteBytes(notes, "");
+  dialog.script = {[this, notes](FakeStartDialog& d) {
+    d.entries.newPackage = false;
+    d.entries.existingFile = notes;
+    EXPECT_FALSE(d.PressOk());
+    EXPECT_TRUE(d.loaded);
+    d.entries.newPackage = true;
+    d.entries.folder = tmp.path().string();
+    d.entries.name = "game";
+    EXPECT_TRUE(d.PressOk());
+    return DialogOutcome::Ok;
+  }};
+
+  EXPECT_EQ(Run(""), StartupResult::Running);
+
+  ASSERT_EQ(ui.messages.size(), 1u);
+  EXPECT_EQ(ui.messages[0].text,
+            "パッケージファイル(.pvx)かプロジェクトファイル(.php)を指定して下さい");
+  EXPECT_EQ(ui.messages[0].icon, kIconExclamation);
+  EXPECT_EQ(session.state.LaunchPath, "");
+  EXPECT_EQ(session.state.PackagePath, tmp / "game.pvx");
+}
+
+// Every way to cancel: the run ends before any path is derived, the main window has never been
+// visible, and a project file stays exactly as it was.
+struct CancelCase {
+  const char* what;
+  bool projectOnCommandLine;
+  bool projectPickedInDialog;
+  std::size_t showings;
+};
+
+class CancelTest : public StartupTest, public ::testing::WithParamInterface<CancelCase> {};
+
+TEST_P(CancelTest, EndsTheRunAndLeavesTheProjectUntouched) {
+  const CancelCase& c = GetParam();
+  const std::string project = Copy(kProjectFixture, "dev/game.php");
+  const std::string original = ReadBytes(project);
+  if (c.projectPickedInDialog) dialog.script.push_back(OkWithExistingFile(project));
+  dialog.script.push_back(Cancel());
+
+  EXPECT_EQ(Run(c.projectOnCommandLine ? project : ""), StartupResult::Ended);
+
+  EXPECT_EQ(dialog.showings.size(), c.showings);
+  ExpectEndedBeforeAnyPath();
+  EXPECT_EQ(ReadBytes(project), original);
+  EXPECT_TRUE(ui.messages.empty());
+  // The unload handling stored the placement on the way out.
+  EXPECT_NE(ReadBytes(session.state.SettingsPath).find("[WINDOW]\r\nFLAGS="), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, CancelTest,
+    ::testing::Values(CancelCase{"FirstShowingWithoutTail", false, false, 1},
+                      CancelCase{"FirstShowingForCommandLineProject", true, false, 1},
+                      CancelCase{"SecondShowingForPickedProject", false, true, 2}),
+    [](const auto& test) { return std::string(test.param.what); });
+
+// A project named without a folder part leaves the hidden folder field empty: every OK is
+// refused with the dialog's message, and only cancel leaves the dialog.
+TEST_F(StartupTest, CommandLineProjectWithoutFolderCanOnlyBeCancelled) {
+  dialog.script = {[](FakeStartDialog& d) {
+    EXPECT_FALSE(d.PressOk());
+    EXPECT_FALSE(d.PressOk());
+    return d.PressCancel();
+  }};
+
+  EXPECT_EQ(Run("nowhere-parvelox-project.php"), StartupResult::Ended);
+
+  ASSERT_EQ(dialog.showings.size(), 1u);
+  EXPECT_EQ(dialog.showings[0].entries.folder, "");
+  EXPECT_EQ(dialog.showings[0].entries.name, "nowhere-parvelox-project");
+  EXPECT_EQ(ui.Texts(), (std::vector<std::string>{kEntriesMissing, kEntriesMissing}));
+  ExpectEndedBeforeAnyPath();
+}
+
+}  // namespace
+}  // namespace parvelox
