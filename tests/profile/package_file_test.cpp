@@ -1,0 +1,273 @@
+#include "profile/package_file.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "profile/profile_access.h"
+#include "support/fake_ui.h"
+#include "support/temp_dir.h"
+#include "util/shift_jis.h"
+
+namespace parvelox {
+namespace {
+
+using testing::FakeUi;
+using testing::FixturePath;
+using testing::ReadBytes;
+using testing::TempDir;
+using testing::WriteBytes;
+
+// The description that fixtures/profile/package_file/full.pvx holds.
+Session FullDescription(const std::string& packagePath) {
+  Session s;
+  s.state.PackagePath = packagePath;
+  s.info.Title = "星の狩人";
+  s.info.Version = "1.00";
+  s.info.Bios = "1.20";
+  s.info.Message = "宇宙を駆ける\r\n\r\nシューティング";
+  s.info.Pex = "/work/star/star.pex";
+  s.info.Readme = "/work/star/readme.txt";
+  s.info.Icon = "/work/star/icon.pgx";
+  s.info.CreatorName = "not saved";
+  for (const char* row :
+       {"/work/star/data/stage1.dat", "/work/star/data/ソース表.txt", "/work/star/music.pmd"})
+    EXPECT_TRUE(s.state.ListedNames.Register(row));
+  return s;
+}
+
+Session Loaded(const std::string& path) {
+  Session s;
+  LoadPackageFile(s, path);
+  return s;
+}
+
+void ExpectSameDescription(const Session& loaded, const Session& saved) {
+  EXPECT_EQ(loaded.info.Title, saved.info.Title);
+  EXPECT_EQ(loaded.info.Version, saved.info.Version);
+  EXPECT_EQ(loaded.info.Bios, saved.info.Bios);
+  EXPECT_EQ(loaded.info.Message, saved.info.Message);
+  EXPECT_EQ(loaded.info.Pex, saved.info.Pex);
+  EXPECT_EQ(loaded.info.Readme, saved.info.Readme);
+  EXPECT_EQ(loaded.info.Icon, saved.info.Icon);
+  EXPECT_EQ(loaded.state.ListedNames.Rows(), saved.state.ListedNames.Rows());
+}
+
+TEST(PackageFileTest, SavesAWholeDescriptionAndLoadsItBack) {
+  TempDir tmp;
+  FakeUi ui;
+  const Session saved = FullDescription(tmp / "star.pvx");
+
+  Put_pvx(saved);
+
+  EXPECT_EQ(ReadBytes(tmp / "star.pvx"), ReadBytes(FixturePath("profile/package_file/full.pvx")));
+  const Session loaded = Loaded(tmp / "star.pvx");
+  ExpectSameDescription(loaded, saved);
+  EXPECT_EQ(loaded.info.CreatorName, "") << "the package file holds no creator information";
+  EXPECT_TRUE(ui.messages.empty());
+}
+
+TEST(PackageFileTest, EmptyFieldsAndAnEmptyListLeaveNoKeys) {
+  TempDir tmp;
+  Session saved;
+  saved.state.PackagePath = tmp / "bare.pvx";
+  saved.info.Title = "Game";
+  saved.info.Pex = "/dev/game.pex";
+
+  Put_pvx(saved);
+
+  EXPECT_EQ(ReadBytes(tmp / "bare.pvx"),
+            "[INSTALL]\r\nTITLE=Game\r\n[FILES]\r\nPEX=/dev/game.pex\r\nN=1\r\n");
+  ExpectSameDescription(Loaded(tmp / "bare.pvx"), saved);
+}
+
+// The description's line breaks are stored as "$n"; a "$n" typed by the author reads back as a
+// line break, and nothing else is escaped.
+TEST(PackageFileTest, DescriptionLinesTravelAsDollarN) {
+  const struct {
+    std::string typed;
+    std::string stored;
+    std::string readBack;
+  } cases[] = {
+      {"one\r\n\r\nthree", "one$n$nthree", "one\r\n\r\nthree"},
+      {"\r\nstarts and ends\r\n", "$nstarts and ends$n", "\r\nstarts and ends\r\n"},
+      {"costs $n yen", "costs $n yen", "costs \r\n yen"},
+      {"costs $N yen", "costs $N yen", "costs $N yen"},
+      {"$$nn", "$$nn", "$\r\nn"},
+      {"100% = 満点", "100% = 満点", "100% = 満点"},
+  };
+  for (const auto& c : cases) {
+    TempDir tmp;
+    Session saved;
+    saved.state.PackagePath = tmp / "m.pvx";
+    saved.info.Message = c.typed;
+    Put_pvx(saved);
+    EXPECT_EQ(ReadBytes(tmp / "m.pvx"),
+              "[INSTALL]\r\nMESSAGE=" + Utf8ToCp932(c.stored) + "\r\n[FILES]\r\nN=1\r\n");
+    EXPECT_EQ(Loaded(tmp / "m.pvx").info.Message, c.readBack) << c.typed;
+  }
+}
+
+TEST(PackageFileTest, ALongDescriptionComesBackCutTo255Bytes) {
+  const struct {
+    std::string typed;
+    std::string readBack;
+  } cases[] = {
+      {std::string(300, 'a'), std::string(255, 'a')},
+      // 2 bytes a character: 127 whole characters fit, the 128th would be split.
+      {[] {
+         std::string s;
+         for (int i = 0; i < 200; ++i) s += "あ";
+         return s;
+       }(),
+       [] {
+         std::string s;
+         for (int i = 0; i < 127; ++i) s += "あ";
+         return s;
+       }()},
+  };
+  for (const auto& c : cases) {
+    TempDir tmp;
+    Session saved;
+    saved.state.PackagePath = tmp / "long.pvx";
+    saved.info.Message = c.typed;
+    Put_pvx(saved);
+    EXPECT_EQ(Loaded(tmp / "long.pvx").info.Message, c.readBack);
+  }
+}
+
+TEST(PackageFileTest, ThreeRowsThenTwoLeaveKeysTwoAndThree) {
+  TempDir tmp;
+  Session s;
+  s.state.PackagePath = tmp / "rows.pvx";
+  for (const char* row : {"/a/one.txt", "/a/two.txt", "/a/three.txt"})
+    s.state.ListedNames.Register(row);
+  Put_pvx(s);
+
+  s.state.ListedNames.Forget("two.txt");
+  Put_pvx(s);
+
+  EXPECT_EQ(ReadBytes(tmp / "rows.pvx"), "[FILES]\r\nN=3\r\n2=/a/one.txt\r\n3=/a/three.txt\r\n");
+  EXPECT_EQ(Loaded(tmp / "rows.pvx").state.ListedNames.Rows(),
+            (std::vector<std::string>{"/a/one.txt", "/a/three.txt"}));
+}
+
+// What another program added to the file stays: a comment, a key of its own in [INSTALL], a
+// section of its own. [FILES] is rebuilt and so moves to the end.
+TEST(PackageFileTest, SavingOverAFileKeepsWhatOtherProgramsAdded) {
+  TempDir tmp;
+  std::filesystem::copy_file(FixturePath("profile/package_file/foreign.pvx"), tmp / "star.pvx");
+  Session s;
+  s.state.PackagePath = tmp / "star.pvx";
+  s.info.Title = "星の狩人";
+  s.info.Version = "1.00";
+  s.info.Message = "一行目\r\n二行目";
+  s.info.Pex = "/work/star/star.pex";
+  s.info.Readme = "/work/star/readme.txt";
+  s.state.ListedNames.Register("/work/star/a.dat");
+  s.state.ListedNames.Register("/work/star/c.dat");
+
+  Put_pvx(s);
+
+  EXPECT_EQ(ReadBytes(tmp / "star.pvx"),
+            ReadBytes(FixturePath("profile/package_file/foreign_saved.pvx")));
+}
+
+std::vector<std::string> replacedFiles;
+std::vector<std::string> replacedContents;
+
+void RecordReplacement(const std::string& file) {
+  replacedFiles.push_back(file);
+  replacedContents.push_back(ReadBytes(file));
+}
+
+// A save is a dozen profile calls; the first of them deletes [FILES]. Were each call its own
+// replacement, a crash in between would leave a package file without its file list.
+TEST(PackageFileTest, ASaveReachesTheFileAsOneReplacement) {
+  TempDir tmp;
+  std::filesystem::copy_file(FixturePath("profile/package_file/full.pvx"), tmp / "star.pvx");
+  Session s = FullDescription(tmp / "star.pvx");
+  s.info.Title = "Star Hunter";
+  replacedFiles.clear();
+  replacedContents.clear();
+  SetProfileWriteObserver(&RecordReplacement);
+
+  Put_pvx(s);
+
+  SetProfileWriteObserver(nullptr);
+  ASSERT_EQ(replacedFiles, std::vector<std::string>{tmp / "star.pvx"});
+  std::string expected = ReadBytes(FixturePath("profile/package_file/full.pvx"));
+  expected.replace(expected.find(Utf8ToCp932("星の狩人")), 8, "Star Hunter");
+  EXPECT_EQ(replacedContents[0], expected);
+}
+
+TEST(PackageFileTest, ASaveIntoAMissingFolderTellsEachCallAndCreatesNothing) {
+  TempDir tmp;
+  FakeUi ui;
+  const Session s = FullDescription(tmp / "missing/star.pvx");
+
+  Put_pvx(s);
+
+  // One delete, six keys of [INSTALL], PEX, N and three rows.
+  const std::string failure = tmp / "missing/star.pvx" + "\rへの書き込みに失敗しました";
+  EXPECT_EQ(ui.Texts(), std::vector<std::string>(12, failure));
+  EXPECT_FALSE(std::filesystem::exists(tmp / "missing"));
+}
+
+TEST(PackageFileTest, DuplicateNamesAreRefusedOnLoadWithTheRegistrysMessage) {
+  TempDir tmp;
+  FakeUi ui;
+  WriteBytes(tmp / "dup.pvx", "[FILES]\r\nN=4\r\n2=/a/x.txt\r\n3=/b/X.TXT\r\n4=/a/y.txt\r\n");
+
+  const Session loaded = Loaded(tmp / "dup.pvx");
+
+  EXPECT_EQ(loaded.state.ListedNames.Rows(), (std::vector<std::string>{"/a/x.txt", "/a/y.txt"}));
+  ASSERT_EQ(ui.messages.size(), 1u);
+  EXPECT_EQ(ui.messages[0].text,
+            "/b/X.TXT\r\nは同名のファイルが既に登録されているので除外しました");
+  EXPECT_EQ(ui.messages[0].icon, kIconExclamation);
+  EXPECT_EQ(ui.messages[0].buttons, kButtonsOk);
+}
+
+// N as stored by hand or by damage. The rows on offer are keys 2, 3 and 5; key 4 is empty.
+TEST(PackageFileTest, AnyValueOfNLoadsWithoutHangingAndSkipsGaps) {
+  const struct {
+    std::string n;
+    std::vector<std::string> rows;
+  } cases[] = {
+      {"0", {}},
+      {"1", {}},
+      {"2", {"/a/two.txt"}},
+      {"5", {"/a/two.txt", "/a/three.txt", "/a/five.txt"}},
+      {" 5 ", {"/a/two.txt", "/a/three.txt", "/a/five.txt"}},
+      {"4294967297", {"/a/two.txt", "/a/three.txt", "/a/five.txt"}},
+      {"99999999999999999999999999999", {"/a/two.txt", "/a/three.txt", "/a/five.txt"}},
+      {"-3", {}},
+      {"+3", {}},
+      {"3.5", {}},
+      {"3abc", {}},
+      {"three", {}},
+      {"", {}},
+  };
+  for (const auto& c : cases) {
+    TempDir tmp;
+    FakeUi ui;
+    WriteBytes(tmp / "n.pvx", "[FILES]\r\nN=" + c.n +
+                                  "\r\n2=/a/two.txt\r\n3=/a/three.txt\r\n4=\r\n5=/a/five.txt\r\n");
+    EXPECT_EQ(Loaded(tmp / "n.pvx").state.ListedNames.Rows(), c.rows) << "N=" << c.n;
+    EXPECT_TRUE(ui.messages.empty()) << "N=" << c.n;
+  }
+}
+
+TEST(PackageFileTest, AMissingFileLoadsAsAnEmptyDescription) {
+  TempDir tmp;
+  FakeUi ui;
+  const Session empty;
+  ExpectSameDescription(Loaded(tmp / "nowhere.pvx"), empty);
+  EXPECT_TRUE(ui.messages.empty());
+}
+
+}  // namespace
+}  // namespace parvelox
