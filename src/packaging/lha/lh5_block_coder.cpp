@@ -1,0 +1,380 @@
+#include "packaging/lha/lh5_block_coder.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "packaging/lha/lh5_huffman.h"
+
+namespace parvelox::lha {
+namespace {
+
+constexpr int kCountBits = 16;
+constexpr int kRunCountBits = 5;
+constexpr int kCharCountBits = 9;
+constexpr int kPositionCountBits = 4;
+constexpr int kRunSkipIndex = 3;    // the T list has a 2-bit zero count after its third entry
+constexpr int kShortRunSymbol = 1;  // 3..18 zeros, 4 more bits
+constexpr int kLongRunSymbol = 2;   // 20..531 zeros, 9 more bits
+constexpr int kShortRunExtraBits = 4;
+constexpr int kLongRunExtraBits = 9;
+constexpr int kShortRunMin = 3;
+constexpr int kShortRunMax = 18;
+constexpr int kLongRunMin = 20;
+constexpr int kLongestZeroRun = kCharSymbols;
+// Guess for a run symbol the current T code lacks, so that spellings using it are still tried.
+constexpr std::uint32_t kUnusedRunSymbolBits = 7;
+
+// Bits of one entry in the length-list form: 3 bits up to 6, then a unary extension.
+constexpr std::uint32_t LengthEntryBits(int length) {
+  return length <= 6 ? 3u : static_cast<std::uint32_t>(length - 3);
+}
+
+int UsedSymbols(std::span<const std::uint32_t> counts, int& lastUsed) {
+  int used = 0;
+  lastUsed = -1;
+  for (int symbol = 0; symbol < static_cast<int>(counts.size()); ++symbol) {
+    if (counts[symbol] != 0) {
+      ++used;
+      lastUsed = symbol;
+    }
+  }
+  return used;
+}
+
+// The list length: one past the last non-zero entry.
+int ListCount(std::span<const std::uint8_t> lengths) {
+  int count = static_cast<int>(lengths.size());
+  while (count > 0 && lengths[count - 1] == 0) --count;
+  return count;
+}
+
+// Zero entries after the third one that the T list's 2-bit field skips.
+int SkippedRunEntries(std::span<const std::uint8_t> lengths, int count) {
+  int skipped = 0;
+  while (skipped < 3 && kRunSkipIndex + skipped < count && lengths[kRunSkipIndex + skipped] == 0) {
+    ++skipped;
+  }
+  return skipped;
+}
+
+std::uint32_t LengthListBits(std::span<const std::uint8_t> lengths, int count, int countBits,
+                             bool hasSkip) {
+  std::uint32_t bits = static_cast<std::uint32_t>(countBits);
+  int index = 0;
+  while (index < count) {
+    bits += LengthEntryBits(lengths[index++]);
+    if (hasSkip && index == kRunSkipIndex) {
+      bits += 2;
+      index += SkippedRunEntries(lengths, count);
+    }
+  }
+  return bits;
+}
+
+// The cost in bits of each way of writing zeros, under one T code.
+struct RunPrices {
+  std::uint32_t single;  // one zero
+  std::uint32_t shortRun;
+  std::uint32_t longRun;
+};
+
+std::uint32_t RunSymbolBits(const std::array<std::uint8_t, kRunSymbols>& lengths, int symbol) {
+  return lengths[symbol] == 0 ? kUnusedRunSymbolBits : lengths[symbol];
+}
+
+RunPrices PricesOf(const std::array<std::uint8_t, kRunSymbols>& lengths) {
+  return {RunSymbolBits(lengths, 0), RunSymbolBits(lengths, kShortRunSymbol) + kShortRunExtraBits,
+          RunSymbolBits(lengths, kLongRunSymbol) + kLongRunExtraBits};
+}
+
+// Cheapest spelling of every zero-run length with the one-zero and short-run symbols only, and
+// where a single long-run piece pays off. A run never needs two long pieces: one covers up to
+// 531 zeros, more than the list holds.
+class ZeroRunSpeller {
+ public:
+  explicit ZeroRunSpeller(const RunPrices& prices) : prices_(prices) {
+    cost_[0] = 0;
+    for (int run = 1; run <= kLongestZeroRun; ++run) {
+      cost_[run] = cost_[run - 1] + prices.single;
+      piece_[run] = 1;
+      for (int piece = kShortRunMin; piece <= std::min(run, kShortRunMax); ++piece) {
+        const std::uint32_t cost = cost_[run - piece] + prices.shortRun;
+        if (cost < cost_[run]) {
+          cost_[run] = cost;
+          piece_[run] = static_cast<std::uint16_t>(piece);
+        }
+      }
+    }
+    cheapestUpTo_[0] = 0;
+    for (int run = 1; run <= kLongestZeroRun; ++run) {
+      const std::uint16_t before = cheapestUpTo_[run - 1];
+      cheapestUpTo_[run] = cost_[run] < cost_[before] ? static_cast<std::uint16_t>(run) : before;
+    }
+  }
+
+  void Spell(int run, std::vector<Lh5RunItem>& items) const {
+    int rest = run;
+    if (run >= kLongRunMin) {
+      const int remainder = cheapestUpTo_[run - kLongRunMin];
+      if (prices_.longRun + cost_[remainder] < cost_[run]) {
+        items.push_back({static_cast<std::uint8_t>(kLongRunSymbol),
+                         static_cast<std::uint16_t>(run - remainder - kLongRunMin)});
+        rest = remainder;
+      }
+    }
+    while (rest > 0) {
+      const int piece = piece_[rest];
+      if (piece == 1) {
+        items.push_back({0, 0});
+      } else {
+        items.push_back({static_cast<std::uint8_t>(kShortRunSymbol),
+                         static_cast<std::uint16_t>(piece - kShortRunMin)});
+      }
+      rest -= piece;
+    }
+  }
+
+ private:
+  RunPrices prices_;
+  std::array<std::uint32_t, kLongestZeroRun + 1> cost_{};
+  std::array<std::uint16_t, kLongestZeroRun + 1> piece_{};
+  std::array<std::uint16_t, kLongestZeroRun + 1> cheapestUpTo_{};
+};
+
+std::vector<Lh5RunItem> SpellCharLengths(const Lh5BlockTables& tables, const RunPrices& prices) {
+  const ZeroRunSpeller speller(prices);
+  std::vector<Lh5RunItem> items;
+  int symbol = 0;
+  while (symbol < tables.charCount) {
+    if (tables.charLengths[symbol] != 0) {
+      items.push_back({static_cast<std::uint8_t>(tables.charLengths[symbol] + 2), 0});
+      ++symbol;
+      continue;
+    }
+    int run = 0;
+    while (tables.charLengths[symbol + run] == 0) ++run;
+    speller.Spell(run, items);
+    symbol += run;
+  }
+  return items;
+}
+
+std::uint32_t ItemExtraBits(const Lh5RunItem& item) {
+  if (item.symbol == kShortRunSymbol) return kShortRunExtraBits;
+  if (item.symbol == kLongRunSymbol) return kLongRunExtraBits;
+  return 0;
+}
+
+// Fits the T code to the spelling and returns the bits of the T table plus the C list.
+std::uint64_t FitRunCode(const std::vector<Lh5RunItem>& items, Lh5BlockTables& tables) {
+  std::array<std::uint32_t, kRunSymbols> counts{};
+  std::uint64_t extraBits = 0;
+  for (const Lh5RunItem& item : items) {
+    ++counts[item.symbol];
+    extraBits += ItemExtraBits(item);
+  }
+  int lastUsed = -1;
+  const int used = UsedSymbols(counts, lastUsed);
+  const std::uint64_t listBits = kCharCountBits + extraBits;
+  if (used <= 1) {
+    tables.runSingle = lastUsed;
+    tables.runLengths.fill(0);
+    tables.runCount = 0;
+    return 2 * kRunCountBits + listBits;
+  }
+  tables.runSingle = -1;
+  LimitedCodeLengths(counts, kMaxCodeLength, tables.runLengths);
+  tables.runCount = ListCount(tables.runLengths);
+  std::uint64_t codeBits = 0;
+  for (int symbol = 0; symbol < kRunSymbols; ++symbol) {
+    codeBits += static_cast<std::uint64_t>(counts[symbol]) * tables.runLengths[symbol];
+  }
+  return LengthListBits(tables.runLengths, tables.runCount, kRunCountBits, true) + listBits +
+         codeBits;
+}
+
+// Spelling and T code depend on each other: alternate a few times from a plain guess and keep
+// the cheapest pair.
+std::uint64_t ChooseCharListSpelling(Lh5BlockTables& tables) {
+  std::array<std::uint8_t, kRunSymbols> guess{};
+  guess.fill(4);
+  RunPrices prices = PricesOf(guess);
+  std::uint64_t bestBits = std::numeric_limits<std::uint64_t>::max();
+  Lh5BlockTables best;
+  for (int round = 0; round < 3; ++round) {
+    std::vector<Lh5RunItem> items = SpellCharLengths(tables, prices);
+    const std::uint64_t bits = FitRunCode(items, tables);
+    if (bits < bestBits) {
+      bestBits = bits;
+      best.runLengths = tables.runLengths;
+      best.runSingle = tables.runSingle;
+      best.runCount = tables.runCount;
+      best.charItems = std::move(items);
+    } else {
+      break;
+    }
+    prices = PricesOf(tables.runLengths);
+  }
+  tables.runLengths = best.runLengths;
+  tables.runSingle = best.runSingle;
+  tables.runCount = best.runCount;
+  tables.charItems = std::move(best.charItems);
+  return bestBits;
+}
+
+std::uint64_t PlanCharTable(const Lh5SymbolCounts& counts, Lh5BlockTables& tables) {
+  int lastUsed = -1;
+  if (UsedSymbols(counts.chars, lastUsed) <= 1) {
+    tables.charSingle = std::max(lastUsed, 0);
+    tables.runSingle = 0;
+    return 2 * kRunCountBits + 2 * kCharCountBits;
+  }
+  LimitedCodeLengths(counts.chars, kMaxCodeLength, tables.charLengths);
+  tables.charCount = ListCount(tables.charLengths);
+  return ChooseCharListSpelling(tables);
+}
+
+std::uint64_t PlanPositionTable(const Lh5SymbolCounts& counts, Lh5BlockTables& tables) {
+  int lastUsed = -1;
+  if (UsedSymbols(counts.positions, lastUsed) <= 1) {
+    tables.positionSingle = std::max(lastUsed, 0);
+    return 2 * kPositionCountBits;
+  }
+  LimitedCodeLengths(counts.positions, kMaxCodeLength, tables.positionLengths);
+  tables.positionCount = ListCount(tables.positionLengths);
+  return LengthListBits(tables.positionLengths, tables.positionCount, kPositionCountBits, false);
+}
+
+std::uint64_t SymbolBits(const Lh5SymbolCounts& counts, const Lh5BlockTables& tables) {
+  std::uint64_t bits = 0;
+  for (int symbol = 0; symbol < kCharSymbols; ++symbol) {
+    bits += static_cast<std::uint64_t>(counts.chars[symbol]) * tables.charLengths[symbol];
+  }
+  for (int slot = 0; slot < kPositionSymbols; ++slot) {
+    bits += static_cast<std::uint64_t>(counts.positions[slot]) *
+            static_cast<std::uint64_t>(tables.positionLengths[slot] + PositionExtraBits(slot));
+  }
+  return bits;
+}
+
+void WriteLengthList(Lh5BitWriter& out, std::span<const std::uint8_t> lengths, int count,
+                     int countBits, bool hasSkip) {
+  out.Put(static_cast<std::uint32_t>(count), countBits);
+  int index = 0;
+  while (index < count) {
+    const int length = lengths[index++];
+    if (length <= 6) {
+      out.Put(static_cast<std::uint32_t>(length), 3);
+    } else {
+      out.Put(((1u << (length - 4)) - 1) << 1, length - 3);
+    }
+    if (hasSkip && index == kRunSkipIndex) {
+      const int skipped = SkippedRunEntries(lengths, count);
+      out.Put(static_cast<std::uint32_t>(skipped), 2);
+      index += skipped;
+    }
+  }
+}
+
+void WriteRunTable(Lh5BitWriter& out, const Lh5BlockTables& tables) {
+  if (tables.runSingle >= 0) {
+    out.Put(0, kRunCountBits);
+    out.Put(static_cast<std::uint32_t>(tables.runSingle), kRunCountBits);
+  } else {
+    WriteLengthList(out, tables.runLengths, tables.runCount, kRunCountBits, true);
+  }
+}
+
+void WriteCharTable(Lh5BitWriter& out, const Lh5BlockTables& tables) {
+  if (tables.charSingle >= 0) {
+    out.Put(0, kCharCountBits);
+    out.Put(static_cast<std::uint32_t>(tables.charSingle), kCharCountBits);
+    return;
+  }
+  std::array<std::uint16_t, kRunSymbols> codes{};
+  CanonicalCodes(tables.runLengths, codes);
+  out.Put(static_cast<std::uint32_t>(tables.charCount), kCharCountBits);
+  for (const Lh5RunItem& item : tables.charItems) {
+    out.Put(codes[item.symbol], tables.runLengths[item.symbol]);
+    out.Put(item.extra, static_cast<int>(ItemExtraBits(item)));
+  }
+}
+
+void WritePositionTable(Lh5BitWriter& out, const Lh5BlockTables& tables) {
+  if (tables.positionSingle >= 0) {
+    out.Put(0, kPositionCountBits);
+    out.Put(static_cast<std::uint32_t>(tables.positionSingle), kPositionCountBits);
+  } else {
+    WriteLengthList(out, tables.positionLengths, tables.positionCount, kPositionCountBits, false);
+  }
+}
+
+}  // namespace
+
+void Lh5SymbolCounts::Add(const Lh5SymbolCounts& other) {
+  for (int i = 0; i < kCharSymbols; ++i) chars[i] += other.chars[i];
+  for (int i = 0; i < kPositionSymbols; ++i) positions[i] += other.positions[i];
+  symbols += other.symbols;
+}
+
+void Lh5SymbolCounts::Subtract(const Lh5SymbolCounts& other) {
+  for (int i = 0; i < kCharSymbols; ++i) chars[i] -= other.chars[i];
+  for (int i = 0; i < kPositionSymbols; ++i) positions[i] -= other.positions[i];
+  symbols -= other.symbols;
+}
+
+Lh5SymbolCounts CountSymbols(std::span<const Lh5Token> tokens) {
+  Lh5SymbolCounts counts;
+  for (Lh5Token token : tokens) counts.Add(token);
+  return counts;
+}
+
+Lh5BlockTables PlanBlockTables(const Lh5SymbolCounts& counts) {
+  Lh5BlockTables tables;
+  tables.symbols = counts.symbols;
+  tables.headerBits =
+      kCountBits + PlanCharTable(counts, tables) + PlanPositionTable(counts, tables);
+  tables.bodyBits = SymbolBits(counts, tables);
+  return tables;
+}
+
+void LengthenBlockTables(Lh5BlockTables& tables, std::uint64_t minimumBits) {
+  if (tables.Bits() >= minimumBits) return;
+  std::uint64_t itemBits = 0;
+  if (tables.runSingle >= 0) {
+    // A complete code needs two entries; the second is never used.
+    const int used = tables.runSingle;
+    tables.runLengths.fill(0);
+    tables.runLengths[used] = 1;
+    tables.runLengths[used == 0 ? 1 : 0] = 1;
+    tables.runSingle = -1;
+    itemBits = tables.charItems.size();
+    tables.headerBits -= 2 * kRunCountBits;
+  } else {
+    tables.headerBits -= LengthListBits(tables.runLengths, tables.runCount, kRunCountBits, true);
+  }
+  tables.runCount = kRunSymbols;
+  tables.headerBits +=
+      LengthListBits(tables.runLengths, tables.runCount, kRunCountBits, true) + itemBits;
+}
+
+void WriteBlock(Lh5BitWriter& out, std::span<const Lh5Token> tokens, const Lh5BlockTables& tables) {
+  std::array<std::uint16_t, kCharSymbols> charCodes{};
+  std::array<std::uint16_t, kPositionSymbols> positionCodes{};
+  CanonicalCodes(tables.charLengths, charCodes);
+  CanonicalCodes(tables.positionLengths, positionCodes);
+  out.Put(static_cast<std::uint32_t>(tokens.size()), kCountBits);
+  WriteRunTable(out, tables);
+  WriteCharTable(out, tables);
+  WritePositionTable(out, tables);
+  for (Lh5Token token : tokens) {
+    out.Put(charCodes[token.symbol], tables.charLengths[token.symbol]);
+    if (!IsMatch(token)) continue;
+    const int slot = PositionSlot(token.position);
+    out.Put(positionCodes[slot], tables.positionLengths[slot]);
+    const int extra = PositionExtraBits(slot);
+    if (extra > 0) out.Put(token.position - (1u << extra), extra);
+  }
+}
+
+}  // namespace parvelox::lha

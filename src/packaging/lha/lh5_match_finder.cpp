@@ -1,0 +1,93 @@
+#include "packaging/lha/lh5_match_finder.h"
+
+#include <algorithm>
+
+namespace parvelox::lha {
+namespace {
+
+constexpr int kHashBits = 16;
+constexpr int kTreeSlots = 2 * kWindowSize;  // more than the window, so distance 8192 fits
+constexpr int kTreeMask = kTreeSlots - 1;
+constexpr std::int32_t kNoNode = -1;
+
+}  // namespace
+
+Lh5MatchFinder::Lh5MatchFinder(std::span<const std::uint8_t> data, int searchDepth)
+    : padded_(data.size() + kMaxMatch + 1, 0),
+      size_(static_cast<int>(data.size())),
+      searchDepth_(searchDepth),
+      head_(std::size_t{1} << kHashBits, kNoNode),
+      children_(2 * kTreeSlots, kNoNode) {
+  std::copy(data.begin(), data.end(), padded_.begin());
+}
+
+std::uint32_t Lh5MatchFinder::HashAt(int pos) const {
+  const std::uint8_t* p = padded_.data() + pos;
+  const std::uint32_t value = p[0] | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16);
+  return (value * 2654435761u) >> (32 - kHashBits);
+}
+
+int Lh5MatchFinder::FindAndInsert(int pos, Lh5Match* matches) {
+  return Descend<true>(pos, matches);
+}
+
+void Lh5MatchFinder::Insert(int pos) { Descend<false>(pos, nullptr); }
+
+// One descent inserts `pos` at the root and splits the old tree into the strings below and
+// above it (the usual binary-tree match finder). The strings compared are always kMaxMatch
+// long, thanks to the padding, so the tree stays ordered up to the end; lengths reported are
+// cut at the end of the data.
+template <bool kReport>
+int Lh5MatchFinder::Descend(int pos, Lh5Match* matches) {
+  const int limit = std::min(kMaxMatch, size_ - pos);
+  const bool report = kReport && limit >= kMinMatch;
+  const std::uint8_t* current = padded_.data() + pos;
+  std::int32_t& headSlot = head_[HashAt(pos)];
+  std::int32_t candidate = headSlot;
+  headSlot = pos;
+  std::int32_t* largerLink = &children_[2 * (pos & kTreeMask) + 1];
+  std::int32_t* smallerLink = &children_[2 * (pos & kTreeMask)];
+  int largerLength = 0;
+  int smallerLength = 0;
+  int best = kMinMatch - 1;
+  int found = 0;
+  for (int depth = searchDepth_;; --depth) {
+    const int distance = pos - candidate;
+    if (candidate < 0 || distance > kWindowSize || depth == 0) {
+      *largerLink = kNoNode;
+      *smallerLink = kNoNode;
+      break;
+    }
+    std::int32_t* pair = &children_[2 * (candidate & kTreeMask)];
+    const std::uint8_t* earlier = padded_.data() + candidate;
+    int length = std::min(largerLength, smallerLength);
+    while (length < kMaxMatch && earlier[length] == current[length]) ++length;
+    if (report && length > best && best < limit) {
+      best = length;
+      matches[found++] = {static_cast<std::uint16_t>(std::min(length, limit)),
+                          static_cast<std::uint16_t>(distance)};
+    }
+    if (length == kMaxMatch) {
+      *smallerLink = pair[0];
+      *largerLink = pair[1];
+      break;
+    }
+    if (earlier[length] < current[length]) {
+      *smallerLink = candidate;
+      smallerLink = pair + 1;
+      candidate = *smallerLink;
+      smallerLength = length;
+    } else {
+      *largerLink = candidate;
+      largerLink = pair;
+      candidate = *largerLink;
+      largerLength = length;
+    }
+  }
+  return found;
+}
+
+template int Lh5MatchFinder::Descend<true>(int, Lh5Match*);
+template int Lh5MatchFinder::Descend<false>(int, Lh5Match*);
+
+}  // namespace parvelox::lha
