@@ -1,0 +1,263 @@
+// parvelox-pack run as a script would run it, on a package in a temporary folder.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "pack_fixture.h"
+#include "util/shift_jis.h"
+
+namespace parvelox::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool Exists(const std::string& path) { return fs::exists(fs::path(path)); }
+
+std::string SummaryStart(const PackageFixture& fixture, int files) {
+  return "情報ファイル: " + fixture.InfoFile() + "\n" +
+         "パッケージフォルダ: " + fixture.PackageDir() + "\n" +
+         "ファイル数: " + std::to_string(files) + "\n";
+}
+
+std::uintmax_t TotalBytes(const FileTree& tree) {
+  std::uintmax_t total = 0;
+  for (const auto& [name, bytes] : tree) total += bytes.size();
+  return total;
+}
+
+void ExpectExtractorsGive(const std::string& archive, const FileTree& expected,
+                          const fs::path& scratch) {
+  const ChildResult lhasa = ExtractWithLhasa(archive, scratch / "lhasa");
+  EXPECT_EQ(lhasa.status, 0) << lhasa.out << lhasa.err;
+  EXPECT_EQ(ReadFileTree(scratch / "lhasa"), expected) << "lhasa";
+  const ChildResult sevenZip = ExtractWith7Zip(archive, scratch / "7z");
+  EXPECT_EQ(sevenZip.status, 0) << sevenZip.out << sevenZip.err;
+  EXPECT_EQ(ReadFileTree(scratch / "7z"), expected) << "7-Zip";
+}
+
+TEST(PackEndToEnd, MakesTheWindowsInformationFileAndAnArchiveOfThePackageFolder) {
+  PackageFixture fixture;
+  const std::string windowInfoFile = fixture.WindowInfoFile();
+  const std::string windowPackageFile = ReadBytes(fixture.Root() / "window" / "game.pvx");
+
+  const ChildResult run = fixture.Pack({"game.pvx"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(ReadBytes(fixture.InfoFile()), windowInfoFile);
+  // The command saves the package file on the way, as the window's does.
+  EXPECT_EQ(ReadBytes(fixture.PackageFile()), windowPackageFile);
+
+  const FileTree folder = ReadFileTree(fixture.PackageDir());
+  const FileTree expected{
+      {"game.qvi", windowInfoFile},
+      {"Game.PEX", ReadBytes(fixture.Source("Game.PEX"))},
+      {"ReadMe.TXT", ReadBytes(fixture.Source("ReadMe.TXT"))},
+      {"icon.pid", ReadBytes(fixture.Source("icon.pid"))},
+      {"STAGE1.DAT", ReadBytes(fixture.Source("data/STAGE1.DAT"))},
+      {"stage2.dat", ""},
+  };
+  EXPECT_EQ(folder, expected);
+  ExpectExtractorsGive(fixture.Archive(), folder, fixture.Root() / "extracted");
+
+  const std::string size = std::to_string(fs::file_size(fixture.Archive()));
+  const std::string archiveLines = "書庫: " + fixture.Archive() + "\n" + "書庫の大きさ: " + size +
+                                   " バイト (元の " + std::to_string(TotalBytes(folder)) +
+                                   " バイトの ";
+  EXPECT_EQ(run.out.substr(0, run.out.rfind("バイトの ") + std::string("バイトの ").size()),
+            SummaryStart(fixture, 6) + archiveLines);
+  EXPECT_TRUE(run.out.ends_with("%)\n")) << run.out;
+}
+
+TEST(PackEndToEnd, CreatorOptionsTakeThePlaceOfTheSettingsFile) {
+  PackageFixture fixture;
+  const std::string settingsFile = (fixture.Config() / "parvelox" / "parvelox.ini").string();
+  const std::string settingsBefore = ReadBytes(settingsFile);
+
+  const ChildResult run = fixture.Pack(
+      {"--no-archive", "--name", "流星堂", "--url", "", "--email", "team@example.org", "game.pvx"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(ReadBytes(settingsFile), settingsBefore);
+
+  // The window gives the same file when the settings hold these values.
+  fixture.WriteSettings("NAME=流星堂\nEMAIL=team@example.org");
+  EXPECT_EQ(ReadBytes(fixture.InfoFile()), fixture.WindowInfoFile());
+}
+
+TEST(PackEndToEnd, NoArchiveStopsAfterThePackageFolder) {
+  PackageFixture fixture;
+  const ChildResult run = fixture.Pack({"--no-archive", "game.pvx"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, SummaryStart(fixture, 6));
+  EXPECT_EQ(ReadFileTree(fixture.PackageDir()).size(), 6u);
+  EXPECT_FALSE(Exists(fixture.Archive()));
+}
+
+TEST(PackEndToEnd, ReplacesTheArchiveOfAnEarlierRun) {
+  PackageFixture fixture;
+  ASSERT_EQ(fixture.Pack({"game.pvx"}).status, 0);
+  WriteBytes(fixture.Source("ReadMe.TXT"), "version two\r\n");
+
+  const ChildResult again = fixture.Pack({"game.pvx"});
+  ASSERT_EQ(again.status, 0) << again.err;
+  const FileTree folder = ReadFileTree(fixture.PackageDir());
+  EXPECT_EQ(folder.at("ReadMe.TXT"), "version two\r\n");
+  ExpectExtractorsGive(fixture.Archive(), folder, fixture.Root() / "extracted");
+}
+
+TEST(PackEndToEnd, ArchiveNamedOnTheCommandLineMayHoldBlanks) {
+  PackageFixture fixture;
+  fs::create_directories(fixture.Root() / "out dir");
+  const std::string archive = (fixture.Root() / "out dir" / "my game.lzh").string();
+
+  const ChildResult run = fixture.Pack({"--archive", "../out dir/my game.lzh", "game.pvx"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("書庫: " + archive + "\n"), std::string::npos) << run.out;
+  EXPECT_FALSE(Exists(fixture.Archive()));
+  ExpectExtractorsGive(archive, ReadFileTree(fixture.PackageDir()), fixture.Root() / "extracted");
+}
+
+TEST(PackEndToEnd, PackageFileNamedInCapitalsIsAPackageFile) {
+  PackageFixture fixture;
+  fs::rename(fixture.PackageFile(), fixture.Work() / "Demo.PVX");
+  const ChildResult run = fixture.Pack({"Demo.PVX"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(Exists((fixture.Work() / "pkg" / "Demo.qvi").string()));
+  EXPECT_TRUE(Exists((fixture.Work() / "Demo.lzh").string()));
+}
+
+TEST(PackEndToEnd, DuplicateRowIsLeftOutWithAWarningAndTheRunGoesOn) {
+  PackageFixture fixture;
+  const std::string duplicate = fixture.Source("Stage1.dat");
+  fixture.WritePackageFile({fixture.Source("data/STAGE1.DAT"), duplicate});
+
+  const ChildResult run = fixture.Pack({"game.pvx"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err,
+            "警告: " + duplicate + "\nは同名のファイルが既に登録されているので除外しました\n");
+  EXPECT_EQ(ReadBytes(fixture.InfoFile()), fixture.WindowInfoFile());
+}
+
+// A failed command leaves no archive behind, not even one of an earlier run that might be taken
+// for this run's.
+TEST(PackEndToEnd, MissingFilesGiveStatusOneAndTheirList) {
+  PackageFixture fixture;
+  ASSERT_EQ(fixture.Pack({"game.pvx"}).status, 0);
+  fs::remove(fixture.Source("Game.PEX"));
+  fs::remove(fixture.Source("data/STAGE1.DAT"));
+
+  const ChildResult run = fixture.Pack({"game.pvx"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "エラー: 以下のファイルをパッケージフォルダに集められませんでした\n" +
+                         fixture.Source("Game.PEX") + "\n" + fixture.Source("data/STAGE1.DAT") +
+                         "\n");
+  EXPECT_EQ(run.out, "");
+  EXPECT_FALSE(Exists(fixture.Archive()));
+}
+
+TEST(PackEndToEnd, RequiredFieldMissingChangesNothing) {
+  PackageFixture fixture;
+  fixture.WriteSettings("URL=https://example.org/");
+  const std::string packageBefore = ReadBytes(fixture.PackageFile());
+
+  const ChildResult run = fixture.Pack({"game.pvx"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "エラー: 必須項目で入力されていない場所があります\n");
+  EXPECT_FALSE(Exists(fixture.PackageDir()));
+  EXPECT_EQ(ReadBytes(fixture.PackageFile()), packageBefore);
+  EXPECT_FALSE(Exists(fixture.Archive()));
+}
+
+// As on a full disk: every write fails, also for root. The package file stays whole, and no
+// archive is made of a folder whose information file is incomplete.
+TEST(PackEndToEnd, WriteFailureGivesStatusOne) {
+  PackageFixture fixture;
+  const std::string packageBefore = ReadBytes(fixture.PackageFile());
+  ChildSettings fullDisk;
+  fullDisk.fileSizeLimit = 0;
+
+  const ChildResult run = fixture.Pack({"game.pvx"}, fullDisk);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_TRUE(
+      run.err.starts_with("エラー: " + fixture.InfoFile() + "\nへの書き込みに失敗しました\n"))
+      << run.err;
+  EXPECT_EQ(ReadBytes(fixture.PackageFile()), packageBefore);
+  EXPECT_FALSE(Exists(fixture.Archive()));
+}
+
+TEST(PackEndToEnd, ArchiverFailureGivesStatusOneAndTheErrorNumber) {
+  PackageFixture fixture;
+  const std::string archive = (fixture.Root() / "no such folder" / "game.lzh").string();
+
+  const ChildResult run = fixture.Pack({"--archive", archive, "game.pvx"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_TRUE(run.err.starts_with("エラー: " + archive +
+                                  "\nアプリ格納書庫の作成に失敗しました\nエラー番号は "))
+      << run.err;
+  EXPECT_EQ(run.out, "");
+  EXPECT_TRUE(Exists(fixture.InfoFile()));
+  EXPECT_FALSE(Exists(archive));
+}
+
+TEST(PackDryRun, PrintsWhatWouldBeWrittenAndWritesNothing) {
+  PackageFixture fixture;
+  const std::string windowInfoFile = fixture.WindowInfoFile();
+  const FileTree before = ReadFileTree(fixture.Root());
+
+  const ChildResult run = fixture.Pack({"--dry-run", "game.pvx"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.out, "情報ファイル " + fixture.InfoFile() + " に書く内容:\n" +
+                         TerminalLinesOf(Cp932ToUtf8(windowInfoFile)) + "パッケージフォルダ " +
+                         fixture.PackageDir() + " に集めるファイル:\n" + "  " +
+                         fixture.Source("Game.PEX") + "\n" + "  " + fixture.Source("ReadMe.TXT") +
+                         "\n" + "  " + fixture.Source("icon.pid") + "\n" + "  " +
+                         fixture.Source("data/STAGE1.DAT") + "\n" + "  " +
+                         fixture.Source("data/stage2.dat") + "\n" + "書庫: " + fixture.Archive() +
+                         "\n" + "(--dry-run: 何も書き込んでいません)\n");
+  EXPECT_EQ(ReadFileTree(fixture.Root()), before);
+  EXPECT_TRUE(fs::is_empty(fixture.Tmp()));
+}
+
+TEST(PackDryRun, MarksMissingFilesAndFilesLeftFromEarlierRuns) {
+  PackageFixture fixture;
+  ASSERT_EQ(fixture.Pack({"game.pvx"}).status, 0);
+  fixture.WritePackageFile({fixture.Source("data/stage2.dat")});
+  fs::remove(fixture.Source("ReadMe.TXT"));
+  const FileTree before = ReadFileTree(fixture.Root());
+
+  const ChildResult run = fixture.Pack({"--dry-run", "--no-archive", "game.pvx"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.out.find("  見つかりません: " + fixture.Source("ReadMe.TXT") + "\n"),
+            std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("パッケージフォルダに前からあるファイル (書庫にも入ります):\n"
+                         "  STAGE1.DAT\n書庫: 作成しません\n"),
+            std::string::npos)
+      << run.out;
+  EXPECT_EQ(ReadFileTree(fixture.Root()), before);
+
+  // The real run then reports the same.
+  const ChildResult real = fixture.Pack({"--no-archive", "game.pvx"});
+  EXPECT_EQ(real.status, 1);
+  EXPECT_EQ(real.err, run.err);
+  EXPECT_EQ(run.err, "エラー: 以下のファイルをパッケージフォルダに集められませんでした\n" +
+                         fixture.Source("ReadMe.TXT") + "\n");
+}
+
+TEST(PackDryRun, RefusesAsTheRealRunDoesWhenARequiredFieldIsEmpty) {
+  PackageFixture fixture;
+  fixture.WriteSettings("");
+  const FileTree before = ReadFileTree(fixture.Root());
+
+  const ChildResult run = fixture.Pack({"--dry-run", "game.pvx"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "エラー: 必須項目で入力されていない場所があります\n");
+  EXPECT_EQ(run.out.find("情報ファイル"), std::string::npos) << run.out;
+  EXPECT_EQ(ReadFileTree(fixture.Root()), before);
+  EXPECT_TRUE(fs::is_empty(fixture.Tmp()));
+}
+
+}  // namespace
+}  // namespace parvelox::testing
