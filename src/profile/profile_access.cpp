@@ -124,16 +124,11 @@ bool FillTemporaryFile(int fd, std::string_view bytes, const std::optional<struc
   return WriteAll(fd, bytes) && fchmod(fd, mode) == 0 && fsync(fd) == 0;
 }
 
-// So that the rename itself survives a crash.
-void SyncFolder(const std::filesystem::path& folder) {
-  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  fsync(fd);
-  close(fd);
-}
-
 // Writes `bytes` to a temporary file beside `path`, flushes it to disk and renames it over
 // `path`: the file on disk is at every moment either the whole old or the whole new content.
+// The folder is not flushed after the rename: a crash just after it may bring back the whole old
+// file, never a cut one, and a second flush per call would double the cost of a save made of
+// many calls.
 bool ReplaceFile(const std::string& path, std::string_view bytes,
                  const std::optional<struct stat>& old) {
   const std::filesystem::path folder = FolderOf(path);
@@ -147,7 +142,6 @@ bool ReplaceFile(const std::string& path, std::string_view bytes,
     unlink(temporary.c_str());
     return false;
   }
-  SyncFolder(folder);
   return true;
 }
 

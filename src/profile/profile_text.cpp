@@ -1,5 +1,6 @@
 #include "profile/profile_text.h"
 
+#include <cstring>
 #include <initializer_list>
 
 #include "util/shift_jis.h"
@@ -35,9 +36,20 @@ struct Line {
   bool hasLineEnd() const { return end > textEnd; }
 };
 
+// The first CR or LF at or after `from`, or the content's end. Searched with memchr, as this
+// scan is most of the work of every call on a large file.
+std::size_t FindLineBreak(std::string_view content, std::size_t from) {
+  const char* begin = content.data() + from;
+  const std::size_t length = content.size() - from;
+  const void* lf = std::memchr(begin, '\n', length);
+  const std::size_t lfLength =
+      lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - begin) : length;
+  const void* cr = std::memchr(begin, '\r', lfLength);
+  return from + (cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - begin) : lfLength);
+}
+
 Line LineStartingAt(std::string_view content, std::size_t begin) {
-  Line line{begin, begin, begin};
-  while (line.textEnd < content.size() && !IsLineBreak(content[line.textEnd])) ++line.textEnd;
+  Line line{begin, FindLineBreak(content, begin), 0};
   line.end = line.textEnd;
   if (line.end < content.size() && content[line.end] == '\r') ++line.end;
   if (line.end < content.size() && content[line.end] == '\n' &&
@@ -78,7 +90,9 @@ std::size_t FindEquals(std::string_view text) {
   return std::string_view::npos;
 }
 
-ParsedLine ParseLine(std::string_view content, const Line& line) {
+// Key lines are told apart only when `withKeys`: a search for a header needs no more than the
+// first character of each line.
+ParsedLine ParseLine(std::string_view content, const Line& line, bool withKeys) {
   ParsedLine parsed;
   parsed.line = line;
   const std::string_view text = content.substr(line.begin, line.textEnd - line.begin);
@@ -93,6 +107,7 @@ ParsedLine ParseLine(std::string_view content, const Line& line) {
     parsed.kind = LineKind::kComment;
     return parsed;
   }
+  if (!withKeys) return parsed;
   const std::size_t equals = FindEquals(text);
   if (equals == std::string_view::npos) return parsed;
   parsed.kind = LineKind::kKey;
@@ -104,10 +119,11 @@ ParsedLine ParseLine(std::string_view content, const Line& line) {
 // Walks the content line by line.
 class LineCursor {
  public:
-  LineCursor(std::string_view content, std::size_t from) : content_(content), next_(from) {}
+  LineCursor(std::string_view content, std::size_t from, bool withKeys)
+      : content_(content), next_(from), withKeys_(withKeys) {}
   bool AtEnd() const { return next_ >= content_.size(); }
   ParsedLine Next() {
-    const ParsedLine parsed = ParseLine(content_, LineStartingAt(content_, next_));
+    const ParsedLine parsed = ParseLine(content_, LineStartingAt(content_, next_), withKeys_);
     next_ = parsed.line.end;
     return parsed;
   }
@@ -115,6 +131,7 @@ class LineCursor {
  private:
   std::string_view content_;
   std::size_t next_;
+  bool withKeys_;
 };
 
 // Where the first copy of a section lies: its header line and the end of its last line.
@@ -123,19 +140,19 @@ struct SectionSpan {
   std::size_t end = 0;
 };
 
-std::optional<ParsedLine> FindHeader(std::string_view content, std::string_view section) {
-  for (LineCursor cursor(content, 0); !cursor.AtEnd();) {
+std::optional<Line> FindHeader(std::string_view content, std::string_view section) {
+  for (LineCursor cursor(content, 0, false); !cursor.AtEnd();) {
     const ParsedLine parsed = cursor.Next();
-    if (parsed.kind == LineKind::kHeader && NamesEqual(parsed.name, section)) return parsed;
+    if (parsed.kind == LineKind::kHeader && NamesEqual(parsed.name, section)) return parsed.line;
   }
   return std::nullopt;
 }
 
 std::optional<SectionSpan> FindSection(std::string_view content, std::string_view section) {
-  const std::optional<ParsedLine> header = FindHeader(content, section);
+  const std::optional<Line> header = FindHeader(content, section);
   if (!header) return std::nullopt;
-  SectionSpan span{header->line, header->line.end};
-  for (LineCursor cursor(content, header->line.end); !cursor.AtEnd();) {
+  SectionSpan span{*header, header->end};
+  for (LineCursor cursor(content, header->end, false); !cursor.AtEnd();) {
     const ParsedLine parsed = cursor.Next();
     if (parsed.kind == LineKind::kHeader) break;
     span.end = parsed.line.end;
@@ -150,11 +167,11 @@ struct KeyLookup {
   Line lastKeyLine;
 };
 
-KeyLookup FindKey(std::string_view content, const SectionSpan& span, std::string_view key) {
-  KeyLookup lookup{std::nullopt, span.header};
-  for (LineCursor cursor(content, span.header.end); !cursor.AtEnd();) {
+KeyLookup FindKey(std::string_view content, const Line& header, std::string_view key) {
+  KeyLookup lookup{std::nullopt, header};
+  for (LineCursor cursor(content, header.end, true); !cursor.AtEnd();) {
     const ParsedLine parsed = cursor.Next();
-    if (parsed.line.begin >= span.end) break;
+    if (parsed.kind == LineKind::kHeader) break;
     if (parsed.kind != LineKind::kKey) continue;
     lookup.lastKeyLine = parsed.line;
     if (NamesEqual(parsed.name, key)) {
@@ -255,9 +272,9 @@ std::string MendLineBreaks(std::string_view text) {
 
 std::optional<std::string> FindValue(std::string_view content, std::string_view section,
                                      std::string_view key) {
-  const std::optional<SectionSpan> span = FindSection(content, CallerName(section));
-  if (!span) return std::nullopt;
-  const KeyLookup lookup = FindKey(content, *span, CallerName(key));
+  const std::optional<Line> header = FindHeader(content, CallerName(section));
+  if (!header) return std::nullopt;
+  const KeyLookup lookup = FindKey(content, *header, CallerName(key));
   if (!lookup.key) return std::nullopt;
   std::string_view value =
       content.substr(lookup.key->valueBegin, lookup.key->line.textEnd - lookup.key->valueBegin);
@@ -280,17 +297,17 @@ std::string SetKey(std::string_view content, std::string_view section, std::stri
   const std::string sectionName = CallerName(section);
   const std::string keyName = CallerName(key);
   const std::string line = MendLineBreaks(value);
-  const std::optional<SectionSpan> span = FindSection(content, sectionName);
-  if (!span) return AppendSection(content, sectionName, keyName, line);
-  const KeyLookup lookup = FindKey(content, *span, keyName);
+  const std::optional<Line> header = FindHeader(content, sectionName);
+  if (!header) return AppendSection(content, sectionName, keyName, line);
+  const KeyLookup lookup = FindKey(content, *header, keyName);
   if (lookup.key) return ReplaceValue(content, *lookup.key, line);
   return InsertKeyAfter(content, lookup.lastKeyLine, keyName, line);
 }
 
 std::string RemoveKey(std::string_view content, std::string_view section, std::string_view key) {
-  const std::optional<SectionSpan> span = FindSection(content, CallerName(section));
-  if (!span) return std::string(content);
-  const KeyLookup lookup = FindKey(content, *span, CallerName(key));
+  const std::optional<Line> header = FindHeader(content, CallerName(section));
+  if (!header) return std::string(content);
+  const KeyLookup lookup = FindKey(content, *header, CallerName(key));
   if (!lookup.key) return std::string(content);
   return Without(content, lookup.key->line.begin, lookup.key->line.end);
 }

@@ -12,7 +12,8 @@ constexpr const char* kCp932 = "CP932";
 constexpr const char* kUtf8 = "UTF-8";
 constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";  // U+FFFD
 
-// One iconv conversion descriptor, closed when it goes out of scope.
+// One iconv conversion descriptor per direction, opened on first use and kept, since opening one
+// costs far more than converting a line.
 class Converter {
  public:
   Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
@@ -23,6 +24,9 @@ class Converter {
   Converter& operator=(const Converter&) = delete;
 
   bool valid() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+
+  // Back to the initial state, forgetting whatever an earlier conversion left.
+  void Reset() { iconv(cd_, nullptr, nullptr, nullptr, nullptr); }
 
   // Converts as much of `input` as it can onto the end of `output`; `input` is advanced past what
   // was consumed. Returns 0 when everything was converted, otherwise the errno iconv stopped
@@ -49,6 +53,14 @@ class Converter {
  private:
   iconv_t cd_;
 };
+
+// The process's converter from `from` to `to`, reset for a new text.
+template <const char* const* To, const char* const* From>
+Converter& ReadyConverter() {
+  thread_local Converter converter(*To, *From);
+  if (converter.valid()) converter.Reset();
+  return converter;
+}
 
 // The length of the UTF-8 sequence that starts `text`, or 1 for a byte that starts none (so
 // that an invalid byte is stepped over alone).
@@ -82,7 +94,7 @@ std::size_t Cp932BadSequenceLength(std::string_view text) {
 // Converts UTF-8 to CP932; each character that cannot be converted is either replaced by "?"
 // (`replace`) or makes the whole conversion fail.
 std::optional<std::string> ConvertUtf8ToCp932(std::string_view utf8, bool replace) {
-  Converter converter(kCp932, kUtf8);
+  Converter& converter = ReadyConverter<&kCp932, &kUtf8>();
   if (!converter.valid()) return std::nullopt;
   std::string result;
   result.reserve(utf8.size());
@@ -107,7 +119,7 @@ std::optional<std::string> Utf8ToCp932Strict(std::string_view utf8) {
 }
 
 std::string Cp932ToUtf8(std::string_view cp932) {
-  Converter converter(kUtf8, kCp932);
+  Converter& converter = ReadyConverter<&kUtf8, &kCp932>();
   if (!converter.valid()) return std::string(cp932);
   std::string result;
   result.reserve(cp932.size() * 3 / 2);
