@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/session.h"
+
+// The main window's commands that need no window toolkit: the window calls these with its
+// current selection and dropped paths, so the rules can be exercised without any widget.
+namespace parvelox {
+
+// "<product> Ver <major>.<minor>", each number in plain decimal.
+std::string VersionCaption(std::string_view product, int major, int minor);
+// The caption of this build: "Parvelox Ver 0.15".
+std::string VersionCaption();
+
+// "Clear": asks first (Cancel is the default); on OK the list and its registry are emptied.
+void ClearListCommand(Session& session);
+
+// "Del": asks first (OK is the default); on OK the row at `selectedRow` (counted from 0) is
+// removed and its bare name freed. No row selected: nothing is removed after the question.
+void DeleteRowCommand(Session& session, std::optional<std::size_t> selectedRow);
+
+// "保存": saves the package file and confirms with "保存しました", also when the save failed
+// (the profile layer has reported a failed write already).
+void SaveCommand(const Session& session);
+
+// A drop on the file list: each path, in drop order, is offered to the registry; a refused path
+// has been reported and gets no row, and the remaining paths are still taken.
+void DropOnList(Session& session, const std::vector<std::string>& paths);
+
+// A drop on a path field takes the first dropped path; nullopt when the drop carried none, so the
+// field keeps its text.
+std::optional<std::string> FirstDroppedPath(const std::vector<std::string>& paths);
+
+// The description keeps CR LF between its lines while text widgets use LF: these convert at the
+// widget's edge. A lone CR is shown as a line break too.
+std::string DescriptionForEditor(std::string_view message);
+std::string DescriptionFromEditor(std::string_view editorText);
+
+}  // namespace parvelox

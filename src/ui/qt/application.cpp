@@ -1,0 +1,92 @@
+#include "ui/qt/application.h"
+
+#include <QApplication>
+#include <QFont>
+#include <QFontDatabase>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+#include <string>
+#include <vector>
+
+#include "app/session.h"
+#include "app/startup.h"
+#include "ui/qt/app_icon.h"
+#include "ui/qt/main_window.h"
+#include "ui/qt/qt_ui_services.h"
+#include "ui/qt/screenshot_tour.h"
+#include "ui/qt/start_dialog.h"
+
+namespace parvelox::qt {
+namespace {
+
+// The windows were designed for a 9-point Japanese interface font.
+constexpr int kDesignPointSize = 9;
+const char* const kJapaneseFonts[] = {"IPAPGothic", "IPAGothic", "Noto Sans CJK JP", "VL PGothic",
+                                      "TakaoPGothic"};
+
+// The tool speaks Japanese whatever the desktop's language, and so do Qt's own buttons.
+void LoadQtJapaneseTexts(QApplication& app) {
+  auto* translator = new QTranslator(&app);
+  if (translator->load(QStringLiteral("qtbase_ja"),
+                       QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    QApplication::installTranslator(translator);
+  } else {
+    delete translator;
+  }
+}
+
+void UseDesignFont() {
+  QFont font = QApplication::font();
+  const QStringList installed = QFontDatabase::families();
+  for (const char* family : kJapaneseFonts) {
+    if (installed.contains(QString::fromUtf8(family))) {
+      font.setFamilies({QString::fromUtf8(family)});
+      break;
+    }
+  }
+  font.setPointSize(kDesignPointSize);
+  QApplication::setFont(font);
+}
+
+// The command tail as the shell passed it: the arguments Qt did not take for itself, in the
+// system's own bytes.
+std::vector<std::string> ArgumentsOf(int argc, char** argv) {
+  std::vector<std::string> arguments;
+  for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
+  return arguments;
+}
+
+}  // namespace
+
+void PrepareApplication(QApplication& app) {
+  QApplication::setApplicationName(QStringLiteral("parvelox"));
+  QApplication::setDesktopFileName(QStringLiteral("parvelox"));
+  QApplication::setWindowIcon(AppIcon());
+  LoadQtJapaneseTexts(app);
+  UseDesignFont();
+}
+
+int RunApplication(int argc, char** argv) {
+  QApplication app(argc, argv);
+  PrepareApplication(app);
+  QtUiServices services;
+  UiServices* previous = InstallUiServices(&services);
+  ScreenshotTour* tour = ScreenshotTour::FromEnvironment(&app);
+
+  int exitCode = 0;
+  {
+    Session session;
+    MainWindowHost mainWindow(session);
+    StartDialogHost dialog(session, mainWindow);
+    const std::string tail = CommandTailOf(ArgumentsOf(argc, argv));
+    if (Main(tail, session, dialog, mainWindow) == StartupResult::Running) {
+      if (tour != nullptr) tour->TourMainWindow(mainWindow.Window());
+      exitCode = QApplication::exec();
+    }
+  }
+  InstallUiServices(previous);
+  return exitCode;
+}
+
+}  // namespace parvelox::qt

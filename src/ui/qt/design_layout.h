@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QRect>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+#include <vector>
+
+namespace parvelox::qt {
+
+// A control's place and size as designed, in twips (1/1440 inch) relative to its container.
+struct TwipsRect {
+  int left = 0;
+  int top = 0;
+  int width = 0;
+  int height = 0;
+};
+
+// Places a window's controls at their designed twips positions, converted to pixels at the
+// screen's logical dpi (15 twips per pixel at 96 dpi). The design was made for a narrower font
+// than the ones found here, so every caption is measured: a control whose caption does not fit
+// grows to the right when the room beside it is free; where it is not, the whole window and all
+// its controls widen in proportion until the tightest caption fits.
+class DesignLayout {
+ public:
+  // `window` is the top-level widget; `clientSize` its designed client area.
+  DesignLayout(QWidget* window, int clientWidthTwips, int clientHeightTwips);
+
+  // Records `widget` (a child of `window` or of a recorded container) at `rect`.
+  void Place(QWidget* widget, const TwipsRect& rect);
+
+  // Sizes the window and places every recorded widget.
+  void Apply();
+
+  // One line per adjustment made to the design, for the developer; empty when the design fit.
+  const QStringList& Adjustments() const { return adjustments_; }
+  // The factor by which the horizontal measures were widened (1 when none was needed).
+  double WideningFactor() const { return factor_; }
+
+ private:
+  struct Entry {
+    QWidget* widget;
+    TwipsRect design;
+    QRect pixels;  // after Apply
+  };
+
+  int ToPixels(int twips) const;
+  QRect ScaledRect(const TwipsRect& rect) const;
+  int ParentWidthOf(const Entry& entry) const;
+  bool RoomToTheRight(const Entry& entry, int wantedWidth) const;
+  void ComputeFactor();
+  void GrowWhereRoom();
+  void GrowHeights();
+
+  QWidget* window_;
+  TwipsRect client_;
+  std::vector<Entry> entries_;
+  double pixelsPerTwip_ = 1.0 / 15.0;
+  double factor_ = 1.0;
+  QStringList adjustments_;
+};
+
+// The width a control's caption needs to show in full, 0 for controls without one.
+int CaptionWidthNeeded(const QWidget* widget);
+// The height its caption needs, 0 for controls without one.
+int CaptionHeightNeeded(const QWidget* widget);
+
+}  // namespace parvelox::qt

@@ -1,0 +1,372 @@
+#include "ui/qt/main_window.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+#include "packaging/archive_command.h"
+#include "packaging/package_folder.h"
+#include "profile/settings_file.h"
+#include "ui/main_window_commands.h"
+#include "ui/qt/app_icon.h"
+#include "ui/qt/file_drops.h"
+#include "ui/qt/tab_strip.h"
+
+namespace parvelox::qt {
+namespace {
+
+// The designed client area and its place on the screen before any stored placement applies.
+constexpr int kClientWidth = 5685;
+constexpr int kClientHeight = 2550;
+constexpr int kDesignedLeft = 975;
+constexpr int kDesignedTop = 1815;
+constexpr TwipsRect kTabStripRect{0, 120, 5655, 375};
+constexpr TwipsRect kPanelRect{120, 600, 5415, 1935};
+constexpr int kListColumnWidth = 4000;
+constexpr double kTwipsPerInch = 1440.0;
+
+constexpr int kTabStripFocus = 0;
+constexpr int kPanelFocus[MainWindow::kPanelCount] = {1, 8, 11, 17, 27};
+
+constexpr const char* kTabCaptions[MainWindow::kPanelCount] = {
+    "基本設定", "転送ファイル設定", "説明関係", "作成・保存", "製作者情報"};
+
+QString PanelName(int index) { return QStringLiteral("Picture1_%1").arg(index); }
+
+Qt::WindowFlags FixedWindowFlags() {
+  return Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+         Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint;
+}
+
+std::string TextOf(const QLineEdit* field) { return field->text().toStdString(); }
+
+}  // namespace
+
+MainWindow::MainWindow(Session& session, QWidget* parent)
+    : QWidget(parent, FixedWindowFlags()), session_(session) {
+  setObjectName(QStringLiteral("Form1"));
+  setWindowIcon(AppIcon());
+  DesignLayout layout(this, kClientWidth, kClientHeight);
+  BuildTabStrip(layout);
+  BuildPanels(layout);
+  layout.Apply();
+  layoutAdjustments_ = layout.Adjustments();
+  list_->setColumnWidth(0, static_cast<int>(std::lround(kListColumnWidth * logicalDpiX() /
+                                                        kTwipsPerInch * layout.WideningFactor())));
+  SetFocusOrder();
+  ConnectFields();
+  ConnectCommands();
+  ConnectDrops();
+  PlaceAtDesignedPosition();
+  RunLoadHandling();
+}
+
+MainWindow::~MainWindow() = default;
+
+QLabel* MainWindow::AddLabel(DesignLayout& layout, QWidget* parent, const char* name,
+                             const char* caption, const TwipsRect& rect, int focus) {
+  auto* label = new QLabel(QString::fromUtf8(caption), parent);
+  label->setObjectName(QString::fromUtf8(name));
+  label->setTextFormat(Qt::PlainText);
+  label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  layout.Place(label, rect);
+  // Labels keep their place in the design's order but never take the focus.
+  focusPlaces_.push_back({focus, nullptr});
+  return label;
+}
+
+QLineEdit* MainWindow::AddField(DesignLayout& layout, QWidget* parent, QLineEdit* field,
+                                const char* name, const TwipsRect& rect, int focus) {
+  field->setParent(parent);
+  field->setObjectName(QString::fromUtf8(name));
+  // Only the path fields take drops; a stock QLineEdit would take dragged text.
+  if (qobject_cast<PathDropLineEdit*>(field) == nullptr) field->setAcceptDrops(false);
+  layout.Place(field, rect);
+  focusPlaces_.push_back({focus, field});
+  return field;
+}
+
+QPushButton* MainWindow::AddButton(DesignLayout& layout, QWidget* parent, const char* name,
+                                   const char* caption, const TwipsRect& rect, int focus) {
+  auto* button = new QPushButton(QString::fromUtf8(caption), parent);
+  button->setObjectName(QString::fromUtf8(name));
+  button->setAutoDefault(false);
+  layout.Place(button, rect);
+  focusPlaces_.push_back({focus, button});
+  return button;
+}
+
+void MainWindow::BuildTabStrip(DesignLayout& layout) {
+  tabStrip_ = new TabStrip(this);
+  tabStrip_->setObjectName(QStringLiteral("TabStrip1"));
+  for (const char* caption : kTabCaptions) tabStrip_->addTab(QString::fromUtf8(caption));
+  tabStrip_->setAcceptDrops(false);
+  layout.Place(tabStrip_, kTabStripRect);
+  focusPlaces_.push_back({kTabStripFocus, tabStrip_});
+}
+
+void MainWindow::BuildPanels(DesignLayout& layout) {
+  for (int i = 0; i < kPanelCount; ++i) {
+    auto* panel = new QWidget(this);
+    panel->setObjectName(PanelName(i + 1));
+    panel->setFocusPolicy(Qt::NoFocus);
+    panel->setVisible(i == 0);
+    layout.Place(panel, kPanelRect);
+    focusPlaces_.push_back({kPanelFocus[i], nullptr});
+    panels_[static_cast<std::size_t>(i)] = panel;
+  }
+  BuildBasicPanel(layout, panels_[0]);
+  BuildTransferPanel(layout, panels_[1]);
+  BuildDescriptionPanel(layout, panels_[2]);
+  BuildCommandPanel(layout, panels_[3]);
+  BuildCreatorPanel(layout, panels_[4]);
+}
+
+void MainWindow::BuildBasicPanel(DesignLayout& layout, QWidget* panel) {
+  AddLabel(layout, panel, "Label1_0", "アプリケーション名(*)", {0, 0, 1815, 255}, 3);
+  title_ = AddField(layout, panel, new QLineEdit, "Text1", {120, 240, 5175, 270}, 2);
+  AddLabel(layout, panel, "Label1_1", "バージョン番号(*)", {120, 645, 1455, 255}, 7);
+  version_ = AddField(layout, panel, new QLineEdit, "Text2", {1680, 600, 975, 270}, 4);
+  version_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  AddLabel(layout, panel, "Label1_2", "対応BIOSバージョン", {120, 1000, 1575, 255}, 6);
+  bios_ = AddField(layout, panel, new QLineEdit, "Text3", {1680, 960, 975, 270}, 5);
+  bios_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  AddLabel(layout, panel, "Label1_7", "アイコンファイル", {0, 1320, 1575, 255}, 26);
+  icon_ = new PathDropLineEdit;
+  AddField(layout, panel, icon_, "Text7", {120, 1560, 5175, 270}, 25);
+}
+
+void MainWindow::BuildTransferPanel(DesignLayout& layout, QWidget* panel) {
+  AddLabel(layout, panel, "Label1_5", "転送するpexファイル(*)", {0, 0, 1935, 255}, 10);
+  pex_ = new PathDropLineEdit;
+  AddField(layout, panel, pex_, "Text5", {120, 240, 5175, 270}, 9);
+  AddLabel(layout, panel, "Label1_6", "その他の転送ファイル", {0, 600, 1695, 255}, 16);
+  list_ = new FileDropList(panel);
+  list_->setObjectName(QStringLiteral("ListView1"));
+  layout.Place(list_, {120, 840, 4335, 1095});
+  focusPlaces_.push_back({24, list_});
+  clear_ = AddButton(layout, panel, "Command6", "Clear", {4560, 840, 735, 615}, 23);
+  deleteRow_ = AddButton(layout, panel, "Command8", "Del", {4560, 1560, 735, 375}, 35);
+}
+
+void MainWindow::BuildDescriptionPanel(DesignLayout& layout, QWidget* panel) {
+  AddLabel(layout, panel, "Label1_4", "説明ファイル", {0, 0, 975, 255}, 14);
+  readme_ = new PathDropLineEdit;
+  AddField(layout, panel, readme_, "Text6", {120, 240, 5175, 270}, 12);
+  AddLabel(layout, panel, "Label1_3", "簡単な説明", {0, 720, 975, 255}, 15);
+  message_ = new QPlainTextEdit(panel);
+  message_->setObjectName(QStringLiteral("Text4"));
+  message_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  message_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  message_->setTabChangesFocus(true);
+  message_->setAcceptDrops(false);
+  message_->viewport()->setAcceptDrops(false);
+  layout.Place(message_, {120, 960, 3975, 735});
+  focusPlaces_.push_back({13, message_});
+}
+
+void MainWindow::BuildCommandPanel(DesignLayout& layout, QWidget* panel) {
+  createInfo_ = AddButton(layout, panel, "Command1", "qviファイル作成", {600, 120, 1695, 375}, 18);
+  createArchive_ =
+      AddButton(layout, panel, "Command2", "アプリ格納書庫作成", {600, 720, 1695, 375}, 19);
+  save_ = AddButton(layout, panel, "Command3", "保存", {3120, 120, 1695, 375}, 20);
+  exit_ = AddButton(layout, panel, "Command5", "終了", {1920, 1320, 1575, 375}, 22);
+}
+
+void MainWindow::BuildCreatorPanel(DesignLayout& layout, QWidget* panel) {
+  AddLabel(layout, panel, "Label1_9", "製作者(*)", {0, 300, 1095, 255}, 31)
+      ->setAlignment(Qt::AlignRight | Qt::AlignTop);
+  creatorName_ = AddField(layout, panel, new QLineEdit, "Text8", {1200, 240, 4095, 270}, 28);
+  AddLabel(layout, panel, "Label1_8", "ＵＲＬ", {0, 645, 1095, 255}, 30)
+      ->setAlignment(Qt::AlignRight | Qt::AlignTop);
+  creatorUrl_ = AddField(layout, panel, new QLineEdit, "Text9", {1200, 600, 4095, 270}, 29);
+  AddLabel(layout, panel, "Label1_10", "メールアドレス", {0, 1000, 1095, 255}, 32)
+      ->setAlignment(Qt::AlignRight | Qt::AlignTop);
+  creatorEmail_ = AddField(layout, panel, new QLineEdit, "Text10", {1200, 960, 4095, 270}, 33);
+  saveCreator_ =
+      AddButton(layout, panel, "Command7", "製作者情報の保存", {1920, 1440, 1695, 375}, 34);
+}
+
+// The design numbers every control of the window in one order, across the panels; Qt skips the
+// controls of hidden panels by itself.
+void MainWindow::SetFocusOrder() {
+  std::vector<FocusPlace> order = focusPlaces_;
+  std::erase_if(order, [](const FocusPlace& p) { return p.widget == nullptr; });
+  std::stable_sort(order.begin(), order.end(),
+                   [](const FocusPlace& a, const FocusPlace& b) { return a.place < b.place; });
+  for (std::size_t i = 1; i < order.size(); ++i) {
+    QWidget::setTabOrder(order[i - 1].widget, order[i].widget);
+  }
+}
+
+void MainWindow::ConnectFields() {
+  const auto bind = [this](QLineEdit* field, std::string PackageInfo::*member) {
+    connect(field, &QLineEdit::textChanged, this, [this, field, member] {
+      if (!refreshing_) session_.info.*member = TextOf(field);
+    });
+  };
+  bind(title_, &PackageInfo::Title);
+  bind(version_, &PackageInfo::Version);
+  bind(bios_, &PackageInfo::Bios);
+  bind(pex_, &PackageInfo::Pex);
+  bind(readme_, &PackageInfo::Readme);
+  bind(icon_, &PackageInfo::Icon);
+  bind(creatorName_, &PackageInfo::CreatorName);
+  bind(creatorUrl_, &PackageInfo::CreatorUrl);
+  bind(creatorEmail_, &PackageInfo::CreatorEmail);
+  connect(message_, &QPlainTextEdit::textChanged, this, [this] {
+    if (!refreshing_) {
+      session_.info.Message = DescriptionFromEditor(message_->toPlainText().toStdString());
+    }
+  });
+  connect(tabStrip_, &QTabBar::currentChanged, this, [this](int index) { SwitchTab(index + 1); });
+}
+
+void MainWindow::SetButtonEnabled(QPushButton* button, bool enabled) {
+  button->setEnabled(enabled);
+  button->repaint();
+}
+
+void MainWindow::ConnectCommands() {
+  connect(createInfo_, &QPushButton::clicked, this, [this] {
+    CreateInfoFileCommand(session_, this,
+                          [this](bool enabled) { SetButtonEnabled(createInfo_, enabled); });
+  });
+  connect(createArchive_, &QPushButton::clicked, this, [this] {
+    CreateArchiveCommand(
+        session_, this, [this](bool enabled) { SetButtonEnabled(createArchive_, enabled); },
+        [this] { repaint(); });
+  });
+  connect(save_, &QPushButton::clicked, this, [this] { SaveCommand(session_); });
+  connect(exit_, &QPushButton::clicked, this, [this] { close(); });
+  connect(clear_, &QPushButton::clicked, this, [this] {
+    ClearListCommand(session_);
+    ShowListRows();
+  });
+  connect(deleteRow_, &QPushButton::clicked, this, [this] {
+    const int row = list_->SelectedRow();
+    DeleteRowCommand(session_, row < 0 ? std::nullopt
+                                       : std::optional<std::size_t>(static_cast<std::size_t>(row)));
+    ShowListRows();
+  });
+  connect(saveCreator_, &QPushButton::clicked, this, [this] { SaveCreatorInfo(session_); });
+}
+
+void MainWindow::ConnectDrops() {
+  for (PathDropLineEdit* field : {pex_, readme_, icon_}) {
+    connect(
+        field, &PathDropLineEdit::PathsDropped, this,
+        [this, field](const std::vector<std::string>& paths) { TakeDropOnField(field, paths); });
+  }
+  connect(list_, &FileDropList::PathsDropped, this,
+          [this](const std::vector<std::string>& paths) { TakeDropOnList(paths); });
+}
+
+void MainWindow::PlaceAtDesignedPosition() {
+  const double pixelsPerTwip = logicalDpiX() / kTwipsPerInch;
+  const QPoint corner(static_cast<int>(std::lround(kDesignedLeft * pixelsPerTwip)),
+                      static_cast<int>(std::lround(kDesignedTop * pixelsPerTwip)));
+  setGeometry(QRect(corner, size()));
+}
+
+void MainWindow::RunLoadHandling() {
+  setWindowTitle(QString::fromStdString(VersionCaption()));
+  // The archiver is looked for once; a library added during the run is not noticed.
+  if (!ArchiverAvailable()) createArchive_->setEnabled(false);
+  currentTab_ = 1;
+  tabStrip_->setCurrentIndex(0);
+}
+
+void MainWindow::SwitchTab(int index) {
+  if (index < 1 || index > kPanelCount) return;
+  panels_[static_cast<std::size_t>(currentTab_ - 1)]->hide();
+  currentTab_ = index;
+  panels_[static_cast<std::size_t>(currentTab_ - 1)]->show();
+}
+
+void MainWindow::TakeDropOnField(QLineEdit* field, const std::vector<std::string>& paths) {
+  activateWindow();
+  if (const std::optional<std::string> path = FirstDroppedPath(paths)) {
+    field->setText(QString::fromStdString(*path));
+  }
+}
+
+void MainWindow::TakeDropOnList(const std::vector<std::string>& paths) {
+  activateWindow();
+  DropOnList(session_, paths);
+  ShowListRows();
+}
+
+void MainWindow::ShowListRows() { list_->SetRows(session_.state.ListedNames.Rows()); }
+
+void MainWindow::ShowPackageInfo() {
+  refreshing_ = true;
+  const PackageInfo& info = session_.info;
+  title_->setText(QString::fromStdString(info.Title));
+  version_->setText(QString::fromStdString(info.Version));
+  bios_->setText(QString::fromStdString(info.Bios));
+  message_->setPlainText(QString::fromStdString(DescriptionForEditor(info.Message)));
+  pex_->setText(QString::fromStdString(info.Pex));
+  readme_->setText(QString::fromStdString(info.Readme));
+  icon_->setText(QString::fromStdString(info.Icon));
+  creatorName_->setText(QString::fromStdString(info.CreatorName));
+  creatorUrl_->setText(QString::fromStdString(info.CreatorUrl));
+  creatorEmail_->setText(QString::fromStdString(info.CreatorEmail));
+  ShowListRows();
+  refreshing_ = false;
+}
+
+// The close box, "終了" and the start dialog's "キャンセル" end alike: the placement is saved,
+// nothing is asked, and unsaved edits of the description are dropped.
+void MainWindow::RunUnloadHandling() {
+  if (unloaded_) return;
+  unloaded_ = true;
+  SaveWindowPlacement(this, session_.state.SettingsPath);
+}
+
+void MainWindow::Unload() {
+  RunUnloadHandling();
+  hide();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+  RunUnloadHandling();
+  event->accept();
+}
+
+MainWindowHost::MainWindowHost(Session& session) : session_(session) {}
+
+MainWindowHost::~MainWindowHost() { delete window_.data(); }
+
+void MainWindowHost::Load() {
+  if (IsLoaded()) return;
+  // A window closed by its close box is gone for the run; touching it again loads it afresh.
+  if (window_) window_->deleteLater();
+  window_ = new MainWindow(session_);
+}
+
+void MainWindowHost::Unload() {
+  if (!window_) return;
+  window_->Unload();
+  delete window_.data();
+}
+
+bool MainWindowHost::IsLoaded() const { return window_ && !window_->IsUnloaded(); }
+
+WindowHandle MainWindowHost::Handle() {
+  if (!IsLoaded()) Load();
+  return window_.data();
+}
+
+void MainWindowHost::ShowPackageInfo() {
+  if (IsLoaded()) window_->ShowPackageInfo();
+}
+
+MainWindow* MainWindowHost::Window() const { return window_.data(); }
+
+}  // namespace parvelox::qt

@@ -1,0 +1,140 @@
+#include "ui/qt/qt_ui_services.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QWidget>
+
+#include "build_info.h"
+#include "util/path_text.h"
+
+namespace parvelox::qt {
+namespace {
+
+QMessageBox::Icon QtIconOf(int icon) {
+  switch (icon) {
+    case kIconInformation:
+      return QMessageBox::Information;
+    case kIconExclamation:
+      return QMessageBox::Warning;
+    case kIconQuestion:
+      return QMessageBox::Question;
+    default:
+      return QMessageBox::NoIcon;
+  }
+}
+
+bool AsksOkCancel(int buttons) { return (buttons & 0xF) == kButtonsOkCancel; }
+
+bool SecondButtonIsDefault(int buttons) { return (buttons & kDefaultButton2) != 0; }
+
+// A box belongs to the window the author is working in, so that it stays above it.
+QWidget* BoxOwner() { return QApplication::activeWindow(); }
+
+QStringList PatternsOf(const QString& patterns) {
+  QStringList result;
+  for (const QString& pattern : patterns.split(u';', Qt::SkipEmptyParts)) {
+    const QString trimmed = pattern.trimmed();
+    for (const QString& variant : {trimmed, trimmed.toLower(), trimmed.toUpper()}) {
+      if (!variant.isEmpty() && !result.contains(variant)) result << variant;
+    }
+  }
+  return result;
+}
+
+// The open form takes any name, also one of a file that does not exist; the save form never asks
+// before a file is replaced.
+void SetUpFileDialog(QFileDialog& dialog, const std::string& filter, const std::string& iomode) {
+  const bool open = EqualsIgnoringAsciiCase(iomode, "OPEN");
+  dialog.setAcceptMode(open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+  dialog.setNameFilter(QtFilterOf(filter));
+}
+
+void PresetFileName(QFileDialog& dialog, const std::string& fileName) {
+  if (fileName.empty()) return;
+  const QFileInfo preset(QString::fromStdString(fileName));
+  if (!DirOf(fileName).empty()) dialog.setDirectory(preset.absolutePath());
+  dialog.selectFile(preset.fileName());
+}
+
+// A folder that exists is selected in its parent, so that choosing at once gives that folder.
+void PreselectFolder(QFileDialog& dialog, const std::string& initialDir) {
+  if (initialDir.empty()) return;
+  const QFileInfo folder(QString::fromStdString(initialDir));
+  if (!folder.isDir()) return;
+  const QString path = folder.absoluteFilePath();
+  const QFileInfo parent(folder.absolutePath());
+  if (folder.isRoot() || !parent.isDir()) {
+    dialog.setDirectory(path);
+    return;
+  }
+  dialog.setDirectory(parent.absoluteFilePath());
+  dialog.selectFile(path);
+}
+
+std::string ChosenPath(QFileDialog& dialog) {
+  if (dialog.exec() != QDialog::Accepted) return {};
+  const QStringList chosen = dialog.selectedFiles();
+  if (chosen.isEmpty()) return {};
+  return chosen.front().toStdString();
+}
+
+}  // namespace
+
+QString MessageTextForQt(const std::string& text) {
+  QString qtext = QString::fromStdString(text);
+  qtext.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  qtext.replace(u'\r', u'\n');
+  return qtext;
+}
+
+QString QtFilterOf(const std::string& filter) {
+  const QString text = QString::fromStdString(filter);
+  const qsizetype bar = text.indexOf(u'|');
+  const QString description = bar < 0 ? text : text.left(bar);
+  QString patterns = bar < 0 ? text : text.mid(bar + 1);
+  // Only the first pair is used: every caller passes one.
+  const qsizetype nextPair = patterns.indexOf(u'|');
+  if (nextPair >= 0) patterns.truncate(nextPair);
+  return QStringLiteral("%1 (%2)").arg(description, PatternsOf(patterns).join(u' '));
+}
+
+int QtUiServices::MessageBox(const std::string& text, int icon, int buttons) {
+  QMessageBox box(QtIconOf(icon), QString::fromUtf8(kProductName), MessageTextForQt(text),
+                  QMessageBox::NoButton, BoxOwner());
+  box.setTextFormat(Qt::PlainText);
+  QPushButton* ok = box.addButton(QMessageBox::Ok);
+  QPushButton* cancel = nullptr;
+  if (AsksOkCancel(buttons)) {
+    cancel = box.addButton(QMessageBox::Cancel);
+    box.setEscapeButton(cancel);
+  }
+  box.setDefaultButton(cancel != nullptr && SecondButtonIsDefault(buttons) ? cancel : ok);
+  box.exec();
+  return cancel != nullptr && box.clickedButton() != ok ? kAnswerCancel : kAnswerOk;
+}
+
+std::string QtUiServices::FileGet(const std::string& filter, const std::string& iomode,
+                                  const std::string& fileName) {
+  QFileDialog dialog(QApplication::activeWindow());
+  SetUpFileDialog(dialog, filter, iomode);
+  PresetFileName(dialog, fileName);
+  return ChosenPath(dialog);
+}
+
+std::string QtUiServices::BrowseFolder(WindowHandle owner, const std::string& title,
+                                       const std::string& initialDir) {
+  QFileDialog dialog(static_cast<QWidget*>(owner), QString::fromStdString(title));
+  dialog.setFileMode(QFileDialog::Directory);
+  dialog.setOption(QFileDialog::ShowDirsOnly, true);
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setWindowModality(Qt::WindowModal);
+  PreselectFolder(dialog, initialDir);
+  return ChosenPath(dialog);
+}
+
+}  // namespace parvelox::qt

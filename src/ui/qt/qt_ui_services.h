@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QRect>
+#include <QString>
+#include <QStringList>
+#include <string>
+
+#include "ui/ui_services.h"
+
+class QWidget;
+
+namespace parvelox::qt {
+
+// The window system's services on Qt: message boxes, the file chooser, the folder chooser and
+// window placement.
+class QtUiServices final : public UiServices {
+ public:
+  int MessageBox(const std::string& text, int icon, int buttons) override;
+  std::string FileGet(const std::string& filter, const std::string& iomode,
+                      const std::string& fileName) override;
+  std::string BrowseFolder(WindowHandle owner, const std::string& title,
+                           const std::string& initialDir) override;
+  WindowPlacement GetWindowPlacement(WindowHandle window) override;
+  void SetWindowPlacement(WindowHandle window, const WindowPlacement& placement) override;
+};
+
+// A message's text as Qt shows it: CR LF and a lone CR both break the line.
+QString MessageTextForQt(const std::string& text);
+
+// "description|p1;p2" as Qt's filter "description (p1 p2)". Qt matches the patterns without regard
+// to letter case, but a file manager's native dialog may not, so each pattern is offered in lower
+// and upper case as well.
+QString QtFilterOf(const std::string& filter);
+
+// Whether the window system lets a client place its own windows (Wayland does not).
+bool ClientMayPlaceWindows();
+
+// `frame` moved onto the nearest of `screens` when it lies outside every one of them; unchanged
+// when it overlaps one. A frame larger than the screen keeps its top-left corner on it.
+QRect BroughtOntoScreen(const QRect& frame, const QList<QRect>& screens);
+
+}  // namespace parvelox::qt
