@@ -1,0 +1,222 @@
+#include "packaging/archive_command.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/session.h"
+#include "packaging/extractors.h"
+#include "support/fake_ui.h"
+#include "support/temp_dir.h"
+#include "ui/ui_services.h"
+#include "util/path_text.h"
+
+namespace parvelox {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::Extractor;
+using testing::FakeUi;
+using testing::ReadBytes;
+using testing::TempDir;
+using testing::WriteBytes;
+
+const std::string kFilter = "アプリ格納書庫[*.LZH]|*.LZH";
+const std::vector<bool> kDisabledThenEnabled = {false, true};
+WindowHandle const kMainWindow = reinterpret_cast<WindowHandle>(0x1234);
+
+// A package with its required fields filled, in a folder of its own (whose name may hold a
+// blank), and a record of what the command does to its button and the window.
+struct Package {
+  TempDir dir;
+  std::string base;
+  Session session;
+  FakeUi ui;
+  std::vector<bool> buttonStates;
+  int repaints = 0;
+  bool oldArchiveExistedAtRepaint = false;
+  std::size_t dialogsBeforeRepaint = 0;
+
+  explicit Package(const std::string& folder = "work") : base(dir / folder) {
+    fs::create_directories(base);
+    session.state.PackagePath = base + "/game.pvx";
+    session.state.PackageDir = base + "/pkg";
+    session.state.InfoPath = session.state.PackageDir + "/game.qvi";
+    session.info.Title = "Game";
+    session.info.Version = "1.00";
+    session.info.CreatorName = "Maker";
+    session.info.Pex = Source("game.pex", std::string(5000, 'p') + "code");
+  }
+
+  std::string Source(const std::string& name, const std::string& bytes) const {
+    const std::string path = base + "/src/" + name;
+    fs::create_directories(fs::path(path).parent_path());
+    WriteBytes(path, bytes);
+    return path;
+  }
+
+  void Run(const std::string& watchedArchive = "") {
+    CreateArchiveCommand(
+        session, kMainWindow, [this](bool enabled) { buttonStates.push_back(enabled); },
+        [this, watchedArchive] {
+          ++repaints;
+          dialogsBeforeRepaint = ui.fileRequests.size();
+          oldArchiveExistedAtRepaint = !watchedArchive.empty() && fs::exists(watchedArchive);
+        });
+  }
+
+  static std::string Success(const std::string& archive) {
+    return archive + "\r\nアプリ格納書庫が作成されました";
+  }
+};
+
+void ExpectArchiveHoldsPackageFolder(const Package& p, const fs::path& archive) {
+  const testing::FileTree expected = testing::ReadTree(p.session.state.PackageDir);
+  ASSERT_TRUE(expected.count("game.qvi") == 1 && expected.count("game.pex") == 1);
+  for (Extractor extractor : testing::kAllExtractors) {
+    SCOPED_TRACE(testing::NameOf(extractor));
+    const testing::Extraction extraction = testing::ExtractWith(
+        extractor, archive, p.dir.path() / (std::string("out-") + testing::NameOf(extractor)));
+    EXPECT_EQ(extraction.tree, expected) << extraction.extract.output;
+  }
+}
+
+TEST(ArchiveCommandLine, IsThePlainTextUnlessAPathHoldsABlank) {
+  struct Case {
+    const char* archive;
+    const char* folder;
+    const char* line;
+  };
+  for (const Case& c : {
+           Case{"/w/game.lzh", "/w/pkg", "a /w/game.lzh -x1r2a2 /w/pkg/ *.*"},
+           Case{"/w/My Games/game.lzh", "/w/pkg", "a \"/w/My Games/game.lzh\" -x1r2a2 /w/pkg/ *.*"},
+           Case{"/w/game.lzh", "/w/My Games/pkg", "a /w/game.lzh -x1r2a2 \"/w/My Games/pkg/\" *.*"},
+           Case{"/a b/g h.lzh", "/a b/pkg", "a \"/a b/g h.lzh\" -x1r2a2 \"/a b/pkg/\" *.*"},
+       }) {
+    EXPECT_EQ(BuildArchiverCommandLine(c.archive, c.folder), c.line);
+  }
+}
+
+TEST(ArchiveCommand, TheArchiverIsAlwaysAvailable) { EXPECT_TRUE(ArchiverAvailable()); }
+
+TEST(ArchiveCommand, CancelledSaveDialogLeavesEverythingUntouched) {
+  Package p;
+  const std::string archive = p.base + "/game.lzh";
+  WriteBytes(archive, "old archive");
+  fs::create_directories(p.session.state.PackageDir);
+  WriteBytes(p.session.state.PackageDir + "/left.txt", "left from before");
+  const testing::FileTree folderBefore = testing::ReadTree(p.session.state.PackageDir);
+
+  p.Run(archive);
+
+  ASSERT_EQ(p.ui.fileRequests.size(), 1U);
+  EXPECT_EQ(p.ui.fileRequests[0].filter, kFilter);
+  EXPECT_EQ(p.ui.fileRequests[0].iomode, "SAVE");
+  EXPECT_EQ(p.ui.fileRequests[0].fileName, archive) << "beside the package file, not in pkg";
+  EXPECT_EQ(p.repaints, 1);
+  EXPECT_TRUE(p.ui.messages.empty());
+  EXPECT_EQ(p.buttonStates, kDisabledThenEnabled);
+  EXPECT_EQ(ReadBytes(archive), "old archive");
+  EXPECT_EQ(testing::ReadTree(p.session.state.PackageDir), folderBefore);
+  EXPECT_FALSE(fs::exists(p.session.state.PackagePath));
+}
+
+TEST(ArchiveCommand, ProposedPathReplacesOnlyTheLastExtension) {
+  Package p;
+  p.session.state.PackagePath = p.base + "/my.game.pvx";
+  p.Run();
+  ASSERT_EQ(p.ui.fileRequests.size(), 1U);
+  EXPECT_EQ(p.ui.fileRequests[0].fileName, p.base + "/my.game.lzh");
+}
+
+TEST(ArchiveCommand, ReplacesTheOldArchiveWithoutAQuestionAndTellsOfSuccess) {
+  Package p;
+  const std::string archive = p.base + "/game.lzh";
+  WriteBytes(archive, "old archive");
+  // A file that an earlier run left in the package folder goes into the archive as well.
+  fs::create_directories(p.session.state.PackageDir + "/extra");
+  WriteBytes(p.session.state.PackageDir + "/extra/left.txt", "left from before");
+  p.ui.fileAnswers = {archive};
+
+  p.Run(archive);
+
+  EXPECT_EQ(p.dialogsBeforeRepaint, 1U) << "the window is repainted after the dialog";
+  EXPECT_TRUE(p.oldArchiveExistedAtRepaint) << "and before the old archive is deleted";
+  ASSERT_EQ(p.ui.messages.size(), 1U) << "no question before the deletion";
+  EXPECT_EQ(p.ui.messages[0].text, Package::Success(archive));
+  EXPECT_EQ(p.ui.messages[0].icon, kIconInformation);
+  EXPECT_EQ(p.ui.messages[0].buttons, kButtonsOk);
+  EXPECT_EQ(p.buttonStates, kDisabledThenEnabled);
+  ExpectArchiveHoldsPackageFolder(p, archive);
+}
+
+TEST(ArchiveCommand, RefusedPackageDeletesTheOldArchiveAndMakesNoNewOne) {
+  Package p;
+  p.session.info.Title.clear();
+  const std::string archive = p.base + "/game.lzh";
+  WriteBytes(archive, "old archive");
+  p.ui.fileAnswers = {archive};
+
+  p.Run(archive);
+
+  EXPECT_FALSE(fs::exists(archive));
+  ASSERT_EQ(p.ui.messages.size(), 1U) << "only the refusal of the information file";
+  EXPECT_EQ(p.ui.messages[0].icon, kIconExclamation);
+  EXPECT_EQ(p.ui.messages[0].text.find(archive), std::string::npos);
+  EXPECT_EQ(p.buttonStates, kDisabledThenEnabled);
+  for (const fs::directory_entry& entry : fs::directory_iterator(p.base))
+    EXPECT_EQ(entry.path().extension(), entry.is_directory() ? "" : ".pvx") << entry.path();
+}
+
+TEST(ArchiveCommand, ArchiverFailureIsToldWithItsNumber) {
+  Package p;
+  fs::create_directories(p.session.state.PackageDir);
+  WriteBytes(p.session.state.PackageDir + "/한국어.txt", "not Shift_JIS");
+  const std::string archive = p.base + "/game.lzh";
+  p.ui.fileAnswers = {archive};
+
+  p.Run();
+
+  ASSERT_EQ(p.ui.messages.size(), 1U);
+  EXPECT_EQ(p.ui.messages[0].text,
+            archive + "\r\nアプリ格納書庫の作成に失敗しました\r\nエラー番号は 4 です");
+  EXPECT_EQ(p.ui.messages[0].icon, kIconExclamation);
+  EXPECT_EQ(p.ui.messages[0].buttons, kButtonsOk);
+  EXPECT_EQ(p.buttonStates, kDisabledThenEnabled);
+  EXPECT_FALSE(fs::exists(archive));
+}
+
+TEST(ArchiveCommand, PathsWithBlanksAreArchived) {
+  Package p("My Games");
+  const std::string archive = p.base + "/my game.lzh";
+  p.ui.fileAnswers = {archive};
+
+  p.Run();
+
+  ASSERT_EQ(p.ui.messages.size(), 1U);
+  EXPECT_EQ(p.ui.messages[0].text, Package::Success(archive));
+  ExpectArchiveHoldsPackageFolder(p, archive);
+}
+
+TEST(ArchiveCommand, OldArchiveThatCannotBeDeletedStopsTheCommand) {
+  Package p;
+  // A folder of the chosen name cannot be deleted as a file, whoever runs the test.
+  const std::string archive = p.base + "/game.lzh";
+  fs::create_directories(archive + "/inside");
+  p.ui.fileAnswers = {archive};
+
+  p.Run();
+
+  ASSERT_EQ(p.ui.messages.size(), 1U);
+  EXPECT_EQ(p.ui.messages[0].text, archive + "\r\nを削除できませんでした");
+  EXPECT_EQ(p.ui.messages[0].icon, kIconExclamation);
+  EXPECT_EQ(p.ui.messages[0].buttons, kButtonsOk);
+  EXPECT_EQ(p.buttonStates, kDisabledThenEnabled);
+  EXPECT_TRUE(fs::is_directory(archive + "/inside"));
+  EXPECT_FALSE(fs::exists(p.session.state.PackageDir)) << "the package folder is not touched";
+}
+
+}  // namespace
+}  // namespace parvelox
