@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,8 @@ struct DropCase {
   std::vector<std::string> rows;      // what the list holds afterwards
   std::vector<std::string> refusals;  // the paths named by the refusal messages, in order
 };
+
+void PrintTo(const DropCase& c, std::ostream* os) { *os << c.what; }
 
 class RegisterListedFileTest : public ::testing::TestWithParam<DropCase> {};
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "support/fake_ui.h"
@@ -36,6 +37,8 @@ std::string Expand(const std::string& text, const std::string& root) {
   for (char c : text) out += c == '@' ? root : std::string(1, c);
   return out;
 }
+
+void PrintTo(const OkCase& c, std::ostream* os) { *os << c.what; }
 
 class AcceptStartDialogTest : public ::testing::TestWithParam<OkCase> {};
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -167,6 +168,8 @@ struct PackageTail {
   bool quoted;
   const char* base;
 };
+
+void PrintTo(const PackageTail& c, std::ostream* os) { *os << c.what; }
 
 class PackageLaunchTest : public StartupTest, public ::testing::WithParamInterface<PackageTail> {};
 
@@ -341,6 +344,8 @@ struct CancelCase {
   bool projectPickedInDialog;
   std::size_t showings;
 };
+
+void PrintTo(const CancelCase& c, std::ostream* os) { *os << c.what; }
 
 class CancelTest : public StartupTest, public ::testing::WithParamInterface<CancelCase> {};
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 #include <string>
 
 #include "app/startup_fakes.h"
@@ -30,6 +31,8 @@ struct ImportCase {
   bool exists;
   std::string title, pex, name;
 };
+
+void PrintTo(const ImportCase& c, std::ostream* os) { *os << c.what; }
 
 class ImportProjectTest : public ::testing::TestWithParam<ImportCase> {};
 
