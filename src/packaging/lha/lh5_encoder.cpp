@@ -67,7 +67,7 @@ std::vector<std::uint8_t> WriteBlocks(std::span<const Lh5Token> tokens,
 
 std::vector<std::uint8_t> CompressLh5(std::span<const std::uint8_t> data) {
   if (data.empty()) return {};
-  const std::vector<Lh5Token> tokens = GreedyParse(data);
+  const std::vector<Lh5Token> tokens = Lh5OptimalParser(data).Parse();
   std::vector<PlannedBlock> blocks = PlanFixedBlocks(tokens);
   SecureFinalBlock(tokens, blocks);
   return WriteBlocks(tokens, blocks);

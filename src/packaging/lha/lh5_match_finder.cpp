@@ -1,6 +1,8 @@
 #include "packaging/lha/lh5_match_finder.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 namespace parvelox::lha {
 namespace {
@@ -9,11 +11,32 @@ constexpr int kHashBits = 16;
 constexpr int kTreeSlots = 2 * kWindowSize;  // more than the window, so distance 8192 fits
 constexpr int kTreeMask = kTreeSlots - 1;
 constexpr std::int32_t kNoNode = -1;
+constexpr int kPadding = kMaxMatch + 8;  // full-length compares, and 8-byte loads past them
+
+std::uint64_t Load64(const std::uint8_t* p) {
+  std::uint64_t value;
+  std::memcpy(&value, p, sizeof value);
+  return value;
+}
+
+// How far the strings at `a` and `b` agree, from `length` on, up to kMaxMatch: 8 bytes a step.
+int ExtendMatch(const std::uint8_t* a, const std::uint8_t* b, int length) {
+  while (length < kMaxMatch) {
+    const std::uint64_t difference = Load64(a + length) ^ Load64(b + length);
+    if (difference != 0) {
+      const int same = std::endian::native == std::endian::little ? std::countr_zero(difference)
+                                                                  : std::countl_zero(difference);
+      return std::min(kMaxMatch, length + same / 8);
+    }
+    length += 8;
+  }
+  return kMaxMatch;
+}
 
 }  // namespace
 
 Lh5MatchFinder::Lh5MatchFinder(std::span<const std::uint8_t> data, int searchDepth)
-    : padded_(data.size() + kMaxMatch + 1, 0),
+    : padded_(data.size() + kPadding, 0),
       size_(static_cast<int>(data.size())),
       searchDepth_(searchDepth),
       head_(std::size_t{1} << kHashBits, kNoNode),
@@ -60,8 +83,7 @@ int Lh5MatchFinder::Descend(int pos, Lh5Match* matches) {
     }
     std::int32_t* pair = &children_[2 * (candidate & kTreeMask)];
     const std::uint8_t* earlier = padded_.data() + candidate;
-    int length = std::min(largerLength, smallerLength);
-    while (length < kMaxMatch && earlier[length] == current[length]) ++length;
+    const int length = ExtendMatch(earlier, current, std::min(largerLength, smallerLength));
     if (report && length > best && best < limit) {
       best = length;
       matches[found++] = {static_cast<std::uint16_t>(std::min(length, limit)),

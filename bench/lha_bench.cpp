@@ -1,0 +1,72 @@
+// Packs a folder as the archive command does and reports sizes and the time taken:
+//   lha_bench ARCHIVE FOLDER
+// prints one line: files=N in=BYTES out=BYTES ratio=OUT/IN seconds=S
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "packaging/lha/unlha.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The archive command's quoting: a path with a blank goes in double quotes.
+std::string Argument(const std::string& path) {
+  return path.find(' ') == std::string::npos ? path : "\"" + path + "\"";
+}
+
+struct FolderSize {
+  std::uintmax_t files = 0;
+  std::uintmax_t bytes = 0;
+};
+
+FolderSize MeasureFolder(const fs::path& folder) {
+  FolderSize size;
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
+    if (!entry.is_regular_file()) continue;
+    ++size.files;
+    size.bytes += entry.file_size();
+  }
+  return size;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: lha_bench ARCHIVE FOLDER\n");
+    return 2;
+  }
+  const std::string archive = argv[1];
+  std::string folder = argv[2];
+  if (!fs::is_directory(folder)) {
+    std::fprintf(stderr, "lha_bench: %s is not a folder\n", folder.c_str());
+    return 2;
+  }
+  if (folder.back() != '/') folder += '/';
+  std::error_code ignored;
+  fs::remove(archive, ignored);  // the archive command deletes an old archive first
+  const std::string commandLine =
+      "a " + Argument(archive) + " -x1r2a2 " + Argument(folder) + " *.*";
+  char summary[512] = {};
+
+  const auto start = std::chrono::steady_clock::now();
+  const int result = parvelox::Unlha(nullptr, commandLine.c_str(), summary, sizeof summary);
+  const auto stop = std::chrono::steady_clock::now();
+  if (result != parvelox::kUnlhaOk) {
+    std::fprintf(stderr, "lha_bench: archiver failed (%d): %s\n", result, summary);
+    return 1;
+  }
+
+  const FolderSize in = MeasureFolder(folder);
+  const std::uintmax_t out = fs::file_size(archive);
+  const double seconds = std::chrono::duration<double>(stop - start).count();
+  std::printf("files=%ju in=%ju out=%ju ratio=%.4f seconds=%.3f\n", in.files, in.bytes, out,
+              in.bytes == 0 ? 0.0 : static_cast<double>(out) / static_cast<double>(in.bytes),
+              seconds);
+  return 0;
+}
