@@ -11,8 +11,8 @@ constexpr const char* kProgramName = "parvelox-pack";
 
 void DefineOptions(CLI::App& app, PackOptions& options) {
   app.set_version_flag("--version", VersionText(), "Print the version and exit");
-  app.add_option("package", options.packageFile, "The package file (.pvx) to make")
-      ->type_name("PACKAGE.pvx");
+  app.add_option("PACKAGE", options.packageFile, "The package file (.pvx) to make")
+      ->type_name("FILE.pvx");
   CLI::Option* noArchive =
       app.add_flag("--no-archive", options.noArchive,
                    "Write the information file and gather the package folder, but make no archive");

@@ -2,6 +2,7 @@
 
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "app/session.h"
 #include "cli/terminal_ui.h"

@@ -1,5 +1,6 @@
 #include "cli/pack_tool.h"
 
+#include <exception>
 #include <fstream>
 #include <string>
 
@@ -55,7 +56,14 @@ int RunPackTool(int argc, const char* const* argv, std::ostream& out, std::ostre
   const ParsedCommandLine parsed = ParsePackCommandLine(argc, argv, out, errors);
   if (!parsed.options) return parsed.exitStatus;
   TerminalUi ui(errors);
-  return Run(*parsed.options, ui, out);
+  // The core reports its failures itself; anything that still escapes ends the run as a failure
+  // with its reason, never as a crash.
+  try {
+    return Run(*parsed.options, ui, out);
+  } catch (const std::exception& error) {
+    ui.ShowError(error.what());
+    return kExitFailed;
+  }
 }
 
 }  // namespace parvelox::cli
