@@ -1,0 +1,180 @@
+#include "ui/main_window_commands.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "support/fake_ui.h"
+#include "support/temp_dir.h"
+
+namespace parvelox {
+namespace {
+
+using testing::FakeUi;
+using testing::FixturePath;
+using testing::ReadBytes;
+using testing::TempDir;
+
+const std::string kClearQuestion = "リストをクリアします\r\nよろしいですか？";
+const std::string kDeleteQuestion = "選択されたファイルをリストから削除します\r\nよろしいですか？";
+const std::string kDuplicateNotice = "は同名のファイルが既に登録されているので除外しました";
+
+Session WithRows(const std::vector<std::string>& rows) {
+  Session session;
+  for (const std::string& row : rows) EXPECT_TRUE(RegisterListedFile(session.state, row));
+  return session;
+}
+
+TEST(VersionCaptionTest, ProductThenMajorDotMinorInPlainDecimal) {
+  EXPECT_EQ(VersionCaption(), "Parvelox Ver 0.15");
+  EXPECT_EQ(VersionCaption("Parvelox", 1, 5), "Parvelox Ver 1.5");
+  EXPECT_EQ(VersionCaption("Parvelox", 10, 0), "Parvelox Ver 10.0");
+}
+
+TEST(ClearListCommandTest, AsksWithCancelAsDefaultAndClearsOnlyOnOk) {
+  FakeUi ui;
+  Session session = WithRows({"/a/x.txt", "/a/y.txt"});
+  ui.answers = {kAnswerCancel, kAnswerOk};
+
+  ClearListCommand(session);
+  EXPECT_EQ(session.state.ListedNames.Rows(), (std::vector<std::string>{"/a/x.txt", "/a/y.txt"}));
+
+  ClearListCommand(session);
+  EXPECT_TRUE(session.state.ListedNames.Rows().empty());
+  EXPECT_FALSE(session.state.ListedNames.Contains("x.txt"));
+
+  ASSERT_EQ(ui.messages.size(), 2u);
+  for (const FakeUi::Message& m : ui.messages) {
+    EXPECT_EQ(m.text, kClearQuestion);
+    EXPECT_EQ(m.icon, kIconQuestion);
+    EXPECT_EQ(m.buttons, kButtonsOkCancel + kDefaultButton2);
+  }
+  // Every name can be listed again.
+  EXPECT_TRUE(RegisterListedFile(session.state, "/b/x.txt"));
+}
+
+struct DeleteCase {
+  const char* name;
+  int answer;
+  std::optional<std::size_t> selected;
+  std::vector<std::string> rowsAfter;
+};
+
+class DeleteRowCommandTest : public ::testing::TestWithParam<DeleteCase> {};
+
+TEST_P(DeleteRowCommandTest, AsksWithOkAsDefaultThenRemovesOnlyTheSelectedRow) {
+  const DeleteCase& c = GetParam();
+  FakeUi ui;
+  Session session = WithRows({"/a/readme.txt", "/a/x.txt", "/a/y.txt"});
+  ui.answers = {c.answer};
+
+  DeleteRowCommand(session, c.selected);
+
+  EXPECT_EQ(session.state.ListedNames.Rows(), c.rowsAfter);
+  ASSERT_EQ(ui.messages.size(), 1u);
+  EXPECT_EQ(ui.messages[0].text, kDeleteQuestion);
+  EXPECT_EQ(ui.messages[0].icon, kIconQuestion);
+  EXPECT_EQ(ui.messages[0].buttons, kButtonsOkCancel);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DeleteRowCommandTest,
+    ::testing::Values(
+        DeleteCase{"MiddleRowOnOk", kAnswerOk, 1, {"/a/readme.txt", "/a/y.txt"}},
+        DeleteCase{"FirstRowOnOk", kAnswerOk, 0, {"/a/x.txt", "/a/y.txt"}},
+        DeleteCase{"CancelKeepsAll", kAnswerCancel, 1, {"/a/readme.txt", "/a/x.txt", "/a/y.txt"}},
+        DeleteCase{"NoSelectionKeepsAll",
+                   kAnswerOk,
+                   std::nullopt,
+                   {"/a/readme.txt", "/a/x.txt", "/a/y.txt"}},
+        DeleteCase{
+            "RowPastTheEndKeepsAll", kAnswerOk, 3, {"/a/readme.txt", "/a/x.txt", "/a/y.txt"}}),
+    [](const ::testing::TestParamInfo<DeleteCase>& param) { return param.param.name; });
+
+TEST(DeleteRowCommandTest, FreesTheNameSoThatAFileOfTheSameNameCanBeListed) {
+  FakeUi ui;
+  Session session = WithRows({"/a/readme.txt"});
+  DeleteRowCommand(session, 0);
+  EXPECT_TRUE(RegisterListedFile(session.state, "/b/README.TXT"));
+  EXPECT_EQ(session.state.ListedNames.Rows(), std::vector<std::string>{"/b/README.TXT"});
+}
+
+TEST(SaveCommandTest, WritesThePackageFileThenConfirms) {
+  FakeUi ui;
+  TempDir tmp;
+  Session session;
+  session.state.PackagePath = tmp / "star.pvx";
+  session.info.Title = "星の狩人";
+  session.info.Version = "1.00";
+  session.info.Bios = "1.20";
+  session.info.Message = "宇宙を駆ける\r\n\r\nシューティング";
+  session.info.Pex = "/work/star/star.pex";
+  session.info.Readme = "/work/star/readme.txt";
+  session.info.Icon = "/work/star/icon.pgx";
+  for (const char* row :
+       {"/work/star/data/stage1.dat", "/work/star/data/ソース表.txt", "/work/star/music.pmd"}) {
+    ASSERT_TRUE(RegisterListedFile(session.state, row));
+  }
+
+  SaveCommand(session);
+
+  EXPECT_EQ(ReadBytes(session.state.PackagePath),
+            ReadBytes(FixturePath("profile/package_file/full.pvx")));
+  ASSERT_EQ(ui.messages.size(), 1u);
+  EXPECT_EQ(ui.messages[0].text, "保存しました");
+  EXPECT_EQ(ui.messages[0].icon, kIconInformation);
+  EXPECT_EQ(ui.messages[0].buttons, kButtonsOk);
+}
+
+TEST(SaveCommandTest, ConfirmsAnEmptyDescriptionAndAFailedWriteAlike) {
+  TempDir tmp;
+  for (const std::string& path : {tmp / "empty.pvx", tmp / "no-such-folder/empty.pvx"}) {
+    FakeUi ui;
+    Session session;
+    session.state.PackagePath = path;
+    SaveCommand(session);
+    ASSERT_FALSE(ui.messages.empty()) << path;
+    EXPECT_EQ(ui.messages.back().text, "保存しました") << path;
+  }
+}
+
+TEST(DropOnListTest, RefusesADuplicateNameWithOneWarningAndTakesTheRest) {
+  FakeUi ui;
+  Session session;
+  DropOnList(session, {"/a/x.txt", "/b/x.txt", "/a/y.txt"});
+  EXPECT_EQ(session.state.ListedNames.Rows(), (std::vector<std::string>{"/a/x.txt", "/a/y.txt"}));
+  ASSERT_EQ(ui.messages.size(), 1u);
+  EXPECT_EQ(ui.messages[0].text, "/b/x.txt\r\n" + kDuplicateNotice);
+  EXPECT_EQ(ui.messages[0].icon, kIconExclamation);
+}
+
+TEST(FirstDroppedPathTest, TheFirstPathOrNothing) {
+  EXPECT_EQ(FirstDroppedPath({"/a/1.pex", "/a/2.pex"}), "/a/1.pex");
+  EXPECT_EQ(FirstDroppedPath({}), std::nullopt);
+}
+
+TEST(DescriptionEditorTextTest, ConvertsLineBreaksAtTheWidgetsEdge) {
+  struct Case {
+    std::string message;  // as the description holds it
+    std::string editor;   // as the text widget shows it
+  };
+  const Case cases[] = {
+      {"one", "one"},
+      {"one\r\ntwo", "one\ntwo"},
+      {"one\r\n\r\ntwo\r\n", "one\n\ntwo\n"},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(DescriptionForEditor(c.message), c.editor) << c.message;
+    EXPECT_EQ(DescriptionFromEditor(c.editor), c.message) << c.editor;
+  }
+  // A lone CR is shown as a line break and comes back as CR LF; CR LF is never doubled.
+  EXPECT_EQ(DescriptionForEditor("a\rb"), "a\nb");
+  EXPECT_EQ(DescriptionFromEditor("a\r\nb"), "a\r\nb");
+}
+
+}  // namespace
+}  // namespace parvelox

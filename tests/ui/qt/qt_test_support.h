@@ -1,0 +1,93 @@
+#pragma once
+
+#include <QApplication>
+#include <QStringList>
+#include <QTest>
+#include <QWidget>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "support/fake_ui.h"
+#include "support/temp_dir.h"
+#include "ui/qt/application.h"
+#include "ui/qt/qt_ui_services.h"
+
+class QMimeData;
+
+namespace parvelox::testing {
+
+// Message boxes and pickers answered from FakeUi's scripts, window placement done by Qt itself,
+// so that a window placed by the start-up really shows. Installed while it lives.
+class ScriptedQtUi final : public UiServices {
+ public:
+  ScriptedQtUi();
+  ~ScriptedQtUi() override;
+  ScriptedQtUi(const ScriptedQtUi&) = delete;
+  ScriptedQtUi& operator=(const ScriptedQtUi&) = delete;
+
+  int MessageBox(const std::string& text, int icon, int buttons) override;
+  std::string FileGet(const std::string& filter, const std::string& iomode,
+                      const std::string& fileName) override;
+  std::string BrowseFolder(WindowHandle owner, const std::string& title,
+                           const std::string& initialDir) override;
+  WindowPlacement GetWindowPlacement(WindowHandle window) override;
+  void SetWindowPlacement(WindowHandle window, const WindowPlacement& placement) override;
+
+  FakeUi fake;
+
+ private:
+  qt::QtUiServices qt_;
+  UiServices* previous_;
+};
+
+// A configuration folder of its own ($XDG_CONFIG_HOME) while it lives: the settings file and the
+// tool registry land there.
+class IsolatedConfig {
+ public:
+  IsolatedConfig();
+  ~IsolatedConfig();
+  IsolatedConfig(const IsolatedConfig&) = delete;
+  IsolatedConfig& operator=(const IsolatedConfig&) = delete;
+
+  std::string SettingsPath() const;
+
+ private:
+  TempDir dir_;
+  std::optional<std::string> previous_;
+};
+
+// Drags `mime` onto `target` as the file manager would: enter, move, then drop, each sent to the
+// widget. Returns whether the drop was taken; a refused enter or move ends the drag there.
+bool Drop(QWidget* target, QMimeData* mime);
+// The same with local file URLs for `paths`.
+bool DropFiles(QWidget* target, const QStringList& paths);
+
+// Types `text` into `widget` as an input method commits it: the way Japanese text arrives, and
+// the way to type what QTest::keyClicks cannot (it takes Latin-1 only).
+void CommitText(QWidget* widget, const QString& text);
+
+// Runs `action` once on the next modal window that is shown, from inside its event loop.
+void WhenModalShows(const std::function<void(QWidget*)>& action);
+
+// The named child of `root`, or nullptr.
+template <typename T>
+T* Child(const QWidget* root, const char* name) {
+  return root->findChild<T*>(QString::fromUtf8(name));
+}
+
+// The text of a std::string for QCOMPARE.
+inline QString Q(const std::string& text) { return QString::fromStdString(text); }
+
+}  // namespace parvelox::testing
+
+// The test program's main: no native dialogs (they would wait for a person), and the application
+// prepared as the tool prepares it (Japanese texts, fonts).
+#define PARVELOX_QTEST_MAIN(TestClass)                       \
+  int main(int argc, char** argv) {                          \
+    QApplication::setAttribute(Qt::AA_DontUseNativeDialogs); \
+    QApplication app(argc, argv);                            \
+    parvelox::qt::PrepareApplication(app);                   \
+    TestClass test;                                          \
+    return QTest::qExec(&test, argc, argv);                  \
+  }
