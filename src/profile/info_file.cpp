@@ -50,30 +50,30 @@ bool DeleteOldInfoFile(const std::string& infoPath) {
 // The collection matches names without regard to letter case, so only A-Z are folded.
 std::string BareLowerName(const std::string& path) { return LowerAscii(FileNameOf(path)); }
 
-void WriteInstallSection(const PackageInfo& info, const std::string& infoPath) {
-  WriteProfileString("INSTALL", "TITLE", info.Title, infoPath);
-  WriteProfileString("INSTALL", "VERSION", info.Version, infoPath);
-  WriteProfileString("INSTALL", "BIOS", info.Bios, infoPath);
-  WriteProfileString("INSTALL", "MESSAGE", ReplaceAll(info.Message, kCrLf, "$n"), infoPath);
-  WriteProfileString("INSTALL", "README", BareLowerName(info.Readme), infoPath);
-  WriteProfileString("INSTALL", "ICON", BareLowerName(info.Icon), infoPath);
+void WriteInstallSection(const PackageInfo& info, ProfileBatch& infoFile) {
+  infoFile.WriteString("INSTALL", "TITLE", info.Title);
+  infoFile.WriteString("INSTALL", "VERSION", info.Version);
+  infoFile.WriteString("INSTALL", "BIOS", info.Bios);
+  infoFile.WriteString("INSTALL", "MESSAGE", ReplaceAll(info.Message, kCrLf, "$n"));
+  infoFile.WriteString("INSTALL", "README", BareLowerName(info.Readme));
+  infoFile.WriteString("INSTALL", "ICON", BareLowerName(info.Icon));
 }
 
 // File 1 is the .pex under PEX; the listed files follow as 2 to N in list order.
 void WriteFilesSection(const PackageInfo& info, const std::vector<std::string>& rows,
-                       const std::string& infoPath) {
+                       ProfileBatch& infoFile) {
   const std::size_t count = rows.size() + 1;
-  WriteProfileString("FILES", "N", std::to_string(count), infoPath);
-  WriteProfileString("FILES", "PEX", BareLowerName(info.Pex), infoPath);
+  infoFile.WriteString("FILES", "N", std::to_string(count));
+  infoFile.WriteString("FILES", "PEX", BareLowerName(info.Pex));
   for (std::size_t k = 2; k <= count; ++k) {
-    WriteProfileString("FILES", std::to_string(k), BareLowerName(rows[k - 2]), infoPath);
+    infoFile.WriteString("FILES", std::to_string(k), BareLowerName(rows[k - 2]));
   }
 }
 
-void WriteCreatorSection(const PackageInfo& info, const std::string& infoPath) {
-  WriteProfileString("CREATOR", "NAME", info.CreatorName, infoPath);
-  WriteProfileString("CREATOR", "URL", info.CreatorUrl, infoPath);
-  WriteProfileString("CREATOR", "EMAIL", info.CreatorEmail, infoPath);
+void WriteCreatorSection(const PackageInfo& info, ProfileBatch& infoFile) {
+  infoFile.WriteString("CREATOR", "NAME", info.CreatorName);
+  infoFile.WriteString("CREATOR", "URL", info.CreatorUrl);
+  infoFile.WriteString("CREATOR", "EMAIL", info.CreatorEmail);
 }
 
 }  // namespace
@@ -97,11 +97,14 @@ bool Create_QVI(const Session& session) {
 
   Put_pvx(session);
 
-  // Separate writes, not one batch: the file did not exist a moment ago, so each write lands in
-  // write order and nothing of an earlier file can survive.
-  WriteInstallSection(info, state.InfoPath);
-  WriteFilesSection(info, state.ListedNames.Rows(), state.InfoPath);
-  WriteCreatorSection(info, state.InfoPath);
+  // The old file is gone, so the writes build the new one in write order. They go to disk as one
+  // replacement: the archiver and other tools never see a half-written information file, and a
+  // package of a thousand files costs one file replacement instead of a thousand.
+  ProfileBatch infoFile(state.InfoPath);
+  WriteInstallSection(info, infoFile);
+  WriteFilesSection(info, state.ListedNames.Rows(), infoFile);
+  WriteCreatorSection(info, infoFile);
+  infoFile.Commit();
   return true;
 }
 
