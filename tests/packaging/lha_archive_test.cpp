@@ -378,17 +378,30 @@ TEST(LhaArchive, MembersAreSortedByStoredPathWithEachFolderBeforeItsContents) {
                                       "b"}));
 }
 
-TEST(LhaArchive, SameFolderGivesTheSameArchiveOnAnyNumberOfThreads) {
+// However the work is spread (one thread or several, largest files first or, past the memory
+// budget, in archive order), the archive is the same.
+TEST(LhaArchive, SameFolderGivesTheSameArchiveHoweverTheWorkIsSpread) {
   TempDir dir;
   const fs::path folder = dir.path() / "pkg";
   std::vector<lha::ArchiveEntry> entries;
   for (int i = 0; i < 40; ++i) {
     const std::string name = "f" + std::to_string(i);
-    Put(folder / name, i % 3 == 0 ? RandomBytes(20000 + i, i) : Text(30000 + 97 * i, i));
-    entries.push_back({"", name, false, folder / name, 1000000u + i, name});
+    const std::string bytes = i % 3 == 0 ? RandomBytes(20000 + i, i) : Text(1000 + 997 * i, i);
+    Put(folder / name, bytes);
+    entries.push_back({"", name, false, folder / name, 1000000u + i, name, bytes.size()});
   }
+  entries.push_back({"sub\xFF", "", true, {}, 5, "sub/", 0});
+  struct Spread {
+    unsigned threads;
+    std::uint64_t budget;
+  };
   std::vector<std::string> archives;
-  for (unsigned threads : {1U, 2U, 7U, 0U}) {
+  for (const Spread spread :
+       {Spread{1, lha::kDefaultHeldBudget}, Spread{2, lha::kDefaultHeldBudget},
+        Spread{7, lha::kDefaultHeldBudget}, Spread{0, lha::kDefaultHeldBudget}, Spread{4, 1},
+        Spread{5, 100000}}) {
+    SCOPED_TRACE(std::to_string(spread.threads) + " threads, budget " +
+                 std::to_string(spread.budget));
     std::string bytes;
     const lha::WriteReport report = lha::WriteArchive(
         entries,
@@ -396,14 +409,18 @@ TEST(LhaArchive, SameFolderGivesTheSameArchiveOnAnyNumberOfThreads) {
           bytes.append(reinterpret_cast<const char*>(b.data()), b.size());
           return 0;
         },
-        threads);
+        spread.threads, spread.budget);
     ASSERT_EQ(report.status, lha::WriteStatus::kOk);
     EXPECT_EQ(report.files, 40U);
+    EXPECT_EQ(report.folders, 1U);
     EXPECT_EQ(report.bytesOut, bytes.size());
     archives.push_back(bytes);
   }
   for (const std::string& archive : archives) EXPECT_EQ(archive, archives.front());
-  EXPECT_EQ(ParseArchive(archives.front()).members.size(), 40U);
+  const Layout layout = ParseArchive(archives.front());
+  ASSERT_EQ(layout.members.size(), 41U);
+  for (std::size_t i = 0; i < entries.size(); ++i)
+    EXPECT_EQ(Path(layout.members[i]), entries[i].displayPath) << "written in the order given";
 }
 
 TEST(LhaArchive, MemberTimeIsTheFileTimeOrAnEarlierSourceDateEpoch) {

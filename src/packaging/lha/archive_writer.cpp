@@ -1,6 +1,7 @@
 #include "packaging/lha/archive_writer.h"
 
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -253,15 +254,27 @@ PackedMember PackMember(const ArchiveEntry& entry) {
   }
 }
 
-// Packs members on worker threads, at most a few ahead of the writer so that memory stays
-// bounded, and hands them out in archive order. Without workers it packs on the caller's thread.
+// Packs members on worker threads and hands them out in archive order. The largest files are
+// started first, so that the longest compression does not begin last and hold up the end; while
+// the members started and not yet written stay within a memory budget, any order is fine, and
+// beyond it workers keep to archive order, a few members ahead of the writer. Without workers it
+// packs on the caller's thread.
 class OrderedPacker {
  public:
-  OrderedPacker(const std::vector<ArchiveEntry>& entries, unsigned threads)
-      : entries_(entries), slots_(entries.size()) {
+  OrderedPacker(const std::vector<ArchiveEntry>& entries, unsigned threads,
+                std::uint64_t heldBudget)
+      : entries_(entries),
+        slots_(entries.size()),
+        started_(entries.size(), false),
+        heldBudget_(heldBudget) {
     const std::size_t workers = std::min<std::size_t>(threads, entries.size());
     window_ = 2 * workers + 2;
     if (workers < 2) return;
+    largestFirst_.resize(entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i) largestFirst_[i] = i;
+    std::stable_sort(largestFirst_.begin(), largestFirst_.end(), [&](std::size_t a, std::size_t b) {
+      return entries[a].size > entries[b].size;
+    });
     try {
       for (std::size_t i = 0; i < workers; ++i) workers_.emplace_back([this] { Work(); });
     } catch (const std::exception&) {
@@ -289,24 +302,43 @@ class OrderedPacker {
     PackedMember member = std::move(*slots_[index]);
     slots_[index].reset();
     taken_ = index + 1;
+    heldBytes_ -= entries_[index].size;
     lock.unlock();
     room_.notify_all();
     return member;
   }
 
  private:
+  // Called with the lock held. The member the writer waits for is always allowed, so the run
+  // always progresses.
+  std::optional<std::size_t> NextToStart() {
+    while (nextLargest_ < largestFirst_.size() && started_[largestFirst_[nextLargest_]])
+      ++nextLargest_;
+    while (nextInOrder_ < entries_.size() && started_[nextInOrder_]) ++nextInOrder_;
+    if (nextLargest_ < largestFirst_.size()) {
+      const std::size_t candidate = largestFirst_[nextLargest_];
+      if (heldBytes_ + entries_[candidate].size <= heldBudget_) return candidate;
+    }
+    if (nextInOrder_ < entries_.size() && nextInOrder_ < taken_ + window_) return nextInOrder_;
+    return std::nullopt;
+  }
+
   void Work() {
     for (;;) {
       std::unique_lock lock(mutex_);
+      std::optional<std::size_t> index;
       room_.wait(lock, [&] {
-        return stopping_ || nextToPack_ >= entries_.size() || nextToPack_ < taken_ + window_;
+        if (stopping_ || nextInOrder_ >= entries_.size()) return true;
+        index = NextToStart();
+        return index.has_value();
       });
-      if (stopping_ || nextToPack_ >= entries_.size()) return;
-      const std::size_t index = nextToPack_++;
+      if (!index) return;
+      started_[*index] = true;
+      heldBytes_ += entries_[*index].size;
       lock.unlock();
-      PackedMember member = PackMember(entries_[index]);
+      PackedMember member = PackMember(entries_[*index]);
       lock.lock();
-      slots_[index] = std::move(member);
+      slots_[*index] = std::move(member);
       lock.unlock();
       packed_.notify_all();
     }
@@ -314,19 +346,31 @@ class OrderedPacker {
 
   const std::vector<ArchiveEntry>& entries_;
   std::vector<std::optional<PackedMember>> slots_;
+  std::vector<bool> started_;
+  std::vector<std::size_t> largestFirst_;  // indices, largest file first, ties in archive order
+  std::uint64_t heldBudget_;  // bytes of files that started, unwritten members may hold
   std::size_t window_ = 0;
   std::mutex mutex_;
   std::condition_variable packed_;  // a member is ready
   std::condition_variable room_;    // the writer took one, or the packer stops
-  std::size_t nextToPack_ = 0;
+  std::size_t nextLargest_ = 0;     // position in largestFirst_; everything before it started
+  std::size_t nextInOrder_ = 0;     // every member before it has started
   std::size_t taken_ = 0;
+  std::uint64_t heldBytes_ = 0;
   bool stopping_ = false;
   std::vector<std::thread> workers_;
 };
 
+// One thread per hardware thread this process may run on: a run restricted to fewer CPUs (taskset,
+// a container's CPU set) gains nothing from more threads, only memory held by waiting members.
 unsigned ThreadCount(unsigned requested) {
   if (requested != 0) return requested;
-  return std::max(1U, std::thread::hardware_concurrency());
+  unsigned count = std::max(1U, std::thread::hardware_concurrency());
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  if (::sched_getaffinity(0, sizeof allowed, &allowed) == 0)
+    count = std::min(count, static_cast<unsigned>(std::max(1, CPU_COUNT(&allowed))));
+  return count;
 }
 
 int WriteMember(const ArchiveSink& sink, const PackedMember& member) {
@@ -406,9 +450,9 @@ std::optional<std::int64_t> SourceDateEpochFromEnvironment() {
 }
 
 WriteReport WriteArchive(const std::vector<ArchiveEntry>& entries, const ArchiveSink& sink,
-                         unsigned threads) {
+                         unsigned threads, std::uint64_t heldBudget) {
   WriteReport report;
-  OrderedPacker packer(entries, ThreadCount(threads));
+  OrderedPacker packer(entries, ThreadCount(threads), heldBudget);
   for (std::size_t i = 0; i < entries.size(); ++i) {
     PackedMember member = packer.Take(i);
     if (member.status != WriteStatus::kOk) {

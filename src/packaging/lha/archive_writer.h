@@ -27,6 +27,7 @@ struct ArchiveEntry {
   std::filesystem::path source;  // the file whose bytes are archived (files only)
   std::uint32_t time = 0;        // modification time, Unix seconds (UTC)
   std::string displayPath;       // the relative path as the system writes it, for reports
+  std::uint64_t size = 0;        // the file's size when it was found; orders the work only
 };
 
 // The fields of one level-2 header. `method` is one of the kMethod texts.
@@ -84,10 +85,14 @@ struct WriteReport {
   std::uint64_t bytesOut = 0;       // bytes of the archive
 };
 
+// Bytes of files that members started ahead of the writer may hold between them.
+inline constexpr std::uint64_t kDefaultHeldBudget = 128ULL << 20;
+
 // Writes `entries`, in the order given, as one archive into `sink`. Files are read and compressed
-// on up to `threads` threads (0: one per hardware thread) while members go out in order. Stops at
-// the first failure; the sink has then received part of an archive, which the caller discards.
+// on up to `threads` threads (0: one per hardware thread this process may use), the largest
+// first while `heldBudget` allows, and members go out in order. Stops at the first failure; the
+// sink has then received part of an archive, which the caller discards.
 WriteReport WriteArchive(const std::vector<ArchiveEntry>& entries, const ArchiveSink& sink,
-                         unsigned threads = 0);
+                         unsigned threads = 0, std::uint64_t heldBudget = kDefaultHeldBudget);
 
 }  // namespace parvelox::lha

@@ -156,6 +156,7 @@ class FolderScan {
     entry.source = path;
     entry.time = lha::MemberTime(static_cast<std::int64_t>(info.st_mtim.tv_sec), sourceDateEpoch_);
     entry.displayPath = display;
+    if (!isFolder) entry.size = static_cast<std::uint64_t>(info.st_size);
     return entry;
   }
 
