@@ -69,8 +69,14 @@ bool Drop(QWidget* target, QMimeData* mime) {
 bool DropFiles(QWidget* target, const QStringList& paths) {
   QMimeData mime;
   QList<QUrl> urls;
-  for (const QString& path : paths) urls << QUrl::fromLocalFile(path);
+  QStringList lines;
+  for (const QString& path : paths) {
+    urls << QUrl::fromLocalFile(path);
+    lines << urls.back().toString();
+  }
+  // File managers send the URLs as text as well, which a plain text field would take.
   mime.setUrls(urls);
+  mime.setText(lines.join(u'\n'));
   return Drop(target, &mime);
 }
 

@@ -60,7 +60,7 @@ class IsolatedConfig {
 // Drags `mime` onto `target` as the file manager would: enter, move, then drop, each sent to the
 // widget. Returns whether the drop was taken; a refused enter or move ends the drag there.
 bool Drop(QWidget* target, QMimeData* mime);
-// The same with local file URLs for `paths`.
+// The same with local file URLs for `paths`, as a file manager sends them: URLs and text.
 bool DropFiles(QWidget* target, const QStringList& paths);
 
 // Types `text` into `widget` as an input method commits it: the way Japanese text arrives, and
