@@ -423,6 +423,30 @@ TEST(LhaArchive, SameFolderGivesTheSameArchiveHoweverTheWorkIsSpread) {
     EXPECT_EQ(Path(layout.members[i]), entries[i].displayPath) << "written in the order given";
 }
 
+// Sets SOURCE_DATE_EPOCH (nullptr: removes it) for one scope and restores what was there.
+class SourceDateEpoch {
+ public:
+  explicit SourceDateEpoch(const char* value) {
+    if (const char* old = std::getenv(kName)) previous_ = old;
+    if (value != nullptr)
+      ::setenv(kName, value, 1);
+    else
+      ::unsetenv(kName);
+  }
+  ~SourceDateEpoch() {
+    if (previous_)
+      ::setenv(kName, previous_->c_str(), 1);
+    else
+      ::unsetenv(kName);
+  }
+  SourceDateEpoch(const SourceDateEpoch&) = delete;
+  SourceDateEpoch& operator=(const SourceDateEpoch&) = delete;
+
+ private:
+  static constexpr const char* kName = "SOURCE_DATE_EPOCH";
+  std::optional<std::string> previous_;
+};
+
 TEST(LhaArchive, MemberTimeIsTheFileTimeOrAnEarlierSourceDateEpoch) {
   TempDir dir;
   const fs::path folder = dir.path() / "pkg";
@@ -444,20 +468,21 @@ TEST(LhaArchive, MemberTimeIsTheFileTimeOrAnEarlierSourceDateEpoch) {
                          Run{"1500000000", 1000000000, 1500000000, 1500000000},
                          Run{"not a number", 1000000000, 1700000000, 1700000001}}) {
     SCOPED_TRACE(run.epoch ? run.epoch : "unset");
-    if (run.epoch)
-      ::setenv("SOURCE_DATE_EPOCH", run.epoch, 1);
-    else
-      ::unsetenv("SOURCE_DATE_EPOCH");
+    const SourceDateEpoch epoch(run.epoch);
     ASSERT_EQ(RunUnlha(CommandLineFor(dir.path() / "t.lzh", folder)), kUnlhaOk);
     const Layout layout = ParseArchive(ReadBytes(dir.path() / "t.lzh"));
-    EXPECT_EQ(Find(layout, "old.txt")->time, run.oldTime);
-    EXPECT_EQ(Find(layout, "sub/new.txt")->time, run.newTime);
-    EXPECT_EQ(Find(layout, "sub/")->time, run.folderTime);
+    const auto timeOf = [&](const std::string& path) -> std::optional<std::uint32_t> {
+      const Member* m = Find(layout, path);
+      return m ? std::optional(m->time) : std::nullopt;
+    };
+    EXPECT_EQ(timeOf("old.txt"), run.oldTime);
+    EXPECT_EQ(timeOf("sub/new.txt"), run.newTime);
+    EXPECT_EQ(timeOf("sub/"), run.folderTime);
   }
-  ::unsetenv("SOURCE_DATE_EPOCH");
   // lhasa gives extracted files the stored time.
   const testing::Extraction extraction =
       testing::ExtractWith(Extractor::kLhasa, dir.path() / "t.lzh", dir.path() / "out");
+  ASSERT_EQ(extraction.tree.count("old.txt"), 1U) << extraction.extract.output;
   EXPECT_EQ(fs::last_write_time(dir.path() / "out" / "old.txt"),
             fs::last_write_time(folder / "old.txt"));
 }
