@@ -487,7 +487,8 @@ TEST(LhaArchive, MemberTimeIsTheFileTimeOrAnEarlierSourceDateEpoch) {
             fs::last_write_time(folder / "old.txt"));
 }
 
-TEST(LhaArchive, LinksToFilesAreArchivedAsFilesAndLinksToFoldersAreNotFollowed) {
+// A pipe would block the reader for ever; links to folders could loop.
+TEST(LhaArchive, LinksToFilesAreArchivedAsFilesAndLinksToFoldersAndPipesAreLeftOut) {
   TempDir dir;
   const fs::path folder = dir.path() / "pkg";
   Put(folder / "real.txt", "real bytes");
@@ -497,6 +498,9 @@ TEST(LhaArchive, LinksToFilesAreArchivedAsFilesAndLinksToFoldersAreNotFollowed) 
   fs::create_directories(folder / "sub");
   fs::create_directory_symlink("..", folder / "sub" / "loop");
   fs::create_directory_symlink(dir.path() / "outside", folder / "outside-link");
+  fs::create_directory_symlink(dir.path() / "outside",
+                               folder / "링크");  // left out: no name needed
+  ASSERT_EQ(::mkfifo((folder / "sub" / "pipe").c_str(), 0600), 0);
   const fs::path archive = dir.path() / "links.lzh";
   ASSERT_EQ(RunUnlha(CommandLineFor(archive, folder)), kUnlhaOk);
 

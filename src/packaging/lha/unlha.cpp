@@ -124,27 +124,27 @@ class FolderScan {
     return Refused(kUnlhaCannotReadFile, "cannot read " + display + ": " + ErrorText(error));
   }
 
+  // Only what is archived needs a Shift_JIS name: left-out links and special files do not.
   Outcome Add(const fs::path& path, const std::string& storedDir, const std::string& displayDir) {
     const std::string name = path.filename().string();
     const std::string display = displayDir + name;
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0) return CannotRead(display, errno);
+    const bool isLink = S_ISLNK(info.st_mode);
+    if (isLink && ::stat(path.c_str(), &info) != 0) return CannotRead(display, errno);
+    const bool isFolder = S_ISDIR(info.st_mode) && !isLink;
+    if (!isFolder && !S_ISREG(info.st_mode)) return {};
     std::optional<std::string> storedName = Utf8ToCp932Strict(name);
     if (!storedName)
       return Refused(kUnlhaNameNotShiftJis, "name not representable in Shift_JIS: " + display);
-    struct stat info {};
-    if (::lstat(path.c_str(), &info) != 0) return CannotRead(display, errno);
-    if (S_ISLNK(info.st_mode)) {
-      if (::stat(path.c_str(), &info) != 0) return CannotRead(display, errno);
-      if (S_ISDIR(info.st_mode)) return {};
-    }
-    if (S_ISDIR(info.st_mode)) {
-      const std::string folderDir =
-          storedDir + *storedName + static_cast<char>(lha::kStoredSeparator);
-      entries_.push_back(Entry(folderDir, "", true, path, info, display + kFolderSeparator));
-      return Scan(path, folderDir, display + kFolderSeparator);
-    }
-    if (S_ISREG(info.st_mode))
+    if (!isFolder) {
       entries_.push_back(Entry(storedDir, *storedName, false, path, info, display));
-    return {};
+      return {};
+    }
+    const std::string folderDir =
+        storedDir + *storedName + static_cast<char>(lha::kStoredSeparator);
+    entries_.push_back(Entry(folderDir, "", true, path, info, display + kFolderSeparator));
+    return Scan(path, folderDir, display + kFolderSeparator);
   }
 
   ArchiveEntry Entry(const std::string& storedDir, const std::string& storedName, bool isFolder,
