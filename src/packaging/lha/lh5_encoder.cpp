@@ -10,19 +10,18 @@ namespace parvelox::lha {
 namespace {
 
 struct PlannedBlock {
-  std::size_t begin;
-  std::size_t end;
+  Lh5Block block;
   Lh5BlockTables tables;
 };
 
-std::vector<PlannedBlock> PlanFixedBlocks(std::span<const Lh5Token> tokens) {
-  std::vector<PlannedBlock> blocks;
-  for (std::size_t begin = 0; begin < tokens.size(); begin += kMaxBlockSymbols) {
-    const std::size_t end = std::min(tokens.size(), begin + kMaxBlockSymbols);
-    blocks.push_back(
-        {begin, end, PlanBlockTables(CountSymbols(tokens.subspan(begin, end - begin)))});
+std::vector<PlannedBlock> PlanBlocks(std::vector<Lh5Block> blocks) {
+  std::vector<PlannedBlock> planned;
+  planned.reserve(blocks.size());
+  for (Lh5Block& block : blocks) {
+    Lh5BlockTables tables = PlanBlockTables(block.counts);
+    planned.push_back({std::move(block), std::move(tables)});
   }
-  return blocks;
+  return planned;
 }
 
 // Bits from the start of the last block to the end of the stream, padding included.
@@ -35,15 +34,15 @@ std::uint64_t FinalBlockSpan(const std::vector<PlannedBlock>& blocks) {
 
 // A final block shorter than kMinFinalBlockBits joins the one before when both fit in one
 // block; otherwise its tables are written longer.
-void SecureFinalBlock(std::span<const Lh5Token> tokens, std::vector<PlannedBlock>& blocks) {
+void SecureFinalBlock(std::vector<PlannedBlock>& blocks) {
   if (FinalBlockSpan(blocks) >= kMinFinalBlockBits) return;
   if (blocks.size() >= 2) {
-    PlannedBlock& previous = blocks[blocks.size() - 2];
-    const std::size_t end = blocks.back().end;
-    if (end - previous.begin <= kMaxBlockSymbols) {
-      previous.end = end;
-      previous.tables =
-          PlanBlockTables(CountSymbols(tokens.subspan(previous.begin, end - previous.begin)));
+    Lh5Block& previous = blocks[blocks.size() - 2].block;
+    const Lh5Block& last = blocks.back().block;
+    if (last.end - previous.begin <= kMaxBlockSymbols) {
+      previous.end = last.end;
+      previous.counts.Add(last.counts);
+      blocks[blocks.size() - 2].tables = PlanBlockTables(previous.counts);
       blocks.pop_back();
       if (FinalBlockSpan(blocks) >= kMinFinalBlockBits) return;
     }
@@ -55,10 +54,11 @@ std::vector<std::uint8_t> WriteBlocks(std::span<const Lh5Token> tokens,
                                       const std::vector<PlannedBlock>& blocks) {
   Lh5BitWriter out;
   std::uint64_t bits = 0;
-  for (const PlannedBlock& block : blocks) bits += block.tables.Bits();
+  for (const PlannedBlock& planned : blocks) bits += planned.tables.Bits();
   out.Reserve(static_cast<std::size_t>(bits / 8 + 1));
-  for (const PlannedBlock& block : blocks) {
-    WriteBlock(out, tokens.subspan(block.begin, block.end - block.begin), block.tables);
+  for (const PlannedBlock& planned : blocks) {
+    const Lh5Block& block = planned.block;
+    WriteBlock(out, tokens.subspan(block.begin, block.end - block.begin), planned.tables);
   }
   return out.Finish();
 }
@@ -67,10 +67,10 @@ std::vector<std::uint8_t> WriteBlocks(std::span<const Lh5Token> tokens,
 
 std::vector<std::uint8_t> CompressLh5(std::span<const std::uint8_t> data) {
   if (data.empty()) return {};
-  const std::vector<Lh5Token> tokens = Lh5OptimalParser(data).Parse();
-  std::vector<PlannedBlock> blocks = PlanFixedBlocks(tokens);
-  SecureFinalBlock(tokens, blocks);
-  return WriteBlocks(tokens, blocks);
+  Lh5Parse parse = Lh5OptimalParser(data).Parse();
+  std::vector<PlannedBlock> blocks = PlanBlocks(std::move(parse.blocks));
+  SecureFinalBlock(blocks);
+  return WriteBlocks(parse.tokens, blocks);
 }
 
 }  // namespace parvelox::lha

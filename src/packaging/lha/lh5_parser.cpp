@@ -5,8 +5,6 @@
 #include <cmath>
 #include <limits>
 
-#include "packaging/lha/lh5_huffman.h"
-
 namespace parvelox::lha {
 namespace {
 
@@ -14,23 +12,31 @@ constexpr int kSearchDepth = 32;
 // A match this long is taken as it is: the positions it covers are not searched.
 constexpr int kNiceLength = 128;
 constexpr int kSegmentSize = 1 << 18;
-constexpr int kFirstSegmentRounds = 3;
-constexpr int kLaterSegmentRounds = 2;
+constexpr int kRounds = 2;
+// Pieces the token stream is cut into before merging into blocks: coarser for the blocks that
+// only price the next round, finer for the blocks that are written.
+constexpr std::size_t kPricingPiece = 1024;
+constexpr std::size_t kFinalPiece = 256;
 constexpr std::uint32_t kScale = 16;  // prices are in sixteenths of a bit
+constexpr double kLongestPrice = kMaxCodeLength;
 constexpr std::uint32_t kUnreached = std::numeric_limits<std::uint32_t>::max();
 
 std::uint32_t Bits(double bits) { return static_cast<std::uint32_t>(std::lround(bits * kScale)); }
 
-// Price of a symbol the code lacks: a little more than its longest code.
-std::uint32_t AbsentPrice(std::span<const std::uint8_t> lengths) {
-  const int longest = *std::max_element(lengths.begin(), lengths.end());
-  return static_cast<std::uint32_t>(std::min(longest + 2, kMaxCodeLength)) * kScale;
-}
-
-void PricesFromLengths(std::span<const std::uint8_t> lengths, std::span<std::uint32_t> prices) {
-  const std::uint32_t absent = AbsentPrice(lengths);
-  for (std::size_t i = 0; i < lengths.size(); ++i) {
-    prices[i] = lengths[i] == 0 ? absent : lengths[i] * kScale;
+// -log2 of each symbol's share; a symbol that does not occur is priced as if it occurred once
+// more than the total, one alone in its table at 0 as its single-symbol form costs.
+void InformationPrices(std::span<const std::uint32_t> counts, std::span<std::uint32_t> prices) {
+  std::uint64_t total = 0;
+  int used = 0;
+  for (std::uint32_t count : counts) {
+    total += count;
+    used += count != 0 ? 1 : 0;
+  }
+  const double all = static_cast<double>(total);
+  for (std::size_t i = 0; i < counts.size(); ++i) {
+    double bits = counts[i] == 0 ? std::log2(all + 1) : std::log2(all / counts[i]);
+    if (used == 1 && counts[i] != 0) bits = 0;
+    prices[i] = Bits(std::min(bits, kLongestPrice));
   }
 }
 
@@ -55,13 +61,9 @@ Lh5Prices InitialPrices(std::span<const std::uint8_t> data) {
 }
 
 Lh5Prices PricesFromCounts(const Lh5SymbolCounts& counts) {
-  std::array<std::uint8_t, kCharSymbols> charLengths{};
-  std::array<std::uint8_t, kPositionSymbols> slotLengths{};
-  LimitedCodeLengths(counts.chars, kMaxCodeLength, charLengths);
-  LimitedCodeLengths(counts.positions, kMaxCodeLength, slotLengths);
   Lh5Prices prices;
-  PricesFromLengths(charLengths, prices.chars);
-  PricesFromLengths(slotLengths, prices.slots);
+  InformationPrices(counts.chars, prices.chars);
+  InformationPrices(counts.positions, prices.slots);
   for (int slot = 0; slot < kPositionSymbols; ++slot) {
     prices.slots[slot] += static_cast<std::uint32_t>(PositionExtraBits(slot)) * kScale;
   }
@@ -71,78 +73,106 @@ Lh5Prices PricesFromCounts(const Lh5SymbolCounts& counts) {
 Lh5OptimalParser::Lh5OptimalParser(std::span<const std::uint8_t> data)
     : data_(data), finder_(data, kSearchDepth) {}
 
-std::vector<Lh5Token> Lh5OptimalParser::Parse() {
-  std::vector<Lh5Token> tokens;
+Lh5Parse Lh5OptimalParser::Parse() {
+  Lh5Parse result;
   const int size = static_cast<int>(data_.size());
-  Lh5Prices prices =
-      InitialPrices(data_.subspan(0, std::min<std::size_t>(data_.size(), kSegmentSize)));
-  std::vector<Lh5Token> segmentTokens;
+  prices_ = InitialPrices(data_.first(std::min<std::size_t>(data_.size(), kSegmentSize)));
   for (int begin = 0; begin < size; begin += kSegmentSize) {
-    const int end = std::min(size, begin + kSegmentSize);
-    CollectMatches(begin, end);
-    const int rounds = begin == 0 ? kFirstSegmentRounds : kLaterSegmentRounds;
-    for (int round = 0; round < rounds; ++round) {
-      FindCheapestPath(begin, end, prices);
-      segmentTokens.clear();
-      TracePath(begin, end, segmentTokens);
-      prices = PricesFromCounts(CountSymbols(segmentTokens));
-    }
-    tokens.insert(tokens.end(), segmentTokens.begin(), segmentTokens.end());
+    ParseSegment(begin, std::min(size, begin + kSegmentSize), kRounds, result);
   }
-  return tokens;
+  // Blocks were formed within segments; join them across segment boundaries where that pays.
+  result.blocks = MergeBlocks(std::move(result.blocks));
+  return result;
+}
+
+void Lh5OptimalParser::ParseSegment(int begin, int end, int rounds, Lh5Parse& result) {
+  CollectMatches(begin, end);
+  regions_.assign(1, {end - begin, prices_});
+  std::vector<Lh5Block> blocks;
+  for (int round = 0; round < rounds; ++round) {
+    FindCheapestPath(begin, end);
+    segmentTokens_.clear();
+    TracePath(begin, end, segmentTokens_);
+    const bool last = round + 1 == rounds;
+    blocks = SplitIntoBlocks(segmentTokens_, last ? kFinalPiece : kPricingPiece);
+    if (!last) PriceByBlocks(segmentTokens_, blocks);
+  }
+  const std::size_t offset = result.tokens.size();
+  result.tokens.insert(result.tokens.end(), segmentTokens_.begin(), segmentTokens_.end());
+  prices_ = PricesFromCounts(blocks.back().counts);
+  for (Lh5Block& block : blocks) {
+    block.begin += offset;
+    block.end += offset;
+    result.blocks.push_back(std::move(block));
+  }
+}
+
+void Lh5OptimalParser::PriceByBlocks(std::span<const Lh5Token> tokens,
+                                     const std::vector<Lh5Block>& blocks) {
+  regions_.clear();
+  int position = 0;
+  for (const Lh5Block& block : blocks) {
+    for (Lh5Token token : tokens.subspan(block.begin, block.end - block.begin)) {
+      position += TokenLength(token);
+    }
+    regions_.push_back({position, PricesFromCounts(block.counts)});
+  }
 }
 
 // Matches are cut at the segment's end, so that every path ends exactly there.
 void Lh5OptimalParser::CollectMatches(int begin, int end) {
-  matches_.clear();
   firstMatch_.assign(static_cast<std::size_t>(end - begin + 1), 0);
-  std::array<Lh5Match, kMaxMatch> found;
+  std::size_t used = 0;
   int skipUntil = begin;
   for (int pos = begin; pos < end; ++pos) {
-    firstMatch_[pos - begin] = static_cast<std::uint32_t>(matches_.size());
+    firstMatch_[pos - begin] = static_cast<std::uint32_t>(used);
     if (pos < skipUntil) {
       finder_.Insert(pos);
       continue;
     }
-    const int count = finder_.FindAndInsert(pos, found.data());
+    if (matches_.size() < used + kMaxMatch) matches_.resize(2 * matches_.size() + kMaxMatch);
+    Lh5Match* const found = matches_.data() + used;
+    const int count = finder_.FindAndInsert(pos, found);
+    if (count == 0) continue;
+    const int longest = found[count - 1].length;
     const int room = end - pos;
-    for (int i = 0; i < count; ++i) {
-      Lh5Match match = found[i];
-      if (match.length >= room) {
-        if (room >= kMinMatch) {
-          match.length = static_cast<std::uint16_t>(room);
-          matches_.push_back(match);
-        }
-        break;
-      }
-      matches_.push_back(match);
+    int kept = count;
+    if (longest > room) {
+      kept = 0;
+      while (found[kept].length < room) ++kept;
+      found[kept].length = static_cast<std::uint16_t>(room);
+      kept += room >= kMinMatch ? 1 : 0;
     }
-    if (count > 0 && found[count - 1].length >= kNiceLength) {
-      skipUntil = pos + found[count - 1].length;
-    }
+    used += static_cast<std::size_t>(kept);
+    if (longest >= kNiceLength) skipUntil = pos + longest;
   }
-  firstMatch_[end - begin] = static_cast<std::uint32_t>(matches_.size());
+  firstMatch_[end - begin] = static_cast<std::uint32_t>(used);
 }
 
-void Lh5OptimalParser::FindCheapestPath(int begin, int end, const Lh5Prices& prices) {
+void Lh5OptimalParser::FindCheapestPath(int begin, int end) {
   const int count = end - begin;
-  arrivals_.assign(static_cast<std::size_t>(count + 1), {kUnreached, 0, 0});
-  arrivals_[0].cost = 0;
+  arrivals_.assign(static_cast<std::size_t>(count + 1), MakeArrival(kUnreached, 0, 0));
+  arrivals_[0] = MakeArrival(0, 0, 0);
+  Arrival* const arrivals = arrivals_.data();
+  const std::uint8_t* const bytes = data_.data() + begin;
+  std::size_t region = 0;
   for (int i = 0; i < count; ++i) {
-    const std::uint32_t here = arrivals_[i].cost;
-    const std::uint32_t literal = here + prices.chars[data_[begin + i]];
-    if (literal < arrivals_[i + 1].cost) arrivals_[i + 1] = {literal, 1, 0};
+    while (i >= regions_[region].end) ++region;
+    const Lh5Prices& prices = regions_[region].prices;
+    const std::uint32_t here = CostOf(arrivals[i]);
+    arrivals[i + 1] = std::min(arrivals[i + 1], MakeArrival(here + prices.chars[bytes[i]], 1, 0));
     int shorter = kMinMatch - 1;
     for (std::uint32_t m = firstMatch_[i]; m < firstMatch_[i + 1]; ++m) {
       const Lh5Match match = matches_[m];
       const std::uint32_t base =
           here + prices.slots[PositionSlot(static_cast<unsigned>(match.distance - 1))];
+      Arrival* const from = arrivals + i;
+      // The low bits of the arrival hold length and distance; both fit below bit 32.
+      const Arrival step = (Arrival{base} << 32) | match.distance;
       for (int length = shorter + 1; length <= match.length; ++length) {
-        const std::uint32_t cost = base + prices.chars[LengthSymbol(length)];
-        Arrival& there = arrivals_[i + length];
-        if (cost < there.cost) {
-          there = {cost, static_cast<std::uint16_t>(length), match.distance};
-        }
+        const Arrival candidate = step + (Arrival{prices.chars[LengthSymbol(length)]} << 32) +
+                                  (static_cast<Arrival>(length) << 16);
+        from[length] = std::min(from[length], candidate);
       }
       shorter = match.length;
     }
@@ -153,13 +183,14 @@ void Lh5OptimalParser::TracePath(int begin, int end, std::vector<Lh5Token>& toke
   const std::size_t first = tokens.size();
   int i = end - begin;
   while (i > 0) {
-    const Arrival& arrival = arrivals_[i];
-    if (arrival.length == 1) {
+    const Arrival arrival = arrivals_[i];
+    const int length = LengthOf(arrival);
+    if (length == 1) {
       tokens.push_back(LiteralToken(data_[begin + i - 1]));
     } else {
-      tokens.push_back(MatchToken(arrival.length, arrival.distance));
+      tokens.push_back(MatchToken(length, DistanceOf(arrival)));
     }
-    i -= arrival.length;
+    i -= length;
   }
   std::reverse(tokens.begin() + static_cast<std::ptrdiff_t>(first), tokens.end());
 }

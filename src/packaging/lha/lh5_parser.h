@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "packaging/lha/lh5_block_coder.h"
+#include "packaging/lha/lh5_block_splitter.h"
 #include "packaging/lha/lh5_format.h"
 #include "packaging/lha/lh5_match_finder.h"
 
@@ -20,34 +21,61 @@ struct Lh5Prices {
 // Prices for a first parse, before any statistics: literals by their frequency in `data`,
 // lengths and distances by a fixed guess.
 Lh5Prices InitialPrices(std::span<const std::uint8_t> data);
-// Prices a block written with these counts would have.
+// Prices by the information content of each symbol in a block with these counts.
 Lh5Prices PricesFromCounts(const Lh5SymbolCounts& counts);
 
-// Cost-based parse: the matches of every position are collected once per segment, then the
-// cheapest path through literals and matches of every length is found under the prices of the
-// previous round, a few rounds, each round's statistics pricing the next.
+// The tokens of the whole data and the blocks they go into.
+struct Lh5Parse {
+  std::vector<Lh5Token> tokens;
+  std::vector<Lh5Block> blocks;
+};
+
+// Cost-based parse. The data is taken a segment at a time: the matches of every position of the
+// segment are collected once, then a few rounds find the cheapest path through literals and
+// matches of every length, each round priced by the blocks the previous round's tokens fell
+// into, so that prices follow the local statistics.
 class Lh5OptimalParser {
  public:
   explicit Lh5OptimalParser(std::span<const std::uint8_t> data);
 
-  std::vector<Lh5Token> Parse();
+  Lh5Parse Parse();
 
  private:
-  struct Arrival {
-    std::uint32_t cost;
-    std::uint16_t length;  // 1: literal
-    std::uint16_t distance;
+  // The cheapest way found to reach a position: cost in the high 32 bits, then the length of
+  // the last step (1: a literal) and its distance, so that one unsigned compare picks the
+  // cheaper of two.
+  using Arrival = std::uint64_t;
+  // Prices for the positions of the segment up to `end` (relative to the segment).
+  struct PricedRegion {
+    int end;
+    Lh5Prices prices;
   };
+  static constexpr Arrival MakeArrival(std::uint32_t cost, int length, int distance) {
+    return (Arrival{cost} << 32) | (static_cast<Arrival>(length) << 16) |
+           static_cast<Arrival>(distance);
+  }
+  static constexpr std::uint32_t CostOf(Arrival arrival) {
+    return static_cast<std::uint32_t>(arrival >> 32);
+  }
+  static constexpr int LengthOf(Arrival arrival) {
+    return static_cast<int>((arrival >> 16) & 0xFFFF);
+  }
+  static constexpr int DistanceOf(Arrival arrival) { return static_cast<int>(arrival & 0xFFFF); }
 
+  void ParseSegment(int begin, int end, int rounds, Lh5Parse& result);
   void CollectMatches(int begin, int end);
-  void FindCheapestPath(int begin, int end, const Lh5Prices& prices);
+  void FindCheapestPath(int begin, int end);
   void TracePath(int begin, int end, std::vector<Lh5Token>& tokens) const;
+  void PriceByBlocks(std::span<const Lh5Token> tokens, const std::vector<Lh5Block>& blocks);
 
   std::span<const std::uint8_t> data_;
   Lh5MatchFinder finder_;
   std::vector<Lh5Match> matches_;          // of the segment, position by position
   std::vector<std::uint32_t> firstMatch_;  // per position of the segment, and one past the end
   std::vector<Arrival> arrivals_;
+  std::vector<PricedRegion> regions_;
+  std::vector<Lh5Token> segmentTokens_;
+  Lh5Prices prices_;  // where the next segment starts from
 };
 
 }  // namespace parvelox::lha
