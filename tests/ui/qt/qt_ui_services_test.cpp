@@ -75,10 +75,12 @@ void WhenFileDialogShows(DialogSeen& seen, const std::function<void(QFileDialog*
     seen.confirmsOverwrite = !dialog->testOption(QFileDialog::DontConfirmOverwrite);
     seen.parent = dialog->parentWidget();
     seen.modality = dialog->windowModality();
-    QTimer::singleShot(300, [&seen] {
-      if (QWidget* other = QApplication::activeModalWidget()) {
+    // A question would open inside the answer's key press; the timer dies with the dialog.
+    QTimer::singleShot(300, dialog, [&seen, dialog] {
+      if (auto* question = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
         seen.askedAnything = true;
-        other->close();
+        question->close();
+        QMetaObject::invokeMethod(dialog, "reject", Qt::QueuedConnection);
       }
     });
     answer(dialog);
