@@ -110,7 +110,14 @@ void DesignLayout::ComputeFactor() {
   for (const Entry& entry : entries_) {
     const int wanted = CaptionWidthNeeded(entry.widget);
     const int width = entry.pixels.width();
-    if (wanted <= width || width <= 0 || RoomToTheRight(entry, wanted)) continue;
+    if (wanted <= width || width <= 0) continue;
+    const bool room = RoomToTheRight(entry, wanted);
+    adjustments_ << QStringLiteral("%1: caption needs %2 px, designed %3 px%4")
+                        .arg(NameOf(entry.widget))
+                        .arg(wanted)
+                        .arg(width)
+                        .arg(room ? QStringLiteral(" (room beside it)") : QString());
+    if (room) continue;
     // One pixel more than the caption needs, so that rounding the edges never cuts it.
     const double ratio = static_cast<double>(wanted + 1) / width;
     if (ratio > needed) {

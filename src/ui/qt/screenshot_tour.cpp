@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QEvent>
+#include <QFontInfo>
 #include <QPixmap>
 #include <QTabBar>
 #include <QTextStream>
@@ -89,6 +90,9 @@ void ScreenshotTour::ReportLayout(QWidget* window) const {
   } else if (const auto* dialog = qobject_cast<const StartDialog*>(window)) {
     adjustments = dialog->LayoutAdjustments();
   }
+  const QFontInfo font(window->font());
+  std::printf("font: %s %d pt, %d dpi\n", qPrintable(font.family()), font.pointSize(),
+              window->logicalDpiX());
   for (const QString& line : adjustments) std::printf("layout: %s\n", qPrintable(line));
   std::fflush(stdout);
 }
