@@ -160,6 +160,45 @@ class StartUpTest : public QObject {
              QStringLiteral("/a/x.txt"));
   }
 
+  // The dialog closed by the first OK is gone; it comes back anew, with the project's folder and
+  // name filled in and editable and the existing-file side hidden.
+  void aProjectPickedInTheDialogBringsTheDialogBackPrefilled() {
+    Run run;
+    const std::string project = run.tmp / "game.php";
+    WriteBytes(project, "[PEX]\r\nTITLE=Game\r\n");
+    struct Seen {
+      bool fresh, locationShown, existingHidden, optionHidden, selected;
+      QString folder, name;
+    } seen{};
+    WhenModalShows([&](QWidget* dialog) {
+      QTest::mouseClick(DialogChild<QRadioButton>(dialog, "Option2"), Qt::LeftButton);
+      DialogChild<QLineEdit>(dialog, "Text3")->setText(Q(project));
+      QTest::mouseClick(DialogChild<QPushButton>(dialog, "Command2"), Qt::LeftButton);
+      WhenModalShows([&](QWidget* again) {
+        seen.fresh = DialogChild<QLineEdit>(again, "Text3")->text().isEmpty();
+        seen.locationShown = DialogChild<QWidget>(again, "Frame1")->isVisible() &&
+                             DialogChild<QWidget>(again, "Text1")->isEnabled();
+        seen.existingHidden = !DialogChild<QWidget>(again, "Frame2")->isVisible();
+        seen.optionHidden = !DialogChild<QWidget>(again, "Option2")->isVisible();
+        seen.selected = DialogChild<QRadioButton>(again, "Option1")->isChecked();
+        seen.folder = DialogChild<QLineEdit>(again, "Text1")->text();
+        seen.name = DialogChild<QLineEdit>(again, "Text2")->text();
+        DialogChild<QLineEdit>(again, "Text2")->setText(QStringLiteral("renamed"));
+        QTest::mouseClick(DialogChild<QPushButton>(again, "Command2"), Qt::LeftButton);
+      });
+    });
+    QCOMPARE(run.Start(""), StartupResult::Running);
+    QVERIFY(seen.fresh);
+    QVERIFY(seen.locationShown);
+    QVERIFY(seen.existingHidden);
+    QVERIFY(seen.optionHidden);
+    QVERIFY(seen.selected);
+    QCOMPARE(seen.folder, Q(run.tmp.path().string()));
+    QCOMPARE(seen.name, QStringLiteral("game"));
+    QCOMPARE(Q(run.session.state.PackagePath), Q(run.tmp / "renamed.pvx"));
+    QCOMPARE(run.Get<QLineEdit>("Text1")->text(), QStringLiteral("Game"));
+  }
+
   // Started on a package file, the description is completed by typing and dropping, and
   // "qviファイル作成" leaves the information file the format's own tests fix byte for byte beside
   // copies of every file in the package folder.
