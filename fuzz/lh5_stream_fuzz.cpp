@@ -1,0 +1,82 @@
+// The -lh5- encoder alone: random data, raw or built to be compressible, is compressed, wrapped
+// as the one member of an archive (always as -lh5-, even where the archiver would store it), and
+// printed back by lhasa, an independent decoder, which must give the same bytes; the member's
+// CRC is checked against a CRC computed bit by bit.
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "content_recipe.h"
+#include "fuzz_support.h"
+#include "packaging/lha/archive_writer.h"
+#include "packaging/lha/crc16.h"
+#include "packaging/lha/lh5_encoder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace lha = parvelox::lha;
+
+constexpr std::size_t kMaxDataSize = 64 * 1024;
+
+std::span<const std::uint8_t> BytesOf(const std::string& text) {
+  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+// CRC-16/ARC bit by bit, independent of the table-driven one under test: lhasa's "p" command
+// does not look at the CRC, so the harness does.
+std::uint16_t BitwiseCrc16(const std::string& bytes) {
+  std::uint16_t crc = 0;
+  for (unsigned char byte : bytes) {
+    crc ^= byte;
+    for (int bit = 0; bit < 8; ++bit)
+      crc = static_cast<std::uint16_t>((crc & 1U) != 0 ? (crc >> 1) ^ 0xA001U : crc >> 1);
+  }
+  return crc;
+}
+
+std::string ArchiveOf(const std::string& data, const std::vector<std::uint8_t>& stream) {
+  lha::MemberHeader header;
+  header.method = lha::kMethodLh5;
+  header.packedSize = static_cast<std::uint32_t>(stream.size());
+  header.originalSize = static_cast<std::uint32_t>(data.size());
+  header.time = 0;
+  header.dataCrc = lha::Crc16Of(BytesOf(data));
+  FUZZ_CHECK(header.dataCrc == BitwiseCrc16(data), "the CRC of the data is wrong");
+  header.storedName = "data.bin";
+  const std::optional<std::vector<std::uint8_t>> headerBytes = lha::EncodeLevel2Header(header);
+  FUZZ_CHECK(headerBytes.has_value(), "a header for a short name could not be made");
+  std::string archive(headerBytes->begin(), headerBytes->end());
+  archive.append(stream.begin(), stream.end());
+  archive.push_back('\0');
+  return archive;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  FuzzedDataProvider in(data, size);
+  const std::string original = in.ConsumeBool() ? in.ConsumeRemainingBytesAsString()
+                                                : parvelox::fuzz::ConsumeContent(in, kMaxDataSize);
+  const std::vector<std::uint8_t> stream = lha::CompressLh5(BytesOf(original));
+  if (original.empty()) {
+    FUZZ_CHECK(stream.empty(), "empty data gave a non-empty stream");
+    return 0;
+  }
+  FUZZ_CHECK(!stream.empty(), "data gave an empty stream");
+
+  const fs::path archive = parvelox::fuzz::ScratchRoot() / "member.lzh";
+  parvelox::fuzz::WriteFile(archive, ArchiveOf(original, stream));
+  const parvelox::fuzz::ProcessResult printed =
+      parvelox::fuzz::RunProgram({"lhasa", "pq", archive.string()});
+  FUZZ_CHECK(printed.exitCode == 0,
+             "lhasa could not decode the stream of " + std::to_string(original.size()) + " bytes");
+  FUZZ_CHECK(printed.output == original, "lhasa decoded other bytes from a stream of " +
+                                             std::to_string(original.size()) + " bytes");
+  return 0;
+}
