@@ -272,6 +272,20 @@ class StartUpTest : public QObject {
     QVERIFY(ReadBytes(run.config.SettingsPath()).find("[WINDOW]\r\n") != std::string::npos);
   }
 
+  // Without a settings file the window opens at its designed place, 975 and 1815 twips from the
+  // screen's corner, in the normal state.
+  void aFirstRunOpensAtTheDesignedPlace() {
+    Run run;
+    const std::string package = run.tmp / "game.pvx";
+    WriteBytes(package, "[INSTALL]\r\nTITLE=Game\r\n");
+    QCOMPARE(run.Start(package), StartupResult::Running);
+    const double pixelsPerTwip = run.Window()->logicalDpiX() / 1440.0;
+    const QPoint designed(qRound(975 * pixelsPerTwip), qRound(1815 * pixelsPerTwip));
+    QVERIFY(run.Window()->isVisible());
+    QCOMPARE(run.Window()->frameGeometry().topLeft(), designed);
+    QVERIFY(!run.Window()->isMinimized() && !run.Window()->isMaximized());
+  }
+
   // The placement saved at the end of one run is where the next run opens the window.
   void theNextRunOpensWhereTheLastOneClosed() {
     IsolatedConfig config;
