@@ -23,7 +23,7 @@ struct TwipsRect {
 // its controls widen in proportion until the tightest caption fits.
 class DesignLayout {
  public:
-  // `window` is the top-level widget; `clientSize` its designed client area.
+  // `window` is the top-level widget; the two sizes are its designed client area.
   DesignLayout(QWidget* window, int clientWidthTwips, int clientHeightTwips);
 
   // Records `widget` (a child of `window` or of a recorded container) at `rect`.
