@@ -22,8 +22,15 @@ std::string LaunchKindOf(const AppState& state) {
 }
 
 // LaunchPath keeps the tail as the platform passed it; a tail in double quotes names the file
-// inside them.
-std::string LaunchFileOf(const AppState& state) { return Unquote(state.LaunchPath); }
+// inside them. A shell passes a path as it was typed, often relative to the current folder: taken
+// as it stands, "game.pvx" would have no folder part and its package folder would become "/pkg".
+std::string LaunchFileOf(const AppState& state) {
+  const std::string path = Unquote(state.LaunchPath);
+  if (path.empty() || std::filesystem::path(path).is_absolute()) return path;
+  std::error_code error;
+  const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+  return error ? path : absolute.lexically_normal().string();
+}
 
 void CaptureCommandTail(AppState& state, const std::string& commandTail) {
   state.LaunchPath = commandTail;

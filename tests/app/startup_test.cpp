@@ -373,22 +373,56 @@ INSTANTIATE_TEST_SUITE_P(
                       CancelCase{"SecondShowingForPickedProject", false, true, 2}),
     [](const auto& test) { return std::string(test.param.what); });
 
-// A project named without a folder part leaves the hidden folder field empty: every OK is
-// refused with the dialog's message, and only cancel leaves the dialog.
-TEST_F(StartupTest, CommandLineProjectWithoutFolderCanOnlyBeCancelled) {
+// A project file whose name is nothing but the extension leaves the hidden name field empty:
+// every OK is refused with the dialog's message, and only cancel leaves the dialog.
+TEST_F(StartupTest, CommandLineProjectWithoutNameCanOnlyBeCancelled) {
+  const std::string project = Copy(kProjectFixture, ".php");
   dialog.script = {[](FakeStartDialog& d) {
     EXPECT_FALSE(d.PressOk());
     EXPECT_FALSE(d.PressOk());
     return d.PressCancel();
   }};
 
-  EXPECT_EQ(Run("nowhere-parvelox-project.php"), StartupResult::Ended);
+  EXPECT_EQ(Run(project), StartupResult::Ended);
 
   ASSERT_EQ(dialog.showings.size(), 1u);
-  EXPECT_EQ(dialog.showings[0].entries.folder, "");
-  EXPECT_EQ(dialog.showings[0].entries.name, "nowhere-parvelox-project");
+  EXPECT_EQ(dialog.showings[0].entries.folder, tmp.path().string());
+  EXPECT_EQ(dialog.showings[0].entries.name, "");
   EXPECT_EQ(ui.Texts(), (std::vector<std::string>{kEntriesMissing, kEntriesMissing}));
   ExpectEndedBeforeAnyPath();
+}
+
+// A shell passes the path as typed: a name relative to the current folder is that folder's file,
+// and its package folder lies beside it, not at the root of the file system.
+class RelativeTailTest : public StartupTest {
+ protected:
+  RelativeTailTest() : before_(std::filesystem::current_path()) {
+    std::filesystem::current_path(tmp.path());
+  }
+  ~RelativeTailTest() override { std::filesystem::current_path(before_); }
+
+ private:
+  std::filesystem::path before_;
+};
+
+TEST_F(RelativeTailTest, PackageFileIsTakenFromTheCurrentFolder) {
+  Copy(kPackageFixture, "work/demo.pvx");
+
+  EXPECT_EQ(Run("work/demo.pvx"), StartupResult::Running);
+
+  EXPECT_EQ(session.state.PackagePath, tmp / "work/demo.pvx");
+  ExpectDerivedPaths(tmp / "work", "demo");
+}
+
+TEST_F(RelativeTailTest, QuotedProjectFileIsTakenFromTheCurrentFolder) {
+  Copy(kProjectFixture, "work/game.php");
+  dialog.script = {OkAsShown()};
+
+  EXPECT_EQ(Run("\"work/game.php\""), StartupResult::Running);
+
+  EXPECT_EQ(session.state.PackagePath, tmp / "work/game.pvx");
+  ExpectDerivedPaths(tmp / "work", "game");
+  EXPECT_EQ(ReadBytes(tmp / "work/game.php"), LinkedProject(tmp / "work/game.pvx"));
 }
 
 }  // namespace
