@@ -66,7 +66,6 @@ int Lh5MatchFinder::Descend(int pos, Lh5Match* matches) {
   const bool report = kReport && limit >= kMinMatch;
   const std::uint8_t* current = padded_.data() + pos;
   std::int32_t& headSlot = head_[HashAt(pos)];
-  __builtin_prefetch(&head_[HashAt(pos + 1)]);  // the next call's first, unpredictable load
   std::int32_t candidate = headSlot;
   headSlot = pos;
   std::int32_t* largerLink = &children_[2 * (pos & kTreeMask) + 1];

@@ -13,8 +13,8 @@ constexpr int kSearchDepth = 32;
 constexpr int kNiceLength = 128;
 constexpr int kSegmentSize = 1 << 18;
 constexpr int kRounds = 2;
-// Pieces the token stream is cut into before merging into blocks: coarser for the blocks that
-// only price the next round, finer for the blocks that are written.
+// Pieces the tokens are cut into before they are merged into blocks: coarser for the blocks
+// that only price the next round, finer for the blocks that are written.
 constexpr std::size_t kPricingPiece = 1024;
 constexpr std::size_t kFinalPiece = 256;
 constexpr std::uint32_t kScale = 16;  // prices are in sixteenths of a bit
@@ -42,24 +42,6 @@ void InformationPrices(std::span<const std::uint32_t> counts, std::span<std::uin
 
 }  // namespace
 
-Lh5Prices InitialPrices(std::span<const std::uint8_t> data) {
-  Lh5Prices prices;
-  std::array<std::uint32_t, 256> counts{};
-  for (std::uint8_t byte : data) ++counts[byte];
-  const double total = static_cast<double>(data.size());
-  for (int byte = 0; byte < 256; ++byte) {
-    const double share = (counts[byte] + 0.5) / (total + 128.0);
-    prices.chars[byte] = Bits(1.0 - std::log2(share));
-  }
-  for (int length = kMinMatch; length <= kMaxMatch; ++length) {
-    prices.chars[LengthSymbol(length)] = Bits(4.0 + std::log2(static_cast<double>(length - 2)));
-  }
-  for (int slot = 0; slot < kPositionSymbols; ++slot) {
-    prices.slots[slot] = Bits(3.0 + PositionExtraBits(slot));
-  }
-  return prices;
-}
-
 Lh5Prices PricesFromCounts(const Lh5SymbolCounts& counts) {
   Lh5Prices prices;
   InformationPrices(counts.chars, prices.chars);
@@ -76,34 +58,55 @@ Lh5OptimalParser::Lh5OptimalParser(std::span<const std::uint8_t> data)
 Lh5Parse Lh5OptimalParser::Parse() {
   Lh5Parse result;
   const int size = static_cast<int>(data_.size());
-  prices_ = InitialPrices(data_.first(std::min<std::size_t>(data_.size(), kSegmentSize)));
   for (int begin = 0; begin < size; begin += kSegmentSize) {
-    ParseSegment(begin, std::min(size, begin + kSegmentSize), kRounds, result);
+    ParseSegment(begin, std::min(size, begin + kSegmentSize), result);
   }
   // Blocks were formed within segments; join them across segment boundaries where that pays.
   result.blocks = MergeBlocks(std::move(result.blocks));
   return result;
 }
 
-void Lh5OptimalParser::ParseSegment(int begin, int end, int rounds, Lh5Parse& result) {
+// The first prices come from a lazy parse of the segment; each round then prices the next by
+// the blocks its tokens fall into.
+void Lh5OptimalParser::ParseSegment(int begin, int end, Lh5Parse& result) {
   CollectMatches(begin, end);
-  regions_.assign(1, {end - begin, prices_});
+  segmentTokens_.clear();
+  ParseLazily(begin, end, segmentTokens_);
+  PriceByBlocks(segmentTokens_, SplitIntoBlocks(segmentTokens_, kPricingPiece));
   std::vector<Lh5Block> blocks;
-  for (int round = 0; round < rounds; ++round) {
+  for (int round = 0; round < kRounds; ++round) {
     FindCheapestPath(begin, end);
     segmentTokens_.clear();
     TracePath(begin, end, segmentTokens_);
-    const bool last = round + 1 == rounds;
+    const bool last = round + 1 == kRounds;
     blocks = SplitIntoBlocks(segmentTokens_, last ? kFinalPiece : kPricingPiece);
     if (!last) PriceByBlocks(segmentTokens_, blocks);
   }
   const std::size_t offset = result.tokens.size();
   result.tokens.insert(result.tokens.end(), segmentTokens_.begin(), segmentTokens_.end());
-  prices_ = PricesFromCounts(blocks.back().counts);
   for (Lh5Block& block : blocks) {
     block.begin += offset;
     block.end += offset;
     result.blocks.push_back(std::move(block));
+  }
+}
+
+void Lh5OptimalParser::ParseLazily(int begin, int end, std::vector<Lh5Token>& tokens) const {
+  const int count = end - begin;
+  auto longest = [&](int i) -> Lh5Match {
+    if (i >= count || firstMatch_[i] == firstMatch_[i + 1]) return {0, 0};
+    return matches_[firstMatch_[i + 1] - 1];
+  };
+  int i = 0;
+  while (i < count) {
+    const Lh5Match here = longest(i);
+    if (here.length < kMinMatch || longest(i + 1).length > here.length) {
+      tokens.push_back(LiteralToken(data_[begin + i]));
+      ++i;
+      continue;
+    }
+    tokens.push_back(MatchToken(here.length, here.distance));
+    i += here.length;
   }
 }
 

@@ -18,9 +18,6 @@ struct Lh5Prices {
   std::array<std::uint32_t, kPositionSymbols> slots{};  // extra bits included
 };
 
-// Prices for a first parse, before any statistics: literals by their frequency in `data`,
-// lengths and distances by a fixed guess.
-Lh5Prices InitialPrices(std::span<const std::uint8_t> data);
 // Prices by the information content of each symbol in a block with these counts.
 Lh5Prices PricesFromCounts(const Lh5SymbolCounts& counts);
 
@@ -31,9 +28,9 @@ struct Lh5Parse {
 };
 
 // Cost-based parse. The data is taken a segment at a time: the matches of every position of the
-// segment are collected once, then a few rounds find the cheapest path through literals and
-// matches of every length, each round priced by the blocks the previous round's tokens fell
-// into, so that prices follow the local statistics.
+// segment are collected once; a lazy parse gives first statistics; then a few rounds find the
+// cheapest path through literals and matches of every length, each priced by the blocks the
+// tokens of the round before fell into, so that prices follow the local statistics.
 class Lh5OptimalParser {
  public:
   explicit Lh5OptimalParser(std::span<const std::uint8_t> data);
@@ -62,9 +59,10 @@ class Lh5OptimalParser {
   }
   static constexpr int DistanceOf(Arrival arrival) { return static_cast<int>(arrival & 0xFFFF); }
 
-  void ParseSegment(int begin, int end, int rounds, Lh5Parse& result);
+  void ParseSegment(int begin, int end, Lh5Parse& result);
   void CollectMatches(int begin, int end);
   void FindCheapestPath(int begin, int end);
+  void ParseLazily(int begin, int end, std::vector<Lh5Token>& tokens) const;
   void TracePath(int begin, int end, std::vector<Lh5Token>& tokens) const;
   void PriceByBlocks(std::span<const Lh5Token> tokens, const std::vector<Lh5Block>& blocks);
 
@@ -75,7 +73,6 @@ class Lh5OptimalParser {
   std::vector<Arrival> arrivals_;
   std::vector<PricedRegion> regions_;
   std::vector<Lh5Token> segmentTokens_;
-  Lh5Prices prices_;  // where the next segment starts from
 };
 
 }  // namespace parvelox::lha
