@@ -72,8 +72,8 @@ std::string DrainUntilExit(int fd, pid_t child, int timeoutSeconds, int& status)
     }
     const pid_t done = waitpid(child, &status, WNOHANG);
     if (done == child) {
-      while (read(fd, buffer, sizeof buffer) > 0) {
-      }
+      for (ssize_t rest; (rest = read(fd, buffer, sizeof buffer)) > 0;)
+        output.append(buffer, static_cast<std::size_t>(rest));
       return output;
     }
     if (std::chrono::steady_clock::now() > deadline) {
