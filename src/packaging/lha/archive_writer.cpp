@@ -16,6 +16,7 @@
 #include <new>
 #include <string_view>
 #include <thread>
+#include <unordered_map>
 #include <utility>
 
 #include "packaging/lha/crc16.h"
@@ -421,9 +422,17 @@ void SortIntoArchiveOrder(std::vector<ArchiveEntry>& entries) {
   });
 }
 
-std::optional<std::size_t> FindDuplicateStoredPath(const std::vector<ArchiveEntry>& entries) {
-  for (std::size_t i = 1; i < entries.size(); ++i)
-    if (ArchiveOrderKey(entries[i]) == ArchiveOrderKey(entries[i - 1])) return i;
+// A folder's stored path ends in its separator; the path it is extracted to does not, and so
+// equals that of a file of the same name.
+std::optional<std::pair<std::size_t, std::size_t>> FindDuplicateStoredPath(
+    const std::vector<ArchiveEntry>& entries) {
+  std::unordered_map<std::string, std::size_t> firstAt;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    std::string path = ArchiveOrderKey(entries[i]);
+    if (entries[i].isFolder && !path.empty()) path.pop_back();
+    const auto [earlier, isNew] = firstAt.emplace(std::move(path), i);
+    if (!isNew) return std::pair{earlier->second, i};
+  }
   return std::nullopt;
 }
 

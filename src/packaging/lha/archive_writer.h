@@ -7,6 +7,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Writing level-2 LHA archives: one header per member with the records every common extractor
@@ -53,8 +54,10 @@ std::optional<std::vector<std::uint8_t>> EncodeLevel2Header(const MemberHeader& 
 std::string ArchiveOrderKey(const ArchiveEntry& entry);
 // Puts entries in archive order, so that the same folder always gives the same archive.
 void SortIntoArchiveOrder(std::vector<ArchiveEntry>& entries);
-// In sorted entries, the index of the first entry whose stored path equals the one before it.
-std::optional<std::size_t> FindDuplicateStoredPath(const std::vector<ArchiveEntry>& entries);
+// The indices (earlier, later) of the first two entries that an extractor would write to the same
+// path: two of equal stored path, or a file and a folder of the same name. Nothing when none do.
+std::optional<std::pair<std::size_t, std::size_t>> FindDuplicateStoredPath(
+    const std::vector<ArchiveEntry>& entries);
 
 // A member's time: the file's modification time, or `sourceDateEpoch` when that is earlier
 // (reproducible archives), clamped to the unsigned 32-bit field.

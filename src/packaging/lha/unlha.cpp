@@ -169,10 +169,10 @@ Outcome CollectEntries(const fs::path& folder, std::vector<ArchiveEntry>& entrie
   if (Outcome outcome = scan.Scan(folder, "", ""); outcome.result != kUnlhaOk) return outcome;
   entries = scan.TakeEntries();
   lha::SortIntoArchiveOrder(entries);
-  if (std::optional<std::size_t> duplicate = lha::FindDuplicateStoredPath(entries))
+  if (const auto duplicate = lha::FindDuplicateStoredPath(entries))
     return Refused(kUnlhaNameNotShiftJis,
-                   "names identical in Shift_JIS: " + entries[*duplicate - 1].displayPath + ", " +
-                       entries[*duplicate].displayPath);
+                   "names identical in Shift_JIS: " + entries[duplicate->first].displayPath + ", " +
+                       entries[duplicate->second].displayPath);
   return {};
 }
 
@@ -296,6 +296,9 @@ std::string SuccessSummary(const lha::WriteReport& report, const std::string& ar
 
 Outcome WriteArchiveFile(const std::vector<ArchiveEntry>& entries, const std::string& archive) {
   if (IsFolder(archive)) return CannotWrite(archive, EISDIR);
+  // The new archive is renamed onto the path: a pipe or a device there would be replaced.
+  if (struct stat info{}; ::stat(archive.c_str(), &info) == 0 && !S_ISREG(info.st_mode))
+    return CannotWrite(archive, EEXIST);
   TemporaryArchive file{fs::path(archive)};
   if (int error = file.Create(); error != 0) return CannotWrite(archive, error);
   const lha::WriteReport report = lha::WriteArchive(
