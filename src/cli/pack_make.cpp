@@ -19,11 +19,14 @@ namespace fs = std::filesystem;
 constexpr const char* kCrLf = "\r\n";
 
 // As the archive command does, the old archive goes before the folder is gathered, so that a run
-// that fails never leaves an archive that looks like this run's.
+// that fails never leaves an archive that looks like this run's. Only a file or a link is deleted:
+// a folder, a pipe or a device at that path is no old archive.
 bool DeleteOldArchive(const std::string& archivePath, TerminalUi& ui) {
   std::error_code error;
-  if (!fs::exists(fs::symlink_status(archivePath, error))) return true;
-  if (fs::remove(archivePath, error) && !error) return true;
+  const fs::file_status status = fs::symlink_status(archivePath, error);
+  if (!fs::exists(status)) return true;
+  const bool deletable = fs::is_regular_file(status) || fs::is_symlink(status);
+  if (deletable && fs::remove(archivePath, error) && !error) return true;
   ui.ShowError(archivePath + kCrLf + "を削除できませんでした");
   return false;
 }

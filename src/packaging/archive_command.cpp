@@ -1,5 +1,6 @@
 #include "packaging/archive_command.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -27,9 +28,13 @@ std::string ProposedArchivePath(const Session& session) {
   return StripExtension(session.state.PackagePath) + kArchiveExtension;
 }
 
-// A file that is not there needs no deleting. Folders are never deleted here.
+// A file that is not there needs no deleting. Only a file or a link is deleted here: a folder, a
+// pipe or a device at the chosen path is no old archive (and /dev/null must outlive a run as root).
 bool DeleteOldArchive(const std::string& path) {
   if (FindOnSearchPath(path).empty()) return true;
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0) return errno == ENOENT;
+  if (!S_ISREG(info.st_mode) && !S_ISLNK(info.st_mode)) return false;
   return ::unlink(path.c_str()) == 0 || errno == ENOENT;
 }
 
