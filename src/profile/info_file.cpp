@@ -37,12 +37,19 @@ bool EnsurePackageFolder(const std::string& packageDir) {
 }
 
 // The file is written anew key by key, so the old one must go first; a folder in its place cannot
-// be replaced by a file and is left alone.
+// be replaced by a file and is left alone. A file that no one may write is read-only, as Windows
+// honours its read-only flag and will not delete it: it may be one the author finished by hand, and
+// is kept.
 bool DeleteOldInfoFile(const std::string& infoPath) {
   if (FindOnSearchPath(infoPath).empty()) return true;
   std::error_code error;
   const fs::path path(infoPath);
-  if (fs::is_directory(fs::symlink_status(path, error))) return false;
+  const fs::file_status status = fs::symlink_status(path, error);
+  if (fs::is_directory(status)) return false;
+  constexpr fs::perms kAnyWrite =
+      fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+  if (fs::is_regular_file(status) && (status.permissions() & kAnyWrite) == fs::perms::none)
+    return false;
   fs::remove(path, error);
   return !error;
 }
