@@ -569,8 +569,13 @@ TEST(Lh5BlockCoderTest, SixteenBitCodesAreReadByEveryExtractor) {
   const Bytes data = FibonacciBytes(22, 1);  // 46,367 symbols: one block
   std::vector<Lh5Token> tokens;
   for (std::uint8_t byte : data) tokens.push_back(LiteralToken(byte));
-  const Lh5BlockTables tables = PlanBlockTables(CountSymbols(tokens));
-  EXPECT_EQ(*std::max_element(tables.charLengths.begin(), tables.charLengths.end()), 16);
+  // The planner would limit these lengths, as that is cheaper; the optimal 16-bit ones are
+  // given instead.
+  const Lh5SymbolCounts counts = CountSymbols(tokens);
+  std::array<std::uint8_t, kCharSymbols> lengths{};
+  LimitedCodeLengths(counts.chars, kMaxCodeLength, lengths);
+  ASSERT_EQ(*std::max_element(lengths.begin(), lengths.end()), 16);
+  const Lh5BlockTables tables = PlanBlockTablesWithCharLengths(counts, lengths);
   Lh5BitWriter out;
   WriteBlock(out, tokens, tables);
   EXPECT_EQ(out.BitCount(), tables.Bits());

@@ -1,6 +1,7 @@
 #include "packaging/lha/lh5_block_coder.h"
 
 #include <algorithm>
+#include <bit>
 #include <limits>
 
 #include "packaging/lha/lh5_huffman.h"
@@ -165,6 +166,42 @@ std::uint32_t ItemExtraBits(const Lh5RunItem& item) {
   return 0;
 }
 
+std::uint64_t CodeBits(std::span<const std::uint32_t> counts,
+                       std::span<const std::uint8_t> lengths) {
+  std::uint64_t bits = 0;
+  for (std::size_t symbol = 0; symbol < counts.size(); ++symbol) {
+    bits += static_cast<std::uint64_t>(counts[symbol]) * lengths[symbol];
+  }
+  return bits;
+}
+
+// The shortest length limit under which `used` symbols still get a complete code.
+int LeastLimit(int used) {
+  return std::max(1, static_cast<int>(std::bit_width(static_cast<unsigned>(used - 1))));
+}
+
+// Optimal code lengths do not make the cheapest table: a lower length limit can save more bits
+// in the table, which writes each length, than it costs the symbols. Tries every limit from the
+// unlimited code's longest length down and keeps the lengths with the least `Cost(lengths)`.
+template <std::size_t kSize, typename CostFunction>
+std::uint64_t CheapestLimitedLengths(const std::array<std::uint32_t, kSize>& counts, int used,
+                                     std::array<std::uint8_t, kSize>& lengths,
+                                     const CostFunction& cost) {
+  LimitedCodeLengths(counts, kMaxCodeLength, lengths);
+  std::uint64_t best = cost(lengths);
+  const int longest = *std::max_element(lengths.begin(), lengths.end());
+  std::array<std::uint8_t, kSize> trial{};
+  for (int limit = longest - 1; limit >= LeastLimit(used); --limit) {
+    LimitedCodeLengths(counts, limit, trial);
+    const std::uint64_t bits = cost(trial);
+    if (bits < best) {
+      best = bits;
+      lengths = trial;
+    }
+  }
+  return best;
+}
+
 // Fits the T code to the spelling and returns the bits of the T table plus the C list.
 std::uint64_t FitRunCode(const std::vector<Lh5RunItem>& items, Lh5BlockTables& tables) {
   std::array<std::uint32_t, kRunSymbols> counts{};
@@ -183,14 +220,13 @@ std::uint64_t FitRunCode(const std::vector<Lh5RunItem>& items, Lh5BlockTables& t
     return 2 * kRunCountBits + listBits;
   }
   tables.runSingle = -1;
-  LimitedCodeLengths(counts, kMaxCodeLength, tables.runLengths);
+  const std::uint64_t runBits = CheapestLimitedLengths(
+      counts, used, tables.runLengths, [&](const std::array<std::uint8_t, kRunSymbols>& lengths) {
+        return LengthListBits(lengths, ListCount(lengths), kRunCountBits, true) +
+               CodeBits(counts, lengths);
+      });
   tables.runCount = ListCount(tables.runLengths);
-  std::uint64_t codeBits = 0;
-  for (int symbol = 0; symbol < kRunSymbols; ++symbol) {
-    codeBits += static_cast<std::uint64_t>(counts[symbol]) * tables.runLengths[symbol];
-  }
-  return LengthListBits(tables.runLengths, tables.runCount, kRunCountBits, true) + listBits +
-         codeBits;
+  return runBits + listBits;
 }
 
 // Spelling and T code depend on each other: alternate a few times from a plain guess and keep
@@ -222,25 +258,66 @@ std::uint64_t ChooseCharListSpelling(Lh5BlockTables& tables) {
   return bestBits;
 }
 
+// The C table's part of the block: lengths, their spelling and the T code.
+void TakeCharTable(Lh5BlockTables& tables, Lh5BlockTables&& from) {
+  tables.charLengths = from.charLengths;
+  tables.charCount = from.charCount;
+  tables.runLengths = from.runLengths;
+  tables.runSingle = from.runSingle;
+  tables.runCount = from.runCount;
+  tables.charItems = std::move(from.charItems);
+}
+
+// The C list for these lengths, spelled, with its T code; returns their bits.
+std::uint64_t PlanCharList(const std::array<std::uint8_t, kCharSymbols>& lengths,
+                           Lh5BlockTables& tables) {
+  tables.charSingle = -1;
+  tables.charLengths = lengths;
+  tables.charCount = ListCount(lengths);
+  return ChooseCharListSpelling(tables);
+}
+
+// As CheapestLimitedLengths, with the C list spelled anew for each limit.
 std::uint64_t PlanCharTable(const Lh5SymbolCounts& counts, Lh5BlockTables& tables) {
   int lastUsed = -1;
-  if (UsedSymbols(counts.chars, lastUsed) <= 1) {
+  const int used = UsedSymbols(counts.chars, lastUsed);
+  if (used <= 1) {
     tables.charSingle = std::max(lastUsed, 0);
     tables.runSingle = 0;
     return 2 * kRunCountBits + 2 * kCharCountBits;
   }
-  LimitedCodeLengths(counts.chars, kMaxCodeLength, tables.charLengths);
-  tables.charCount = ListCount(tables.charLengths);
-  return ChooseCharListSpelling(tables);
+  std::array<std::uint8_t, kCharSymbols> lengths{};
+  LimitedCodeLengths(counts.chars, kMaxCodeLength, lengths);
+  std::uint64_t bestHeader = PlanCharList(lengths, tables);
+  std::uint64_t bestTotal = bestHeader + CodeBits(counts.chars, lengths);
+  const int longest = *std::max_element(lengths.begin(), lengths.end());
+  for (int limit = longest - 1; limit >= LeastLimit(used); --limit) {
+    LimitedCodeLengths(counts.chars, limit, lengths);
+    Lh5BlockTables trial;
+    const std::uint64_t header = PlanCharList(lengths, trial);
+    const std::uint64_t total = header + CodeBits(counts.chars, lengths);
+    if (total < bestTotal) {
+      bestTotal = total;
+      bestHeader = header;
+      TakeCharTable(tables, std::move(trial));
+    }
+  }
+  return bestHeader;
 }
 
 std::uint64_t PlanPositionTable(const Lh5SymbolCounts& counts, Lh5BlockTables& tables) {
   int lastUsed = -1;
-  if (UsedSymbols(counts.positions, lastUsed) <= 1) {
+  const int used = UsedSymbols(counts.positions, lastUsed);
+  if (used <= 1) {
     tables.positionSingle = std::max(lastUsed, 0);
     return 2 * kPositionCountBits;
   }
-  LimitedCodeLengths(counts.positions, kMaxCodeLength, tables.positionLengths);
+  CheapestLimitedLengths(counts.positions, used, tables.positionLengths,
+                         [&](const std::array<std::uint8_t, kPositionSymbols>& lengths) {
+                           return LengthListBits(lengths, ListCount(lengths), kPositionCountBits,
+                                                 false) +
+                                  CodeBits(counts.positions, lengths);
+                         });
   tables.positionCount = ListCount(tables.positionLengths);
   return LengthListBits(tables.positionLengths, tables.positionCount, kPositionCountBits, false);
 }
@@ -334,6 +411,16 @@ Lh5BlockTables PlanBlockTables(const Lh5SymbolCounts& counts) {
   tables.symbols = counts.symbols;
   tables.headerBits =
       kCountBits + PlanCharTable(counts, tables) + PlanPositionTable(counts, tables);
+  tables.bodyBits = SymbolBits(counts, tables);
+  return tables;
+}
+
+Lh5BlockTables PlanBlockTablesWithCharLengths(
+    const Lh5SymbolCounts& counts, const std::array<std::uint8_t, kCharSymbols>& charLengths) {
+  Lh5BlockTables tables;
+  tables.symbols = counts.symbols;
+  tables.headerBits =
+      kCountBits + PlanCharList(charLengths, tables) + PlanPositionTable(counts, tables);
   tables.bodyBits = SymbolBits(counts, tables);
   return tables;
 }

@@ -53,10 +53,15 @@ struct Lh5BlockTables {
   std::uint64_t Bits() const { return headerBits + bodyBits; }
 };
 
-// The cheapest tables for a block with these counts: optimal codes of at most 16 bits,
-// single-symbol forms where a table has one symbol or none, and the cheapest spelling of the
-// character-length list.
+// The cheapest tables for a block with these counts: single-symbol forms where a table has one
+// symbol or none; otherwise complete codes of at most 16 bits, their length limit chosen for the
+// least bits of table and symbols together (a code a little worse than optimal can be much
+// cheaper to write), and the cheapest spelling of the character-length list.
 Lh5BlockTables PlanBlockTables(const Lh5SymbolCounts& counts);
+// As PlanBlockTables, with the character code's lengths given: a complete code of at most 16
+// bits, a length for exactly the symbols that occur, of which there are at least two.
+Lh5BlockTables PlanBlockTablesWithCharLengths(
+    const Lh5SymbolCounts& counts, const std::array<std::uint8_t, kCharSymbols>& charLengths);
 
 // Makes the block at least `minimumBits` long without changing what it decodes to, by writing
 // the T table as a full 19-entry list; used for a final block that would be too short.

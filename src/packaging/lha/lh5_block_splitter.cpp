@@ -7,63 +7,74 @@
 namespace parvelox::lha {
 namespace {
 
-constexpr float kTableBaseBits = 16 + 50 + 9;  // count, a typical T table, the C count
-constexpr float kSingleTablesBits = 16 + 10 + 18;
-constexpr float kUsedCharBits = 4;
-constexpr float kHuffmanOverhead = 1.02f;  // Huffman codes lose a little to the entropy
+// Estimates are in sixteenths of a bit, summed in integers: a float sum would make each step of
+// the loop over the 510 symbols wait for the one before.
+constexpr std::uint32_t kScale = 16;
+constexpr std::uint32_t kTableBaseBits = (16 + 50 + 9) * kScale;  // count, a typical T table,
+                                                                  // the C count
+constexpr std::uint32_t kSingleTablesBits = (16 + 10 + 18) * kScale;
+constexpr std::uint32_t kUsedCharBits = 4 * kScale;
+constexpr double kHuffmanOverhead = 1.02;  // Huffman codes lose a little to the entropy
 
 // x * log2(x) for every count a block can hold.
-const std::vector<float>& CountLogTable() {
-  static const std::vector<float> table = [] {
-    std::vector<float> values(kMaxBlockSymbols + 2);
+const std::vector<std::uint32_t>& CountLogTable() {
+  static const std::vector<std::uint32_t> table = [] {
+    std::vector<std::uint32_t> values(kMaxBlockSymbols + 2);
     values[0] = 0;
     for (std::size_t x = 1; x < values.size(); ++x) {
       const double v = static_cast<double>(x);
-      values[x] = static_cast<float>(v * std::log2(v));
+      values[x] = static_cast<std::uint32_t>(std::lround(v * std::log2(v) * kScale));
     }
     return values;
   }();
   return table;
 }
 
-// Bits of a run of zeros between two used symbols in the C list, spelled the usual way, for
+// Bits of the C-list entry of a used symbol after a run of zeros, spelled the usual way, for
 // every run length.
-const std::array<float, kCharSymbols + 1>& ZeroRunTable() {
-  static const std::array<float, kCharSymbols + 1> table = [] {
-    std::array<float, kCharSymbols + 1> bits{};
-    for (int run = 1; run <= kCharSymbols; ++run) {
-      bits[run] = run <= 2    ? 4.0f * static_cast<float>(run)
-                  : run <= 18 ? 8.0f
-                  : run == 19 ? 12.0f
-                              : 13.0f;
+const std::array<std::uint32_t, kCharSymbols + 1>& EntryTable() {
+  static const std::array<std::uint32_t, kCharSymbols + 1> table = [] {
+    std::array<std::uint32_t, kCharSymbols + 1> bits{};
+    for (int run = 0; run <= kCharSymbols; ++run) {
+      const std::uint32_t zeros = run == 0    ? 0
+                                  : run <= 2  ? 4u * static_cast<std::uint32_t>(run)
+                                  : run <= 18 ? 8
+                                  : run == 19 ? 12
+                                              : 13;
+      bits[run] = kUsedCharBits + zeros * kScale;
     }
     return bits;
   }();
   return table;
 }
 
-// The C and P codes' entropy and an estimate of their tables, in one pass over the counts.
-float CharBits(const Lh5SymbolCounts& counts, const float* xlogx) {
-  const std::array<float, kCharSymbols + 1>& zeroRun = ZeroRunTable();
-  float sum = 0;
-  float tableBits = kTableBaseBits;
+double Entropy(std::uint64_t totalLog, std::uint64_t sumOfLogs) {
+  return static_cast<double>(totalLog - sumOfLogs) * kHuffmanOverhead;
+}
+
+// The C code's entropy and an estimate of its tables, in one pass over the counts, without
+// branches: which symbols occur is too irregular to predict.
+double CharBits(const Lh5SymbolCounts& counts, const std::uint32_t* xlogx) {
+  const std::array<std::uint32_t, kCharSymbols + 1>& entry = EntryTable();
+  std::uint64_t sum = 0;
+  std::uint32_t tableBits = kTableBaseBits;
   int used = 0;
   int lastUsed = -1;
   for (int symbol = 0; symbol < kCharSymbols; ++symbol) {
     const std::uint32_t count = counts.chars[symbol];
-    if (count == 0) continue;
+    const bool occurs = count != 0;
     sum += xlogx[count];
-    tableBits += kUsedCharBits + zeroRun[symbol - lastUsed - 1];
-    lastUsed = symbol;
-    ++used;
+    tableBits += occurs ? entry[symbol - lastUsed - 1] : 0;
+    lastUsed = occurs ? symbol : lastUsed;
+    used += occurs ? 1 : 0;
   }
-  const float entropy = (xlogx[counts.symbols] - sum) * kHuffmanOverhead;
-  return used <= 1 ? kSingleTablesBits : tableBits + entropy;
+  if (used <= 1) return kSingleTablesBits;
+  return tableBits + Entropy(xlogx[counts.symbols], sum);
 }
 
-float PositionBits(const Lh5SymbolCounts& counts, const float* xlogx) {
-  float sum = 0;
-  float extraBits = 0;
+double PositionBits(const Lh5SymbolCounts& counts, const std::uint32_t* xlogx) {
+  std::uint64_t sum = 0;
+  std::uint64_t extraBits = 0;
   std::uint32_t total = 0;
   int used = 0;
   int last = 0;
@@ -72,12 +83,12 @@ float PositionBits(const Lh5SymbolCounts& counts, const float* xlogx) {
     if (count == 0) continue;
     total += count;
     sum += xlogx[count];
-    extraBits += static_cast<float>(count) * static_cast<float>(PositionExtraBits(slot));
+    extraBits += std::uint64_t{count} * static_cast<std::uint64_t>(PositionExtraBits(slot));
     ++used;
     last = slot;
   }
-  const float tableBits = used <= 1 ? 8.0f : 4.0f + 3.0f * static_cast<float>(last + 1);
-  return tableBits + extraBits + (xlogx[total] - sum) * kHuffmanOverhead;
+  const std::uint32_t tableBits = used <= 1 ? 8 : 4 + 3 * static_cast<std::uint32_t>(last + 1);
+  return static_cast<double>((tableBits + extraBits) * kScale) + Entropy(xlogx[total], sum);
 }
 
 // Blocks as a linked list; a queue of candidate merges, each stamped with the versions of its
@@ -170,12 +181,13 @@ class BlockMerger {
 }  // namespace
 
 double EstimateBlockBits(const Lh5SymbolCounts& counts) {
-  const float* xlogx = CountLogTable().data();
-  return static_cast<double>(CharBits(counts, xlogx) + PositionBits(counts, xlogx));
+  const std::uint32_t* xlogx = CountLogTable().data();
+  return (CharBits(counts, xlogx) + PositionBits(counts, xlogx)) / kScale;
 }
 
 std::vector<Lh5Block> SplitIntoBlocks(std::span<const Lh5Token> tokens, std::size_t pieceSymbols) {
   std::vector<Lh5Block> pieces;
+  pieces.reserve(tokens.size() / pieceSymbols + 1);
   for (std::size_t begin = 0; begin < tokens.size(); begin += pieceSymbols) {
     const std::size_t end = std::min(tokens.size(), begin + pieceSymbols);
     pieces.push_back({begin, end, CountSymbols(tokens.subspan(begin, end - begin))});
