@@ -52,16 +52,32 @@ double Entropy(std::uint64_t totalLog, std::uint64_t sumOfLogs) {
   return static_cast<double>(totalLog - sumOfLogs) * kHuffmanOverhead;
 }
 
+// The counts of one block, or of two taken together without adding them up first.
+struct CountsOf {
+  const Lh5SymbolCounts& first;
+  const Lh5SymbolCounts* second = nullptr;
+
+  std::uint32_t Char(int symbol) const {
+    return first.chars[symbol] + (second != nullptr ? second->chars[symbol] : 0);
+  }
+  std::uint32_t Position(int slot) const {
+    return first.positions[slot] + (second != nullptr ? second->positions[slot] : 0);
+  }
+  std::uint32_t Symbols() const {
+    return first.symbols + (second != nullptr ? second->symbols : 0);
+  }
+};
+
 // The C code's entropy and an estimate of its tables, in one pass over the counts, without
 // branches: which symbols occur is too irregular to predict.
-double CharBits(const Lh5SymbolCounts& counts, const std::uint32_t* xlogx) {
+double CharBits(const CountsOf& counts, const std::uint32_t* xlogx) {
   const std::array<std::uint32_t, kCharSymbols + 1>& entry = EntryTable();
   std::uint64_t sum = 0;
   std::uint32_t tableBits = kTableBaseBits;
   int used = 0;
   int lastUsed = -1;
   for (int symbol = 0; symbol < kCharSymbols; ++symbol) {
-    const std::uint32_t count = counts.chars[symbol];
+    const std::uint32_t count = counts.Char(symbol);
     const bool occurs = count != 0;
     sum += xlogx[count];
     tableBits += occurs ? entry[symbol - lastUsed - 1] : 0;
@@ -69,17 +85,17 @@ double CharBits(const Lh5SymbolCounts& counts, const std::uint32_t* xlogx) {
     used += occurs ? 1 : 0;
   }
   if (used <= 1) return kSingleTablesBits;
-  return tableBits + Entropy(xlogx[counts.symbols], sum);
+  return tableBits + Entropy(xlogx[counts.Symbols()], sum);
 }
 
-double PositionBits(const Lh5SymbolCounts& counts, const std::uint32_t* xlogx) {
+double PositionBits(const CountsOf& counts, const std::uint32_t* xlogx) {
   std::uint64_t sum = 0;
   std::uint64_t extraBits = 0;
   std::uint32_t total = 0;
   int used = 0;
   int last = 0;
   for (int slot = 0; slot < kPositionSymbols; ++slot) {
-    const std::uint32_t count = counts.positions[slot];
+    const std::uint32_t count = counts.Position(slot);
     if (count == 0) continue;
     total += count;
     sum += xlogx[count];
@@ -89,6 +105,11 @@ double PositionBits(const Lh5SymbolCounts& counts, const std::uint32_t* xlogx) {
   }
   const std::uint32_t tableBits = used <= 1 ? 8 : 4 + 3 * static_cast<std::uint32_t>(last + 1);
   return static_cast<double>((tableBits + extraBits) * kScale) + Entropy(xlogx[total], sum);
+}
+
+double EstimateBits(const CountsOf& counts) {
+  const std::uint32_t* xlogx = CountLogTable().data();
+  return (CharBits(counts, xlogx) + PositionBits(counts, xlogx)) / kScale;
 }
 
 // Blocks as a linked list; a queue of candidate merges, each stamped with the versions of its
@@ -114,7 +135,7 @@ class BlockMerger {
     while (!candidates_.empty()) {
       const Candidate best = candidates_.top();
       candidates_.pop();
-      if (!IsStale(best)) Merge(best.left);
+      if (!IsStale(best)) Merge(best);
     }
     std::vector<Lh5Block> blocks;
     for (int i = nodes_.empty() ? -1 : 0; i >= 0; i = nodes_[i].next) {
@@ -133,6 +154,7 @@ class BlockMerger {
   };
   struct Candidate {
     double saving;
+    double mergedBits;
     int left;
     int leftVersion;
     int rightVersion;
@@ -146,11 +168,10 @@ class BlockMerger {
     const Lh5SymbolCounts& leftCounts = nodes_[left].block.counts;
     const Lh5SymbolCounts& rightCounts = nodes_[right].block.counts;
     if (leftCounts.symbols + rightCounts.symbols > kMaxBlockSymbols) return;
-    Lh5SymbolCounts merged = leftCounts;
-    merged.Add(rightCounts);
-    const double saving = nodes_[left].bits + nodes_[right].bits - EstimateBlockBits(merged);
+    const double mergedBits = EstimateBits({leftCounts, &rightCounts});
+    const double saving = nodes_[left].bits + nodes_[right].bits - mergedBits;
     if (saving > 0) {
-      candidates_.push({saving, left, nodes_[left].version, nodes_[right].version});
+      candidates_.push({saving, mergedBits, left, nodes_[left].version, nodes_[right].version});
     }
   }
 
@@ -160,12 +181,13 @@ class BlockMerger {
            nodes_[left.next].version != candidate.rightVersion;
   }
 
-  void Merge(int left) {
+  void Merge(const Candidate& candidate) {
+    const int left = candidate.left;
     Node& node = nodes_[left];
     Node& right = nodes_[node.next];
     node.block.counts.Add(right.block.counts);
     node.block.end = right.block.end;
-    node.bits = EstimateBlockBits(node.block.counts);
+    node.bits = candidate.mergedBits;
     node.next = right.next;
     if (right.next >= 0) nodes_[right.next].previous = left;
     ++right.version;
@@ -180,10 +202,7 @@ class BlockMerger {
 
 }  // namespace
 
-double EstimateBlockBits(const Lh5SymbolCounts& counts) {
-  const std::uint32_t* xlogx = CountLogTable().data();
-  return (CharBits(counts, xlogx) + PositionBits(counts, xlogx)) / kScale;
-}
+double EstimateBlockBits(const Lh5SymbolCounts& counts) { return EstimateBits({counts}); }
 
 std::vector<Lh5Block> SplitIntoBlocks(std::span<const Lh5Token> tokens, std::size_t pieceSymbols) {
   std::vector<Lh5Block> pieces;
