@@ -66,13 +66,17 @@ Lh5Parse Lh5OptimalParser::Parse() {
   return result;
 }
 
-// The first prices come from a lazy parse of the segment; each round then prices the next by
-// the blocks its tokens fall into.
+// The first segment's first prices come from a lazy parse, a later segment's from the last block
+// before it; each round then prices the next by the blocks its tokens fall into.
 void Lh5OptimalParser::ParseSegment(int begin, int end, Lh5Parse& result) {
   CollectMatches(begin, end);
-  segmentTokens_.clear();
-  ParseLazily(begin, end, segmentTokens_);
-  PriceByBlocks(segmentTokens_, SplitIntoBlocks(segmentTokens_, kPricingPiece));
+  if (result.blocks.empty()) {
+    segmentTokens_.clear();
+    ParseLazily(begin, end, segmentTokens_);
+    PriceByBlocks(segmentTokens_, SplitIntoBlocks(segmentTokens_, kPricingPiece));
+  } else {
+    regions_.assign(1, {end - begin, PricesFromCounts(result.blocks.back().counts)});
+  }
   std::vector<Lh5Block> blocks;
   for (int round = 0; round < kRounds; ++round) {
     FindCheapestPath(begin, end);

@@ -28,9 +28,10 @@ struct Lh5Parse {
 };
 
 // Cost-based parse. The data is taken a segment at a time: the matches of every position of the
-// segment are collected once; a lazy parse gives first statistics; then a few rounds find the
-// cheapest path through literals and matches of every length, each priced by the blocks the
-// tokens of the round before fell into, so that prices follow the local statistics.
+// segment are collected once; then a few rounds find the cheapest path through literals and
+// matches of every length, each priced by the blocks the tokens of the round before fell into,
+// so that prices follow the local statistics. The first round of the first segment is priced by
+// a lazy parse.
 class Lh5OptimalParser {
  public:
   explicit Lh5OptimalParser(std::span<const std::uint8_t> data);
