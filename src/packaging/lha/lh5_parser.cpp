@@ -13,6 +13,10 @@ constexpr int kSearchDepth = 32;
 constexpr int kNiceLength = 128;
 constexpr int kSegmentSize = 1 << 18;
 constexpr int kRounds = 2;
+// Inputs larger than this get one round: the largest member bounds the time of an archive whose
+// members are compressed in parallel, and the second round gains such inputs little (0.07 % on
+// large program files).
+constexpr std::size_t kLargeInput = std::size_t{1} << 20;
 // Pieces the tokens are cut into before they are merged into blocks: coarser for the blocks
 // that only price the next round, finer for the blocks that are written.
 constexpr std::size_t kPricingPiece = 1024;
@@ -70,7 +74,8 @@ Lh5Parse Lh5OptimalParser::Parse() {
 // before it; each round then prices the next by the blocks its tokens fall into.
 void Lh5OptimalParser::ParseSegment(int begin, int end, Lh5Parse& result) {
   CollectMatches(begin, end);
-  if (result.blocks.empty()) {
+  const int rounds = data_.size() > kLargeInput ? 1 : kRounds;
+  if (result.blocks.empty() || rounds == 1) {
     segmentTokens_.clear();
     ParseLazily(begin, end, segmentTokens_);
     PriceByBlocks(segmentTokens_, SplitIntoBlocks(segmentTokens_, kPricingPiece));
@@ -78,11 +83,11 @@ void Lh5OptimalParser::ParseSegment(int begin, int end, Lh5Parse& result) {
     regions_.assign(1, {end - begin, PricesFromCounts(result.blocks.back().counts)});
   }
   std::vector<Lh5Block> blocks;
-  for (int round = 0; round < kRounds; ++round) {
+  for (int round = 0; round < rounds; ++round) {
     FindCheapestPath(begin, end);
     segmentTokens_.clear();
     TracePath(begin, end, segmentTokens_);
-    const bool last = round + 1 == kRounds;
+    const bool last = round + 1 == rounds;
     blocks = SplitIntoBlocks(segmentTokens_, last ? kFinalPiece : kPricingPiece);
     if (!last) PriceByBlocks(segmentTokens_, blocks);
   }
