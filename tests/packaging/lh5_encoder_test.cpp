@@ -17,6 +17,7 @@
 
 #include "packaging/lha/lh5_block_coder.h"
 #include "packaging/lha/lh5_huffman.h"
+#include "packaging/lha/lh5_match_finder.h"
 #include "support/temp_dir.h"
 
 namespace parvelox::lha {
@@ -482,6 +483,32 @@ TEST(Lh5EncoderTest, ManySmallInputsKeepTheRules) {
     const std::optional<Bytes> decoded = reader.Decode();
     ASSERT_TRUE(decoded.has_value()) << "size " << size << ": " << reader.error();
     ASSERT_TRUE(*decoded == data) << "size " << size;
+  }
+}
+
+// The tree moves its base every 2^30 positions; moved after every 32,768 instead, it must find
+// exactly the same matches.
+TEST(Lh5MatchFinderTest, MovingTheBaseChangesNoMatch) {
+  Bytes data = WordText(150000, 21);
+  const Bytes random = RandomBytes(20000, 22, 4);
+  data.insert(data.begin() + 70000, random.begin(), random.end());
+  Lh5MatchFinder usual(data, 32);
+  Lh5MatchFinder moving(data, 32, 1);  // the least interval it takes
+  std::vector<Lh5Match> a(kMaxMatch);
+  std::vector<Lh5Match> b(kMaxMatch);
+  for (std::size_t pos = 0; pos < data.size(); ++pos) {
+    const int found = usual.FindAndInsert(pos, a.data());
+    ASSERT_EQ(moving.FindAndInsert(pos, b.data()), found) << pos;
+    for (int i = 0; i < found; ++i) {
+      ASSERT_EQ(a[i].length, b[i].length) << pos;
+      ASSERT_EQ(a[i].distance, b[i].distance) << pos;
+      ASSERT_LE(a[i].distance, pos) << pos;
+      ASSERT_LE(pos + a[i].length, data.size()) << pos;
+      ASSERT_TRUE(std::equal(data.begin() + static_cast<std::ptrdiff_t>(pos),
+                             data.begin() + static_cast<std::ptrdiff_t>(pos + a[i].length),
+                             data.begin() + static_cast<std::ptrdiff_t>(pos - a[i].distance)))
+          << pos;
+    }
   }
 }
 

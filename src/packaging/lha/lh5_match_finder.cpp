@@ -35,54 +35,70 @@ int ExtendMatch(const std::uint8_t* a, const std::uint8_t* b, int length) {
 
 }  // namespace
 
-Lh5MatchFinder::Lh5MatchFinder(std::span<const std::uint8_t> data, int searchDepth)
+Lh5MatchFinder::Lh5MatchFinder(std::span<const std::uint8_t> data, int searchDepth,
+                               std::size_t rebaseAfter)
     : padded_(data.size() + kPadding, 0),
-      size_(static_cast<int>(data.size())),
+      size_(data.size()),
       searchDepth_(searchDepth),
+      rebaseAfter_(std::max<std::size_t>(rebaseAfter, 2 * kTreeSlots)),
       head_(std::size_t{1} << kHashBits, kNoNode),
       children_(2 * kTreeSlots, kNoNode) {
   std::copy(data.begin(), data.end(), padded_.begin());
 }
 
-std::uint32_t Lh5MatchFinder::HashAt(int pos) const {
+std::uint32_t Lh5MatchFinder::HashAt(std::size_t pos) const {
   const std::uint8_t* p = padded_.data() + pos;
   const std::uint32_t value = p[0] | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16);
   return (value * 2654435761u) >> (32 - kHashBits);
 }
 
-int Lh5MatchFinder::FindAndInsert(int pos, Lh5Match* matches) {
+int Lh5MatchFinder::FindAndInsert(std::size_t pos, Lh5Match* matches) {
   return Descend<true>(pos, matches);
 }
 
-void Lh5MatchFinder::Insert(int pos) { Descend<false>(pos, nullptr); }
+void Lh5MatchFinder::Insert(std::size_t pos) { Descend<false>(pos, nullptr); }
+
+// Moves the base up by a whole number of tree sizes, so that every position keeps its tree slot;
+// positions that fall below the new base are far out of the window and are dropped.
+void Lh5MatchFinder::MoveBase(std::size_t pos) {
+  const std::size_t newBase = (pos - kTreeSlots) / kTreeSlots * kTreeSlots;
+  const auto shift = static_cast<std::int32_t>(newBase - base_);
+  for (std::vector<std::int32_t>* table : {&head_, &children_}) {
+    for (std::int32_t& node : *table) node = node >= shift ? node - shift : kNoNode;
+  }
+  base_ = newBase;
+}
 
 // One descent inserts `pos` at the root and splits the old tree into the strings below and
 // above it (the usual binary-tree match finder). The strings compared are always kMaxMatch
 // long, thanks to the padding, so the tree stays ordered up to the end; lengths reported are
 // cut at the end of the data.
 template <bool kReport>
-int Lh5MatchFinder::Descend(int pos, Lh5Match* matches) {
-  const int limit = std::min(kMaxMatch, size_ - pos);
+int Lh5MatchFinder::Descend(std::size_t pos, Lh5Match* matches) {
+  if (pos - base_ >= rebaseAfter_) MoveBase(pos);
+  const int limit = static_cast<int>(std::min<std::size_t>(kMaxMatch, size_ - pos));
   const bool report = kReport && limit >= kMinMatch;
   const std::uint8_t* current = padded_.data() + pos;
+  const std::uint8_t* base = padded_.data() + base_;
+  const auto here = static_cast<std::int32_t>(pos - base_);
   std::int32_t& headSlot = head_[HashAt(pos)];
   std::int32_t candidate = headSlot;
-  headSlot = pos;
-  std::int32_t* largerLink = &children_[2 * (pos & kTreeMask) + 1];
-  std::int32_t* smallerLink = &children_[2 * (pos & kTreeMask)];
+  headSlot = here;
+  std::int32_t* largerLink = &children_[2 * (here & kTreeMask) + 1];
+  std::int32_t* smallerLink = &children_[2 * (here & kTreeMask)];
   int largerLength = 0;
   int smallerLength = 0;
   int best = kMinMatch - 1;
   int found = 0;
   for (int depth = searchDepth_;; --depth) {
-    const int distance = pos - candidate;
+    const int distance = here - candidate;
     if (candidate < 0 || distance > kWindowSize || depth == 0) {
       *largerLink = kNoNode;
       *smallerLink = kNoNode;
       break;
     }
     std::int32_t* pair = &children_[2 * (candidate & kTreeMask)];
-    const std::uint8_t* earlier = padded_.data() + candidate;
+    const std::uint8_t* earlier = base + candidate;
     const int length = ExtendMatch(earlier, current, std::min(largerLength, smallerLength));
     if (report && length > best && best < limit) {
       best = length;
@@ -109,7 +125,7 @@ int Lh5MatchFinder::Descend(int pos, Lh5Match* matches) {
   return found;
 }
 
-template int Lh5MatchFinder::Descend<true>(int, Lh5Match*);
-template int Lh5MatchFinder::Descend<false>(int, Lh5Match*);
+template int Lh5MatchFinder::Descend<true>(std::size_t, Lh5Match*);
+template int Lh5MatchFinder::Descend<false>(std::size_t, Lh5Match*);
 
 }  // namespace parvelox::lha

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -19,27 +20,32 @@ struct Lh5Match {
 // data nor past its end.
 class Lh5MatchFinder {
  public:
-  // `searchDepth` bounds the tree nodes visited per position.
-  Lh5MatchFinder(std::span<const std::uint8_t> data, int searchDepth);
+  // `searchDepth` bounds the tree nodes visited per position. The tree keeps positions as 32-bit
+  // offsets from a base that moves up every `rebaseAfter` positions, so any size of data works.
+  Lh5MatchFinder(std::span<const std::uint8_t> data, int searchDepth,
+                 std::size_t rebaseAfter = std::size_t{1} << 30);
 
   // Inserts position `pos` (positions go in increasing order, each once, starting at 0) and
   // writes to `matches` the matches found there, longer ones farther away: each is the nearest
   // of its length. Returns how many (at most kMaxMatch - kMinMatch + 1).
-  int FindAndInsert(int pos, Lh5Match* matches);
+  int FindAndInsert(std::size_t pos, Lh5Match* matches);
   // Inserts position `pos` without reporting matches.
-  void Insert(int pos);
+  void Insert(std::size_t pos);
 
  private:
   template <bool kReport>
-  int Descend(int pos, Lh5Match* matches);
-  std::uint32_t HashAt(int pos) const;
+  int Descend(std::size_t pos, Lh5Match* matches);
+  std::uint32_t HashAt(std::size_t pos) const;
+  void MoveBase(std::size_t pos);
 
   std::vector<std::uint8_t> padded_;  // the data followed by kMaxMatch bytes, so that the tree
                                       // compares full-length strings everywhere
-  int size_;
+  std::size_t size_;
   int searchDepth_;
-  std::vector<std::int32_t> head_;
-  std::vector<std::int32_t> children_;
+  std::size_t rebaseAfter_;
+  std::size_t base_ = 0;
+  std::vector<std::int32_t> head_;      // per hash, the latest position (from base_)
+  std::vector<std::int32_t> children_;  // per tree slot, the positions below and above
 };
 
 }  // namespace parvelox::lha

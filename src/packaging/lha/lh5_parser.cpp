@@ -59,49 +59,43 @@ Lh5Prices PricesFromCounts(const Lh5SymbolCounts& counts) {
 Lh5OptimalParser::Lh5OptimalParser(std::span<const std::uint8_t> data)
     : data_(data), finder_(data, kSearchDepth) {}
 
-Lh5Parse Lh5OptimalParser::Parse() {
-  Lh5Parse result;
-  const int size = static_cast<int>(data_.size());
-  for (int begin = 0; begin < size; begin += kSegmentSize) {
-    ParseSegment(begin, std::min(size, begin + kSegmentSize), result);
-  }
-  // Blocks were formed within segments; join them across segment boundaries where that pays.
-  result.blocks = MergeBlocks(std::move(result.blocks));
-  return result;
-}
-
 // The first segment's first prices come from a lazy parse, a later segment's from the last block
 // before it; each round then prices the next by the blocks its tokens fall into.
-void Lh5OptimalParser::ParseSegment(int begin, int end, Lh5Parse& result) {
-  CollectMatches(begin, end);
+bool Lh5OptimalParser::ParseNextSegment(Lh5Parse& pending) {
+  if (parsed_ >= data_.size()) return false;
+  const std::size_t begin = parsed_;
+  const int count = static_cast<int>(std::min<std::size_t>(kSegmentSize, data_.size() - begin));
+  parsed_ += static_cast<std::size_t>(count);
+  CollectMatches(begin, count);
   const int rounds = data_.size() > kLargeInput ? 1 : kRounds;
-  if (result.blocks.empty() || rounds == 1) {
+  if (pending.blocks.empty() || rounds == 1) {
     segmentTokens_.clear();
-    ParseLazily(begin, end, segmentTokens_);
+    ParseLazily(begin, count, segmentTokens_);
     PriceByBlocks(segmentTokens_, SplitIntoBlocks(segmentTokens_, kPricingPiece));
   } else {
-    regions_.assign(1, {end - begin, PricesFromCounts(result.blocks.back().counts)});
+    regions_.assign(1, {count, PricesFromCounts(pending.blocks.back().counts)});
   }
   std::vector<Lh5Block> blocks;
   for (int round = 0; round < rounds; ++round) {
-    FindCheapestPath(begin, end);
+    FindCheapestPath(begin, count);
     segmentTokens_.clear();
-    TracePath(begin, end, segmentTokens_);
+    TracePath(begin, count, segmentTokens_);
     const bool last = round + 1 == rounds;
     blocks = SplitIntoBlocks(segmentTokens_, last ? kFinalPiece : kPricingPiece);
     if (!last) PriceByBlocks(segmentTokens_, blocks);
   }
-  const std::size_t offset = result.tokens.size();
-  result.tokens.insert(result.tokens.end(), segmentTokens_.begin(), segmentTokens_.end());
+  const std::size_t offset = pending.tokens.size();
+  pending.tokens.insert(pending.tokens.end(), segmentTokens_.begin(), segmentTokens_.end());
   for (Lh5Block& block : blocks) {
     block.begin += offset;
     block.end += offset;
-    result.blocks.push_back(std::move(block));
+    pending.blocks.push_back(std::move(block));
   }
+  return true;
 }
 
-void Lh5OptimalParser::ParseLazily(int begin, int end, std::vector<Lh5Token>& tokens) const {
-  const int count = end - begin;
+void Lh5OptimalParser::ParseLazily(std::size_t begin, int count,
+                                   std::vector<Lh5Token>& tokens) const {
   auto longest = [&](int i) -> Lh5Match {
     if (i >= count || firstMatch_[i] == firstMatch_[i + 1]) return {0, 0};
     return matches_[firstMatch_[i + 1] - 1];
@@ -132,23 +126,24 @@ void Lh5OptimalParser::PriceByBlocks(std::span<const Lh5Token> tokens,
 }
 
 // Matches are cut at the segment's end, so that every path ends exactly there.
-void Lh5OptimalParser::CollectMatches(int begin, int end) {
-  firstMatch_.assign(static_cast<std::size_t>(end - begin + 1), 0);
+void Lh5OptimalParser::CollectMatches(std::size_t begin, int count) {
+  firstMatch_.assign(static_cast<std::size_t>(count + 1), 0);
   std::size_t used = 0;
-  int skipUntil = begin;
-  for (int pos = begin; pos < end; ++pos) {
-    firstMatch_[pos - begin] = static_cast<std::uint32_t>(used);
-    if (pos < skipUntil) {
+  int skipUntil = 0;
+  for (int i = 0; i < count; ++i) {
+    firstMatch_[i] = static_cast<std::uint32_t>(used);
+    const std::size_t pos = begin + static_cast<std::size_t>(i);
+    if (i < skipUntil) {
       finder_.Insert(pos);
       continue;
     }
     if (matches_.size() < used + kMaxMatch) matches_.resize(2 * matches_.size() + kMaxMatch);
     Lh5Match* const found = matches_.data() + used;
-    const int count = finder_.FindAndInsert(pos, found);
-    if (count == 0) continue;
-    const int longest = found[count - 1].length;
-    const int room = end - pos;
-    int kept = count;
+    const int foundCount = finder_.FindAndInsert(pos, found);
+    if (foundCount == 0) continue;
+    const int longest = found[foundCount - 1].length;
+    const int room = count - i;
+    int kept = foundCount;
     if (longest > room) {
       kept = 0;
       while (found[kept].length < room) ++kept;
@@ -156,13 +151,12 @@ void Lh5OptimalParser::CollectMatches(int begin, int end) {
       kept += room >= kMinMatch ? 1 : 0;
     }
     used += static_cast<std::size_t>(kept);
-    if (longest >= kNiceLength) skipUntil = pos + longest;
+    if (longest >= kNiceLength) skipUntil = i + longest;
   }
-  firstMatch_[end - begin] = static_cast<std::uint32_t>(used);
+  firstMatch_[count] = static_cast<std::uint32_t>(used);
 }
 
-void Lh5OptimalParser::FindCheapestPath(int begin, int end) {
-  const int count = end - begin;
+void Lh5OptimalParser::FindCheapestPath(std::size_t begin, int count) {
   arrivals_.assign(static_cast<std::size_t>(count + 1), MakeArrival(kUnreached, 0, 0));
   arrivals_[0] = MakeArrival(0, 0, 0);
   Arrival* const arrivals = arrivals_.data();
@@ -191,9 +185,10 @@ void Lh5OptimalParser::FindCheapestPath(int begin, int end) {
   }
 }
 
-void Lh5OptimalParser::TracePath(int begin, int end, std::vector<Lh5Token>& tokens) const {
+void Lh5OptimalParser::TracePath(std::size_t begin, int count,
+                                 std::vector<Lh5Token>& tokens) const {
   const std::size_t first = tokens.size();
-  int i = end - begin;
+  int i = count;
   while (i > 0) {
     const Arrival arrival = arrivals_[i];
     const int length = LengthOf(arrival);

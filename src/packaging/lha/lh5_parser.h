@@ -21,7 +21,7 @@ struct Lh5Prices {
 // Prices by the information content of each symbol in a block with these counts.
 Lh5Prices PricesFromCounts(const Lh5SymbolCounts& counts);
 
-// The tokens of the whole data and the blocks they go into.
+// Tokens and the blocks they go into.
 struct Lh5Parse {
   std::vector<Lh5Token> tokens;
   std::vector<Lh5Block> blocks;
@@ -36,7 +36,10 @@ class Lh5OptimalParser {
  public:
   explicit Lh5OptimalParser(std::span<const std::uint8_t> data);
 
-  Lh5Parse Parse();
+  // Parses the next segment and appends its tokens and blocks to `pending`, whose blocks must
+  // cover its tokens; the last block of `pending` prices the segment's first round. False when
+  // everything is parsed.
+  bool ParseNextSegment(Lh5Parse& pending);
 
  private:
   // The cheapest way found to reach a position: cost in the high 32 bits, then the length of
@@ -60,14 +63,14 @@ class Lh5OptimalParser {
   }
   static constexpr int DistanceOf(Arrival arrival) { return static_cast<int>(arrival & 0xFFFF); }
 
-  void ParseSegment(int begin, int end, Lh5Parse& result);
-  void CollectMatches(int begin, int end);
-  void FindCheapestPath(int begin, int end);
-  void ParseLazily(int begin, int end, std::vector<Lh5Token>& tokens) const;
-  void TracePath(int begin, int end, std::vector<Lh5Token>& tokens) const;
+  void CollectMatches(std::size_t begin, int count);
+  void FindCheapestPath(std::size_t begin, int count);
+  void ParseLazily(std::size_t begin, int count, std::vector<Lh5Token>& tokens) const;
+  void TracePath(std::size_t begin, int count, std::vector<Lh5Token>& tokens) const;
   void PriceByBlocks(std::span<const Lh5Token> tokens, const std::vector<Lh5Block>& blocks);
 
   std::span<const std::uint8_t> data_;
+  std::size_t parsed_ = 0;  // where the next segment begins
   Lh5MatchFinder finder_;
   std::vector<Lh5Match> matches_;          // of the segment, position by position
   std::vector<std::uint32_t> firstMatch_;  // per position of the segment, and one past the end
