@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "packaging/lha/archive_writer.h"
+#include "packaging/lha/crc16.h"
 #include "packaging/lha/lh5_block_coder.h"
 #include "packaging/lha/lh5_huffman.h"
 #include "packaging/lha/lh5_match_finder.h"
@@ -221,49 +223,20 @@ class StrictLh5Reader {
 };
 
 // ---------------------------------------------------------------------------------------------
-// A one-member level-2 archive around a stream, and the three extractors.
-
-std::uint16_t Crc16(std::span<const std::uint8_t> bytes) {
-  std::uint16_t crc = 0;
-  for (std::uint8_t byte : bytes) {
-    crc ^= byte;
-    for (int i = 0; i < 8; ++i) {
-      crc = static_cast<std::uint16_t>((crc & 1) ? (crc >> 1) ^ 0xA001 : crc >> 1);
-    }
-  }
-  return crc;
-}
-
-void PutLittle(Bytes& out, std::uint32_t value, int bytes) {
-  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
-}
+// A one-member archive around a stream, and the three extractors.
 
 const std::string kMemberName = "member.bin";
 
+// The stream as the one member of an archive, with the archive writer's own header.
 Bytes OneMemberArchive(std::span<const std::uint8_t> data, std::span<const std::uint8_t> stream) {
-  Bytes header;
-  const std::uint32_t headerSize = static_cast<std::uint32_t>(34 + kMemberName.size());
-  PutLittle(header, headerSize, 2);
-  for (char c : std::string("-lh5-")) header.push_back(static_cast<std::uint8_t>(c));
-  PutLittle(header, static_cast<std::uint32_t>(stream.size()), 4);
-  PutLittle(header, static_cast<std::uint32_t>(data.size()), 4);
-  PutLittle(header, 1704110400, 4);  // 2024-01-01 12:00 UTC
-  header.push_back(0x20);
-  header.push_back(2);
-  PutLittle(header, Crc16(data), 2);
-  header.push_back('U');
-  PutLittle(header, 5, 2);
-  header.push_back(0x00);  // header CRC record, filled in below
-  const std::size_t crcAt = header.size();
-  PutLittle(header, 0, 2);
-  PutLittle(header, static_cast<std::uint32_t>(3 + kMemberName.size()), 2);
-  header.push_back(0x01);
-  for (char c : kMemberName) header.push_back(static_cast<std::uint8_t>(c));
-  PutLittle(header, 0, 2);
-  const std::uint16_t headerCrc = Crc16(header);
-  header[crcAt] = static_cast<std::uint8_t>(headerCrc);
-  header[crcAt + 1] = static_cast<std::uint8_t>(headerCrc >> 8);
-  Bytes archive = header;
+  MemberHeader header;
+  header.method = kMethodLh5;
+  header.packedSize = static_cast<std::uint32_t>(stream.size());
+  header.originalSize = static_cast<std::uint32_t>(data.size());
+  header.time = 1704110400;  // 2024-01-01 12:00 UTC
+  header.dataCrc = Crc16Of(data);
+  header.storedName = kMemberName;
+  Bytes archive = EncodeLevel2Header(header).value();
   archive.insert(archive.end(), stream.begin(), stream.end());
   archive.push_back(0x00);
   return archive;
