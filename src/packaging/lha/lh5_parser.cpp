@@ -9,13 +9,14 @@ namespace parvelox::lha {
 namespace {
 
 constexpr int kSearchDepth = 32;
-// A match this long is taken as it is: the positions it covers are not searched.
+// The positions a match this long covers are inserted but not searched: inside it there is
+// hardly a better match to find, and long runs would cost a search per byte.
 constexpr int kNiceLength = 128;
 constexpr int kSegmentSize = 1 << 18;
 constexpr int kRounds = 2;
 // Inputs larger than this get one round: the largest member bounds the time of an archive whose
-// members are compressed in parallel, and the second round gains such inputs little (0.07 % on
-// large program files).
+// members are compressed in parallel, and the second round gains such inputs little (about
+// 0.1 % on large program files, for a fifth of the time).
 constexpr std::size_t kLargeInput = std::size_t{1} << 20;
 // Pieces the tokens are cut into before they are merged into blocks: coarser for the blocks
 // that only price the next round, finer for the blocks that are written.
@@ -59,8 +60,9 @@ Lh5Prices PricesFromCounts(const Lh5SymbolCounts& counts) {
 Lh5OptimalParser::Lh5OptimalParser(std::span<const std::uint8_t> data)
     : data_(data), finder_(data, kSearchDepth) {}
 
-// The first segment's first prices come from a lazy parse, a later segment's from the last block
-// before it; each round then prices the next by the blocks its tokens fall into.
+// The first round is priced by a lazy parse of the segment, or, when there are two rounds, in a
+// later segment by the last block before it; each round then prices the next by the blocks its
+// tokens fall into.
 bool Lh5OptimalParser::ParseNextSegment(Lh5Parse& pending) {
   if (parsed_ >= data_.size()) return false;
   const std::size_t begin = parsed_;

@@ -30,15 +30,14 @@ struct Lh5Parse {
 // Cost-based parse. The data is taken a segment at a time: the matches of every position of the
 // segment are collected once; then a few rounds find the cheapest path through literals and
 // matches of every length, each priced by the blocks the tokens of the round before fell into,
-// so that prices follow the local statistics. The first round of the first segment is priced by
-// a lazy parse.
+// so that prices follow the local statistics.
 class Lh5OptimalParser {
  public:
   explicit Lh5OptimalParser(std::span<const std::uint8_t> data);
 
   // Parses the next segment and appends its tokens and blocks to `pending`, whose blocks must
-  // cover its tokens; the last block of `pending` prices the segment's first round. False when
-  // everything is parsed.
+  // cover its tokens; the last block of `pending` may price the segment's first round. False
+  // when everything is parsed.
   bool ParseNextSegment(Lh5Parse& pending);
 
  private:
