@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <numeric>
@@ -15,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "packaging/extractors.h"
 #include "packaging/lha/archive_writer.h"
 #include "packaging/lha/crc16.h"
 #include "packaging/lha/lh5_block_coder.h"
@@ -26,7 +26,6 @@ namespace parvelox::lha {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-using testing::ReadBytes;
 using testing::TempDir;
 using testing::WriteBytes;
 
@@ -242,32 +241,22 @@ Bytes OneMemberArchive(std::span<const std::uint8_t> data, std::span<const std::
   return archive;
 }
 
-struct Extractor {
-  const char* name;
-  // Extracts archive $1 into folder $2.
-  const char* command;
-};
-
-const Extractor kExtractors[] = {
-    {"lhasa", "cd \"$2\" && lhasa xfq \"$1\" >/dev/null 2>&1"},
-    {"7z", "7z x -y -o\"$2\" \"$1\" >/dev/null 2>&1"},
-    {"bsdtar", "bsdtar -xf \"$1\" -C \"$2\" 2>/dev/null"},
-};
-
-bool ToolAvailable(const char* name) {
-  return std::system(("command -v " + std::string(name) + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-// What the extractor gave back for the member, or a text saying why nothing came back.
-std::string ExtractMember(const Extractor& extractor, const std::filesystem::path& archive,
-                          const std::filesystem::path& folder) {
-  std::filesystem::create_directories(folder);
-  const std::string script = std::string("set -- \"") + archive.string() + "\" \"" +
-                             folder.string() + "\"; " + extractor.command;
-  const int status = std::system(("sh -c '" + script + "'").c_str());
-  if (status != 0) return "<exit status " + std::to_string(status) + ">";
-  if (!std::filesystem::exists(folder / kMemberName)) return "<nothing extracted>";
-  return ReadBytes(folder / kMemberName);
+// Extracts the archive with each extractor and checks that the member comes back as `data`,
+// and that the extractor's own test of the archive passes.
+void ExpectEveryExtractorGivesBack(const Bytes& data, const Bytes& stream) {
+  TempDir temp;
+  const std::filesystem::path archive = temp.path() / "test.lzh";
+  const Bytes archiveBytes = OneMemberArchive(data, stream);
+  WriteBytes(archive, std::string(archiveBytes.begin(), archiveBytes.end()));
+  const testing::FileTree expected = {{kMemberName, std::string(data.begin(), data.end())}};
+  for (testing::Extractor extractor : testing::kAllExtractors) {
+    SCOPED_TRACE(testing::NameOf(extractor));
+    const testing::Extraction extraction =
+        testing::ExtractWith(extractor, archive, temp.path() / testing::NameOf(extractor));
+    EXPECT_EQ(extraction.extract.exitCode, 0) << extraction.extract.output;
+    EXPECT_EQ(extraction.test.exitCode, 0) << extraction.test.output;
+    EXPECT_TRUE(extraction.tree == expected) << extraction.extract.output;
+  }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -414,22 +403,8 @@ TEST_P(Lh5DataCaseTest, StreamKeepsEveryExtractorsRules) {
 }
 
 TEST_P(Lh5DataCaseTest, ExtractorsGiveTheDataBack) {
-  for (const Extractor& extractor : kExtractors) {
-    ASSERT_TRUE(ToolAvailable(extractor.name)) << extractor.name << " is not installed";
-  }
   const Bytes data = GetParam().make();
-  const Bytes stream = CompressLh5(data);
-  TempDir temp;
-  const std::filesystem::path archive = temp.path() / "test.lzh";
-  const Bytes archiveBytes = OneMemberArchive(data, stream);
-  WriteBytes(archive, std::string(archiveBytes.begin(), archiveBytes.end()));
-  const std::string expected(data.begin(), data.end());
-  for (const Extractor& extractor : kExtractors) {
-    const std::string extracted = ExtractMember(extractor, archive, temp.path() / extractor.name);
-    EXPECT_TRUE(extracted == expected)
-        << extractor.name << " gave " << extracted.size() << " bytes"
-        << (extracted.size() < 40 ? ": " + extracted : std::string());
-  }
+  ExpectEveryExtractorGivesBack(data, CompressLh5(data));
 }
 
 INSTANTIATE_TEST_SUITE_P(Lh5, Lh5DataCaseTest, ::testing::ValuesIn(DataCases()), CaseName);
@@ -585,14 +560,7 @@ TEST(Lh5BlockCoderTest, SixteenBitCodesAreReadByEveryExtractor) {
   ASSERT_TRUE(decoded.has_value()) << reader.error();
   EXPECT_TRUE(*decoded == data);
 
-  TempDir temp;
-  const Bytes archiveBytes = OneMemberArchive(data, stream);
-  WriteBytes(temp.path() / "test.lzh", std::string(archiveBytes.begin(), archiveBytes.end()));
-  for (const Extractor& extractor : kExtractors) {
-    EXPECT_TRUE(ExtractMember(extractor, temp.path() / "test.lzh", temp.path() / extractor.name) ==
-                std::string(data.begin(), data.end()))
-        << extractor.name;
-  }
+  ExpectEveryExtractorGivesBack(data, stream);
 }
 
 // The planned size is what the writer writes, for every form of the tables.
