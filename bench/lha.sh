@@ -6,7 +6,8 @@
 #
 # Usage: bench/lha.sh [BUILD_DIR]      (default: build; configured and built when needed)
 # Environment: RUNS (lha_bench runs, default 11), OTHER_RUNS (runs of the other tools, default 3),
-#              WORK_DIR (where the corpus and archives go, default a fresh temporary folder).
+#              WORK_DIR (where the corpus and archives go and stay; default a temporary folder,
+#              removed at the end).
 # Needs: cmake, ninja, imagemagick, lhasa, jlha-utils, gzip, xz-utils, util-linux (taskset).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -14,7 +15,13 @@ root=$(cd "$here/.." && pwd)
 build=${1:-$root/build}
 runs=${RUNS:-11}
 other_runs=${OTHER_RUNS:-3}
-work=${WORK_DIR:-$(mktemp -d -t parvelox-lha-bench.XXXXXX)}
+if [[ -n ${WORK_DIR:-} ]]; then
+  work=$WORK_DIR
+  mkdir -p "$work"
+else
+  work=$(mktemp -d -t parvelox-lha-bench.XXXXXX)
+  trap 'rm -rf "$work"' EXIT
+fi
 corpus=$work/corpus
 
 for tool in lhasa jlha gzip xz taskset sha256sum; do
@@ -112,4 +119,4 @@ echo
 echo "reference encoder at -lh5- (measured once, not run here): 3,129,741 bytes, 0.58 s on one core"
 awk -v size="$ours_size" 'BEGIN {printf "lha_bench against it: %.2f%% smaller\n", 100 * (1 - size / 3129741)}'
 echo "check: $check"
-echo "files kept in $work"
+if [[ -n ${WORK_DIR:-} ]]; then echo "files kept in $work"; fi
