@@ -20,6 +20,18 @@ void AnswerDrag(QDragMoveEvent* event) {
   }
 }
 
+// The local paths of a drop, the drop accepted; none (and the drop ignored) when it carries no
+// local file.
+std::vector<std::string> TakeDroppedPaths(QDropEvent* event) {
+  std::vector<std::string> paths = LocalPathsOf(event->mimeData());
+  if (paths.empty()) {
+    event->ignore();
+  } else {
+    event->acceptProposedAction();
+  }
+  return paths;
+}
+
 }  // namespace
 
 std::vector<std::string> LocalPathsOf(const QMimeData* mime) {
@@ -38,13 +50,8 @@ void PathDropLineEdit::dragEnterEvent(QDragEnterEvent* event) { AnswerDrag(event
 void PathDropLineEdit::dragMoveEvent(QDragMoveEvent* event) { AnswerDrag(event); }
 
 void PathDropLineEdit::dropEvent(QDropEvent* event) {
-  const std::vector<std::string> paths = LocalPathsOf(event->mimeData());
-  if (paths.empty()) {
-    event->ignore();
-    return;
-  }
-  event->acceptProposedAction();
-  emit PathsDropped(paths);
+  const std::vector<std::string> paths = TakeDroppedPaths(event);
+  if (!paths.empty()) emit PathsDropped(paths);
 }
 
 FileDropList::FileDropList(QWidget* parent) : QTreeWidget(parent) {
@@ -83,13 +90,8 @@ void FileDropList::dragEnterEvent(QDragEnterEvent* event) { AnswerDrag(event); }
 void FileDropList::dragMoveEvent(QDragMoveEvent* event) { AnswerDrag(event); }
 
 void FileDropList::dropEvent(QDropEvent* event) {
-  const std::vector<std::string> paths = LocalPathsOf(event->mimeData());
-  if (paths.empty()) {
-    event->ignore();
-    return;
-  }
-  event->acceptProposedAction();
-  emit PathsDropped(paths);
+  const std::vector<std::string> paths = TakeDroppedPaths(event);
+  if (!paths.empty()) emit PathsDropped(paths);
 }
 
 }  // namespace parvelox::qt
