@@ -8,7 +8,9 @@
 #include <climits>
 #include <filesystem>
 #include <optional>
+#include <utility>
 
+#include "profile/profile_snapshot.h"
 #include "profile/profile_text.h"
 #include "ui/ui_services.h"
 #include "util/shift_jis.h"
@@ -185,17 +187,16 @@ bool ApplyStepsToFile(const std::string& file, const Steps& steps) {
 
 }  // namespace
 
+std::optional<std::string> ReadProfileBytes(const std::string& file) {
+  FileOnDisk onDisk = ReadFileOnDisk(file);
+  if (onDisk.state != FileOnDisk::State::kRegular) return std::nullopt;
+  return std::move(onDisk.bytes);
+}
+
+// A single read is a snapshot asked once, so that one read and many share one implementation.
 std::string ReadProfileString(std::string_view section, std::string_view key,
                               std::string_view defaultValue, const std::string& file) {
-  const FileOnDisk onDisk = ReadFileOnDisk(file);
-  std::optional<std::string> value;
-  if (onDisk.state == FileOnDisk::State::kRegular)
-    value = profile_text::FindValue(onDisk.bytes, ToFileText(section), ToFileText(key));
-  if (!value) {
-    value = ToFileText(defaultValue);
-    value->erase(value->find_last_not_of(' ') + 1);
-  }
-  return Cp932ToUtf8(profile_text::CutToReadLength(*value));
+  return ProfileSnapshot(file).ReadString(section, key, defaultValue);
 }
 
 void WriteProfileString(std::string_view section, std::string_view key, std::string_view value,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +15,11 @@ namespace parvelox {
 // file, section or key does not exist. Never fails, never shows anything.
 std::string ReadProfileString(std::string_view section, std::string_view key,
                               std::string_view defaultValue, const std::string& file);
+
+// The whole content of `file` (Shift_JIS bytes) when it is a regular file that can be read;
+// nothing when it is missing or unreadable, a folder, a device or a FIFO, none of which is ever
+// waited on. ProfileSnapshot reads through it.
+std::optional<std::string> ReadProfileBytes(const std::string& file);
 
 // Sets `key` in `section` to `value`; "" removes the key. A failure shows
 // `file` & CR & "への書き込みに失敗しました" (exclamation, OK) and the file stays as it was.

@@ -1,7 +1,11 @@
 #include "profile/profile_text.h"
 
 #include <cstring>
+#include <deque>
 #include <initializer_list>
+#include <iterator>
+#include <list>
+#include <unordered_map>
 
 #include "util/shift_jis.h"
 
@@ -215,17 +219,23 @@ std::string ReplaceValue(std::string_view content, const ParsedLine& keyLine,
                  content.substr(keyLine.line.textEnd)});
 }
 
+std::string KeyLineText(std::string_view key, std::string_view value) {
+  return Joined({key, "=", value, kLineEnd});
+}
+
+std::string HeaderLineText(std::string_view section) { return Joined({"[", section, "]", kLineEnd}); }
+
 std::string InsertKeyAfter(std::string_view content, const Line& line, std::string_view key,
                            std::string_view value) {
-  return Joined({content.substr(0, line.end), LineEndToAdd(line), key, "=", value, kLineEnd,
+  return Joined({content.substr(0, line.end), LineEndToAdd(line), KeyLineText(key, value),
                  content.substr(line.end)});
 }
 
 std::string AppendSection(std::string_view content, std::string_view section, std::string_view key,
                           std::string_view value) {
   const bool needsLineEnd = !content.empty() && !IsLineBreak(content.back());
-  return Joined({content, needsLineEnd ? kLineEnd : std::string_view(), "[", section, "]", kLineEnd,
-                 key, "=", value, kLineEnd});
+  return Joined({content, needsLineEnd ? kLineEnd : std::string_view(), HeaderLineText(section),
+                 KeyLineText(key, value)});
 }
 
 std::string Without(std::string_view content, std::size_t begin, std::size_t end) {
@@ -272,14 +282,7 @@ std::string MendLineBreaks(std::string_view text) {
 
 std::optional<std::string> FindValue(std::string_view content, std::string_view section,
                                      std::string_view key) {
-  const std::optional<Line> header = FindHeader(content, CallerName(section));
-  if (!header) return std::nullopt;
-  const KeyLookup lookup = FindKey(content, *header, CallerName(key));
-  if (!lookup.key) return std::nullopt;
-  std::string_view value =
-      content.substr(lookup.key->valueBegin, lookup.key->line.textEnd - lookup.key->valueBegin);
-  value = value.substr(0, value.find('\0'));
-  return std::string(UnquoteValue(TrimBlanks(value)));
+  return ValueIndex(content).Find(section, key);
 }
 
 std::string CutToReadLength(std::string_view value) {
@@ -316,6 +319,39 @@ std::string RemoveSection(std::string_view content, std::string_view section) {
   const std::optional<SectionSpan> span = FindSection(content, CallerName(section));
   if (!span) return std::string(content);
   return Without(content, span->header.begin, span->end);
+}
+
+std::string NameKey(std::string_view name) {
+  std::string key(name);
+  for (std::size_t i = 0; i < key.size(); i += CharLengthAt(name, i)) {
+    if (CharLengthAt(name, i) == 1) key[i] = FoldAsciiCase(key[i]);
+  }
+  return key;
+}
+
+ValueIndex::ValueIndex(std::string_view content) : content_(content) {
+  // Keys before the first header, and every key of a later copy of a section, are never read.
+  KeyMap* keys = nullptr;
+  for (LineCursor cursor(content, 0, true); !cursor.AtEnd();) {
+    const ParsedLine parsed = cursor.Next();
+    if (parsed.kind == LineKind::kHeader) {
+      const auto [section, first] = sections_.try_emplace(NameKey(parsed.name));
+      keys = first ? &section->second : nullptr;
+    } else if (parsed.kind == LineKind::kKey && keys != nullptr) {
+      keys->try_emplace(NameKey(parsed.name), ValueSpan{parsed.valueBegin, parsed.line.textEnd});
+    }
+  }
+}
+
+std::optional<std::string> ValueIndex::Find(std::string_view section, std::string_view key) const {
+  const auto keys = sections_.find(NameKey(CallerName(section)));
+  if (keys == sections_.end()) return std::nullopt;
+  const auto span = keys->second.find(NameKey(CallerName(key)));
+  if (span == keys->second.end()) return std::nullopt;
+  std::string_view value =
+      content_.substr(span->second.begin, span->second.end - span->second.begin);
+  value = value.substr(0, value.find('\0'));
+  return std::string(UnquoteValue(TrimBlanks(value)));
 }
 
 }  // namespace parvelox::profile_text

@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 // The byte-level rules of profile (INI) files, on a file's whole content held in memory. Every
 // argument and result is Shift_JIS (CP932) bytes. The editing functions return the new content:
@@ -47,5 +49,47 @@ std::string RemoveKey(std::string_view content, std::string_view section, std::s
 
 // Removes the header of `section` and every line up to the next header.
 std::string RemoveSection(std::string_view content, std::string_view section);
+
+// One change of a save made of many: SetKey, RemoveKey or RemoveSection with these arguments.
+struct Edit {
+  enum class Kind { kSetKey, kRemoveKey, kRemoveSection };
+  Kind kind = Kind::kSetKey;
+  std::string section;
+  std::string key;
+  std::string value;
+};
+
+// The content after `edits` in order, byte for byte what ApplyEditsOneByOne gives, in time
+// linear in the size of the content plus the edits: the lines are split and indexed once, and
+// each edit changes one line of that index instead of copying the whole content.
+std::string ApplyEdits(std::string_view content, const std::vector<Edit>& edits);
+
+// The same by calling SetKey, RemoveKey and RemoveSection one after another, each on the whole
+// content: quadratic, kept as the plain statement of what ApplyEdits must give.
+std::string ApplyEditsOneByOne(std::string_view content, const std::vector<Edit>& edits);
+
+// `name` with A-Z folded and double-byte characters kept as they are: two names are NamesEqual
+// exactly when their keys are the same, so names can be looked up in a hash map.
+std::string NameKey(std::string_view name);
+
+// Where the first line of each key in the first copy of each section lies, built in one pass
+// over the content, so that many reads of one content cost one scan instead of one each.
+// FindValue answers through it; the content must outlive the index.
+class ValueIndex {
+ public:
+  explicit ValueIndex(std::string_view content);
+
+  // As FindValue.
+  std::optional<std::string> Find(std::string_view section, std::string_view key) const;
+
+ private:
+  struct ValueSpan {
+    std::size_t begin;
+    std::size_t end;
+  };
+  using KeyMap = std::unordered_map<std::string, ValueSpan>;
+  std::string_view content_;
+  std::unordered_map<std::string, KeyMap> sections_;
+};
 
 }  // namespace parvelox::profile_text
