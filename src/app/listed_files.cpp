@@ -1,5 +1,7 @@
 #include "app/listed_files.h"
 
+#include <utility>
+
 #include "app/app_state.h"
 #include "ui/ui_services.h"
 
@@ -10,15 +12,20 @@ std::string DuplicateNameMessage(const std::string& path) {
   return path + "\r\n" + "は同名のファイルが既に登録されているので除外しました";
 }
 
+// Folded by the same A-Z-only rule as EqualsIgnoringAsciiCase, so the two agree on every name.
+std::string NameKeyOf(std::string_view name) { return LowerAscii(name); }
+
 }  // namespace
 
 bool ListedFiles::Register(const std::string& path) {
-  if (Contains(FileNameOf(path, style_))) {
+  std::string key = NameKeyOf(FileNameOf(path, style_));
+  if (names_.count(key) != 0) {
     // The message names the refused path, not the one that holds the name already.
     Ui().MessageBox(DuplicateNameMessage(path), kIconExclamation, kButtonsOk);
     return false;
   }
   rows_.push_back(path);
+  names_.insert(std::move(key));
   return true;
 }
 
@@ -26,15 +33,22 @@ void ListedFiles::Forget(std::string_view name) { RemoveRow(FindName(name)); }
 
 void ListedFiles::RemoveRow(std::size_t index) {
   if (index >= rows_.size()) return;
+  names_.erase(NameKeyOf(FileNameOf(rows_[index], style_)));
   rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(index));
 }
 
-void ListedFiles::Clear() { rows_.clear(); }
+void ListedFiles::Clear() {
+  rows_.clear();
+  names_.clear();
+}
 
-bool ListedFiles::Contains(std::string_view name) const { return FindName(name) < rows_.size(); }
+bool ListedFiles::Contains(std::string_view name) const {
+  return names_.count(NameKeyOf(name)) != 0;
+}
 
+// Only a name that is registered is looked for among the rows, so a miss costs one hash lookup.
 std::size_t ListedFiles::FindName(std::string_view name) const {
-  // The bare names are derived from the rows on demand, so rows and names cannot drift apart.
+  if (!Contains(name)) return rows_.size();
   for (std::size_t i = 0; i < rows_.size(); ++i) {
     if (EqualsIgnoringAsciiCase(FileNameOf(rows_[i], style_), name)) return i;
   }

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "util/path_text.h"
@@ -36,6 +37,9 @@ class ListedFiles {
   std::size_t FindName(std::string_view name) const;  // Rows().size() when absent
   PathStyle style_;
   std::vector<std::string> rows_;
+  // The rows' bare names, A-Z folded, so that a lookup need not visit every row. Only the
+  // members that change rows_ change it, always together with rows_.
+  std::unordered_set<std::string> names_;
 };
 
 // The registry operations on the run's state. RegisterListedFile appends the row when it accepts

@@ -1,11 +1,11 @@
 #include "profile/package_file.h"
 
 #include <cstddef>
-#include <fstream>
 #include <limits>
 #include <string_view>
 
 #include "profile/profile_access.h"
+#include "profile/profile_snapshot.h"
 #include "util/path_text.h"
 
 namespace parvelox {
@@ -64,15 +64,12 @@ std::size_t ParseKeyCount(std::string_view text) {
   return value;
 }
 
-// How many lines the file has, each end of line (CR LF, LF or a lone CR) closing one. A missing
-// or unreadable file has none.
-std::size_t CountLines(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return 0;
+// How many lines the content has, each end of line (CR LF, LF or a lone CR) closing one.
+std::size_t CountLines(std::string_view content) {
   std::size_t lines = 0;
   bool openLine = false;
   char previous = '\0';
-  for (char c; in.get(c); previous = c) {
+  for (const char c : content) {
     if (c == '\n') {
       if (previous != '\r') ++lines;
       openLine = false;
@@ -82,32 +79,33 @@ std::size_t CountLines(const std::string& path) {
     } else {
       openLine = true;
     }
+    previous = c;
   }
   return lines + (openLine ? 1 : 0);
 }
 
 // The last numbered key worth asking for. Each numbered key needs a line of its own in the file,
 // so a damaged or hostile N cannot make the loader ask for more keys than the file has lines.
-std::size_t LastRowKey(std::size_t storedN, const std::string& path) {
+std::size_t LastRowKey(std::size_t storedN, const ProfileSnapshot& file) {
   if (storedN < kFirstRowKey) return 0;
-  const std::size_t lines = CountLines(path);
+  const std::size_t lines = CountLines(file.Bytes());
   const std::size_t rowsClaimed = storedN - kFirstRowKey + 1;
   const std::size_t rows = rowsClaimed < lines ? rowsClaimed : lines;
   return rows == 0 ? 0 : kFirstRowKey + rows - 1;
 }
 
-void ReadInstallSection(PackageInfo& info, const std::string& path) {
-  info.Title = ReadProfileString(kInstall, "TITLE", "", path);
-  info.Version = ReadProfileString(kInstall, "VERSION", "", path);
-  info.Bios = ReadProfileString(kInstall, "BIOS", "", path);
-  info.Message = DecodeMessage(ReadProfileString(kInstall, "MESSAGE", "", path));
-  info.Readme = ReadProfileString(kInstall, "README", "", path);
-  info.Icon = ReadProfileString(kInstall, "ICON", "", path);
+void ReadInstallSection(PackageInfo& info, const ProfileSnapshot& file) {
+  info.Title = file.ReadString(kInstall, "TITLE", "");
+  info.Version = file.ReadString(kInstall, "VERSION", "");
+  info.Bios = file.ReadString(kInstall, "BIOS", "");
+  info.Message = DecodeMessage(file.ReadString(kInstall, "MESSAGE", ""));
+  info.Readme = file.ReadString(kInstall, "README", "");
+  info.Icon = file.ReadString(kInstall, "ICON", "");
 }
 
-void ReadListedRows(AppState& state, std::size_t lastKey, const std::string& path) {
+void ReadListedRows(AppState& state, std::size_t lastKey, const ProfileSnapshot& file) {
   for (std::size_t key = kFirstRowKey; key <= lastKey; ++key) {
-    const std::string row = ReadProfileString(kFiles, std::to_string(key), "", path);
+    const std::string row = file.ReadString(kFiles, std::to_string(key), "");
     // A gap in the numbering is no row: an empty path would only claim the bare name "".
     if (row.empty()) continue;
     RegisterListedFile(state, row);
@@ -127,10 +125,13 @@ void Put_pvx(const Session& session) {
 }
 
 void LoadPackageFile(Session& session, const std::string& path) {
-  const std::size_t storedN = ParseKeyCount(ReadProfileString(kFiles, "N", "0", path));
-  ReadInstallSection(session.info, path);
-  session.info.Pex = ReadProfileString(kFiles, "PEX", "", path);
-  ReadListedRows(session.state, LastRowKey(storedN, path), path);
+  // The file is read once: every value and the line count come from that one reading, so the
+  // load sees one version of the file however another program changes it meanwhile.
+  const ProfileSnapshot file(path);
+  const std::size_t storedN = ParseKeyCount(file.ReadString(kFiles, "N", "0"));
+  ReadInstallSection(session.info, file);
+  session.info.Pex = file.ReadString(kFiles, "PEX", "");
+  ReadListedRows(session.state, LastRowKey(storedN, file), file);
 }
 
 }  // namespace parvelox
