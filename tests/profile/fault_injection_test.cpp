@@ -32,6 +32,7 @@
 #include "profile/tool_registry.h"
 #include "support/fake_ui.h"
 #include "support/forked_child.h"
+#include "support/package_checks.h"
 #include "support/temp_dir.h"
 #include "util/path_text.h"
 #include "util/shift_jis.h"
@@ -41,8 +42,10 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::string_literals;
+using testing::ExpectSameDescription;
 using testing::FakeUi;
 using testing::FixturePath;
+using testing::Loaded;
 using testing::ReadBytes;
 using testing::RunInChild;
 using testing::TempDir;
@@ -97,23 +100,6 @@ std::size_t SaveCalls(const Session& session) { return 9 + session.state.ListedN
 // keys.
 std::size_t InfoFileWrites(const Session& session) {
   return 11 + session.state.ListedNames.Count();
-}
-
-Session Loaded(const std::string& path) {
-  Session session;
-  LoadPackageFile(session, path);
-  return session;
-}
-
-void ExpectSameDescription(const Session& loaded, const Session& saved) {
-  EXPECT_EQ(loaded.info.Title, saved.info.Title);
-  EXPECT_EQ(loaded.info.Version, saved.info.Version);
-  EXPECT_EQ(loaded.info.Bios, saved.info.Bios);
-  EXPECT_EQ(loaded.info.Message, saved.info.Message);
-  EXPECT_EQ(loaded.info.Pex, saved.info.Pex);
-  EXPECT_EQ(loaded.info.Readme, saved.info.Readme);
-  EXPECT_EQ(loaded.info.Icon, saved.info.Icon);
-  EXPECT_EQ(loaded.state.ListedNames.Rows(), saved.state.ListedNames.Rows());
 }
 
 // The entries of a folder, so that a test sees every temporary file a write left behind.

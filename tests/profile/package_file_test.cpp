@@ -8,14 +8,17 @@
 
 #include "profile/profile_access.h"
 #include "support/fake_ui.h"
+#include "support/package_checks.h"
 #include "support/temp_dir.h"
 #include "util/shift_jis.h"
 
 namespace parvelox {
 namespace {
 
+using testing::ExpectSameDescription;
 using testing::FakeUi;
 using testing::FixturePath;
+using testing::Loaded;
 using testing::ReadBytes;
 using testing::TempDir;
 using testing::WriteBytes;
@@ -36,23 +39,6 @@ Session FullDescription(const std::string& packagePath) {
        {"/work/star/data/stage1.dat", "/work/star/data/ソース表.txt", "/work/star/music.pmd"})
     EXPECT_TRUE(s.state.ListedNames.Register(row));
   return s;
-}
-
-Session Loaded(const std::string& path) {
-  Session s;
-  LoadPackageFile(s, path);
-  return s;
-}
-
-void ExpectSameDescription(const Session& loaded, const Session& saved) {
-  EXPECT_EQ(loaded.info.Title, saved.info.Title);
-  EXPECT_EQ(loaded.info.Version, saved.info.Version);
-  EXPECT_EQ(loaded.info.Bios, saved.info.Bios);
-  EXPECT_EQ(loaded.info.Message, saved.info.Message);
-  EXPECT_EQ(loaded.info.Pex, saved.info.Pex);
-  EXPECT_EQ(loaded.info.Readme, saved.info.Readme);
-  EXPECT_EQ(loaded.info.Icon, saved.info.Icon);
-  EXPECT_EQ(loaded.state.ListedNames.Rows(), saved.state.ListedNames.Rows());
 }
 
 TEST(PackageFileTest, SavesAWholeDescriptionAndLoadsItBack) {
@@ -259,6 +245,34 @@ TEST(PackageFileTest, AnyValueOfNLoadsWithoutHangingAndSkipsGaps) {
     EXPECT_EQ(Loaded(tmp / "n.pvx").state.ListedNames.Rows(), c.rows) << "N=" << c.n;
     EXPECT_TRUE(ui.messages.empty()) << "N=" << c.n;
   }
+}
+
+// A load that rescanned the file per row, or compared each name with every row, would take
+// minutes here; the test checks only that every row arrives, in order, and that a name differing
+// only in letter case is still refused at the end of a long list.
+TEST(PackageFileTest, AHundredThousandRowsLoadInOrder) {
+  constexpr std::size_t kRows = 100000;
+  TempDir tmp;
+  FakeUi ui;
+  std::vector<std::string> rows;
+  std::string text =
+      "[INSTALL]\r\nTITLE=many\r\n[FILES]\r\nPEX=/a/many.pex\r\nN=" + std::to_string(kRows + 2) +
+      "\r\n";
+  for (std::size_t i = 0; i < kRows; ++i) {
+    rows.push_back("/data/f" + std::to_string(i) + ".dat");
+    text += std::to_string(i + 2) + "=" + rows.back() + "\r\n";
+  }
+  text += std::to_string(kRows + 2) + "=/other/F0.DAT\r\n";
+  WriteBytes(tmp / "many.pvx", text);
+
+  const Session loaded = Loaded(tmp / "many.pvx");
+
+  EXPECT_EQ(loaded.info.Title, "many");
+  EXPECT_EQ(loaded.info.Pex, "/a/many.pex");
+  EXPECT_TRUE(loaded.state.ListedNames.Rows() == rows) << "the rows differ";
+  ASSERT_EQ(ui.messages.size(), 1u);
+  EXPECT_EQ(ui.messages[0].text,
+            "/other/F0.DAT\r\nは同名のファイルが既に登録されているので除外しました");
 }
 
 TEST(PackageFileTest, AMissingFileLoadsAsAnEmptyDescription) {
