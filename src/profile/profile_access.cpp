@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "profile/profile_snapshot.h"
 #include "profile/profile_text.h"
@@ -147,11 +148,14 @@ bool ReplaceFile(const std::string& path, std::string_view bytes,
   return true;
 }
 
-std::string ApplyStep(std::string_view content, bool deleteSection, const std::string& section,
-                      const std::string& key, const std::string& value) {
-  if (deleteSection) return profile_text::RemoveSection(content, section);
-  if (value.empty()) return profile_text::RemoveKey(content, section, key);
-  return profile_text::SetKey(content, section, key, value);
+// An empty value removes the key, as it does for a single WriteProfileString call.
+template <typename Step>
+profile_text::Edit EditOf(const Step& step) {
+  using Kind = profile_text::Edit::Kind;
+  const Kind kind = step.deleteSection   ? Kind::kRemoveSection
+                    : step.value.empty() ? Kind::kRemoveKey
+                                         : Kind::kSetKey;
+  return {kind, step.section, step.key, step.value};
 }
 
 void ShowWriteFailure(const std::string& file) {
@@ -170,9 +174,10 @@ bool ApplyStepsToFile(const std::string& file, const Steps& steps) {
   const std::string target = FollowSymlinks(file);
   const FileOnDisk onDisk = ReadFileOnDisk(target);
   if (onDisk.state == FileOnDisk::State::kUnusable) return false;
-  std::string content = onDisk.bytes;
-  for (const auto& step : steps)
-    content = ApplyStep(content, step.deleteSection, step.section, step.key, step.value);
+  std::vector<profile_text::Edit> edits;
+  edits.reserve(steps.size());
+  for (const auto& step : steps) edits.push_back(EditOf(step));
+  const std::string content = profile_text::ApplyEdits(onDisk.bytes, edits);
   if (onDisk.state == FileOnDisk::State::kMissing) {
     if (content.empty()) return IsFolder(FolderOf(target));
     if (!ReplaceFile(target, content, std::nullopt)) return false;

@@ -223,7 +223,9 @@ std::string KeyLineText(std::string_view key, std::string_view value) {
   return Joined({key, "=", value, kLineEnd});
 }
 
-std::string HeaderLineText(std::string_view section) { return Joined({"[", section, "]", kLineEnd}); }
+std::string HeaderLineText(std::string_view section) {
+  return Joined({"[", section, "]", kLineEnd});
+}
 
 std::string InsertKeyAfter(std::string_view content, const Line& line, std::string_view key,
                            std::string_view value) {
@@ -241,6 +243,170 @@ std::string AppendSection(std::string_view content, std::string_view section, st
 std::string Without(std::string_view content, std::size_t begin, std::size_t end) {
   return Joined({content.substr(0, begin), content.substr(end)});
 }
+
+// One line held on its own, with what ParseLine makes of it; offsets are within `bytes`.
+struct HeldLine {
+  std::string bytes;
+  Line line;
+  LineKind kind = LineKind::kOther;
+  std::string foldedName;
+  std::size_t valueBegin = 0;
+};
+
+HeldLine HoldLine(std::string bytes) {
+  HeldLine held;
+  const ParsedLine parsed = ParseLine(bytes, LineStartingAt(bytes, 0), true);
+  held.line = parsed.line;
+  held.kind = parsed.kind;
+  held.foldedName = NameKey(parsed.name);
+  held.valueBegin = parsed.valueBegin;
+  held.bytes = std::move(bytes);
+  return held;
+}
+
+// The content as a list of lines with an index from each folded section name to its copies in
+// file order and, per copy, from each folded key name to its key lines in order. Each edit finds
+// its line through the index and changes, adds or removes only the lines SetKey, RemoveKey or
+// RemoveSection would, so the joined lines are the bytes those functions give.
+class HeldContent {
+ public:
+  explicit HeldContent(std::string_view content) {
+    for (std::size_t begin = 0; begin < content.size();) {
+      const Line line = LineStartingAt(content, begin);
+      lines_.push_back(HoldLine(std::string(content.substr(begin, line.end - begin))));
+      begin = line.end;
+    }
+    IndexAllLines();
+  }
+
+  void SetValue(std::string_view section, std::string_view key, std::string_view value) {
+    const std::string sectionName = CallerName(section);
+    const std::string keyName = CallerName(key);
+    const std::string text = MendLineBreaks(value);
+    Section* copy = FirstCopy(sectionName);
+    if (copy == nullptr) return AppendSectionLines(sectionName, keyName, text);
+    const auto found = copy->keys.find(NameKey(keyName));
+    if (found != copy->keys.end()) return ReplaceValueOf(*found->second.front(), text);
+    AddKeyLineAfterLast(*copy, keyName, text);
+  }
+
+  void EraseKey(std::string_view section, std::string_view key) {
+    Section* copy = FirstCopy(CallerName(section));
+    if (copy == nullptr) return;
+    const auto found = copy->keys.find(NameKey(CallerName(key)));
+    if (found == copy->keys.end()) return;
+    const LineIt keyLine = found->second.front();
+    found->second.pop_front();
+    if (found->second.empty()) copy->keys.erase(found);
+    if (keyLine == copy->lastKey) copy->lastKey = PreviousKeyOrHeader(keyLine);
+    EraseLines(keyLine, std::next(keyLine));
+  }
+
+  void EraseSection(std::string_view section) {
+    const auto found = sections_.find(NameKey(CallerName(section)));
+    if (found == sections_.end()) return;
+    const LineIt header = found->second.front().header;
+    found->second.pop_front();
+    if (found->second.empty()) sections_.erase(found);
+    LineIt end = std::next(header);
+    while (end != lines_.end() && end->kind != LineKind::kHeader) ++end;
+    EraseLines(header, end);
+  }
+
+  std::string JoinedLines() const {
+    std::size_t size = 0;
+    for (const HeldLine& held : lines_) size += held.bytes.size();
+    std::string content;
+    content.reserve(size);
+    for (const HeldLine& held : lines_) content.append(held.bytes);
+    return content;
+  }
+
+ private:
+  using LineList = std::list<HeldLine>;
+  using LineIt = LineList::iterator;
+
+  // One copy of a section: its header, its last key line (the header when it has none), after
+  // which a new key goes, and its key lines by folded name.
+  struct Section {
+    LineIt header;
+    LineIt lastKey;
+    std::unordered_map<std::string, std::deque<LineIt>> keys;
+  };
+
+  Section* FirstCopy(const std::string& sectionName) {
+    const auto found = sections_.find(NameKey(sectionName));
+    return found == sections_.end() ? nullptr : &found->second.front();
+  }
+
+  // Indexes a line that follows every line indexed so far; `owner` is the section it falls in.
+  // Returns the section the next line falls in.
+  Section* IndexLine(LineIt line, Section* owner) {
+    if (line->kind == LineKind::kHeader) {
+      std::deque<Section>& copies = sections_[line->foldedName];
+      copies.push_back({line, line, {}});
+      return &copies.back();
+    }
+    if (line->kind == LineKind::kKey && owner != nullptr) {
+      owner->keys[line->foldedName].push_back(line);
+      owner->lastKey = line;
+    }
+    return owner;
+  }
+
+  void IndexAllLines() {
+    sections_.clear();
+    Section* owner = nullptr;
+    for (LineIt line = lines_.begin(); line != lines_.end(); ++line) owner = IndexLine(line, owner);
+  }
+
+  static void AddLineEnd(HeldLine& held) {
+    if (!held.line.hasLineEnd()) held = HoldLine(held.bytes + std::string(kLineEnd));
+  }
+
+  static void ReplaceValueOf(HeldLine& held, std::string_view value) {
+    const ParsedLine keyLine{held.line, LineKind::kKey, {}, held.valueBegin};
+    held = HoldLine(ReplaceValue(held.bytes, keyLine, value));
+  }
+
+  void AppendSectionLines(std::string_view section, std::string_view key, std::string_view value) {
+    if (!lines_.empty()) AddLineEnd(lines_.back());
+    const LineIt header = lines_.insert(lines_.end(), HoldLine(HeaderLineText(section)));
+    Section* owner = IndexLine(header, nullptr);
+    IndexLine(lines_.insert(lines_.end(), HoldLine(KeyLineText(key, value))), owner);
+  }
+
+  // A key name that starts with "[" makes a header in the middle of the file, which the index
+  // cannot place in file order cheaply; it is rare enough to index every line again.
+  void AddKeyLineAfterLast(Section& copy, std::string_view key, std::string_view value) {
+    AddLineEnd(*copy.lastKey);
+    const LineIt added = lines_.insert(std::next(copy.lastKey), HoldLine(KeyLineText(key, value)));
+    if (added->kind == LineKind::kHeader) return IndexAllLines();
+    IndexLine(added, &copy);
+  }
+
+  static LineIt PreviousKeyOrHeader(LineIt line) {
+    do --line;
+    while (line->kind != LineKind::kKey && line->kind != LineKind::kHeader);
+    return line;
+  }
+
+  // Removing lines can bring a line ending in a lone CR next to an empty line ending in LF, which
+  // a reader of the joined content sees as one line ending in CR LF.
+  void EraseLines(LineIt first, LineIt last) {
+    const bool hasBefore = first != lines_.begin();
+    const LineIt before = hasBefore ? std::prev(first) : lines_.end();
+    lines_.erase(first, last);
+    if (!hasBefore || last == lines_.end()) return;
+    if (before->bytes.back() == '\r' && last->bytes.front() == '\n') {
+      *before = HoldLine(before->bytes + "\n");
+      lines_.erase(last);
+    }
+  }
+
+  LineList lines_;
+  std::unordered_map<std::string, std::deque<Section>> sections_;
+};
 
 }  // namespace
 
@@ -352,6 +518,42 @@ std::optional<std::string> ValueIndex::Find(std::string_view section, std::strin
       content_.substr(span->second.begin, span->second.end - span->second.begin);
   value = value.substr(0, value.find('\0'));
   return std::string(UnquoteValue(TrimBlanks(value)));
+}
+
+std::string ApplyEdits(std::string_view content, const std::vector<Edit>& edits) {
+  HeldContent held(content);
+  for (const Edit& edit : edits) {
+    switch (edit.kind) {
+      case Edit::Kind::kSetKey:
+        held.SetValue(edit.section, edit.key, edit.value);
+        break;
+      case Edit::Kind::kRemoveKey:
+        held.EraseKey(edit.section, edit.key);
+        break;
+      case Edit::Kind::kRemoveSection:
+        held.EraseSection(edit.section);
+        break;
+    }
+  }
+  return held.JoinedLines();
+}
+
+std::string ApplyEditsOneByOne(std::string_view content, const std::vector<Edit>& edits) {
+  std::string result(content);
+  for (const Edit& edit : edits) {
+    switch (edit.kind) {
+      case Edit::Kind::kSetKey:
+        result = SetKey(result, edit.section, edit.key, edit.value);
+        break;
+      case Edit::Kind::kRemoveKey:
+        result = RemoveKey(result, edit.section, edit.key);
+        break;
+      case Edit::Kind::kRemoveSection:
+        result = RemoveSection(result, edit.section);
+        break;
+    }
+  }
+  return result;
 }
 
 }  // namespace parvelox::profile_text
