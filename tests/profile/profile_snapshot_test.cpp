@@ -25,7 +25,7 @@ std::vector<std::string> TrickyContents() {
       ReadBytes(FixturePath("profile/shared.ini")),
       "[install]\r\ntitle=x\r\nTITLE=y\r\n[INSTALL]\r\ntitle=z\r\nother=w\r\n",
       "k=before\r\n  [ Sec ]  \r\n \t key \v =  \" a b \"  \r\n;k=c\r\nk\r\nk=1\r\n",
-      std::string("[S]\r\nk=ab\0cd\r\nj='q'\r\n[S\r\nb=2", 30),
+      std::string("[S]\r\nk=ab\0cd\r\nj='q'\r\n[S\r\nb=2", 28),
       "[\x83\x5D]\r\nk=1\r\n[S]\r\n\x83\x61=1\r\n\x83\x41=2\r\n[T]\rj=2\nk=" +
           std::string(300, 'a') + "\r\n",
       "\xEF\xBB\xBF[S]\r\nk=1\r\n[]\r\n=empty\r\n",
