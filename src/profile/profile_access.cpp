@@ -169,6 +169,8 @@ void NotifyReplaced(const std::string& file) {
 // The whole write path, shared by single calls and batches: the file as it is now, the new
 // content in memory, and one replacement only when a byte changes. A removal from a file that
 // does not exist changes nothing and needs no file, as long as its folder is there.
+constexpr std::size_t kStepsWorthAnIndex = 4;
+
 template <typename Steps>
 bool ApplyStepsToFile(const std::string& file, const Steps& steps) {
   const std::string target = FollowSymlinks(file);
@@ -177,7 +179,11 @@ bool ApplyStepsToFile(const std::string& file, const Steps& steps) {
   std::vector<profile_text::Edit> edits;
   edits.reserve(steps.size());
   for (const auto& step : steps) edits.push_back(EditOf(step));
-  const std::string content = profile_text::ApplyEdits(onDisk.bytes, edits);
+  // Both give the same bytes; indexing the lines pays only for a save of many steps, while a
+  // single write is cheaper as one scan of the content.
+  const std::string content = edits.size() <= kStepsWorthAnIndex
+                                  ? profile_text::ApplyEditsOneByOne(onDisk.bytes, edits)
+                                  : profile_text::ApplyEdits(onDisk.bytes, edits);
   if (onDisk.state == FileOnDisk::State::kMissing) {
     if (content.empty()) return IsFolder(FolderOf(target));
     if (!ReplaceFile(target, content, std::nullopt)) return false;
