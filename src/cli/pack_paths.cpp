@@ -5,6 +5,7 @@
 #include <fstream>
 #include <system_error>
 
+#include "util/file_kinds.h"
 #include "util/path_text.h"
 
 namespace parvelox::cli {
@@ -13,11 +14,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kCrLf = "\r\n";
-
-bool IsPlainFile(const fs::path& path) {
-  std::error_code error;
-  return fs::is_regular_file(fs::status(path, error));
-}
 
 bool Exists(const fs::path& path) {
   std::error_code error;

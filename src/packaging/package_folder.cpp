@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "profile/info_file.h"
+#include "util/file_kinds.h"
 #include "util/path_text.h"
 #include "util/system_paths.h"
 
@@ -19,18 +20,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kCrLf = "\r\n";
-
-// Only plain files are gathered: a folder is not one file of the package, and reading a FIFO or
-// a device would hang the window or copy something that is not a file at all.
-bool IsPlainFile(const fs::path& path) {
-  std::error_code error;
-  return fs::is_regular_file(fs::status(path, error));
-}
-
-bool IsFolder(const fs::path& path) {
-  std::error_code error;
-  return fs::is_directory(fs::status(path, error));
-}
 
 // Copying a file onto itself would truncate it before reading it.
 bool IsSameFile(const fs::path& source, const fs::path& target) {
@@ -129,6 +118,8 @@ bool ShellCopy(WindowHandle /*owner*/, const std::string& source,
                const std::string& destinationDir) {
   const fs::path from(Unquote(source));
   const fs::path folder(Unquote(destinationDir));
+  // Only plain files are gathered: a folder is not one file of the package, and reading a FIFO
+  // or a device would hang the window or copy something that is not a file at all.
   if (!IsPlainFile(from) || !IsFolder(folder)) return false;
   const fs::path target = folder / from.filename();
   if (IsSameFile(from, target)) return true;

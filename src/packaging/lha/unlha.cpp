@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "packaging/lha/archive_writer.h"
+#include "util/file_kinds.h"
 #include "util/shift_jis.h"
 
 // The archiver reads exactly the command line the archive command builds,
@@ -91,11 +92,6 @@ std::optional<CommandLine> ParseCommandLine(const char* text) {
   if (a[1].empty() || a[1].back() == kFolderSeparator) return std::nullopt;
   if (a[3].empty() || a[3].back() != kFolderSeparator) return std::nullopt;
   return CommandLine{a[1], a[3]};
-}
-
-bool IsFolder(const fs::path& path) {
-  struct stat info {};
-  return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 // Collects the members under one folder, names converted to CP932.
