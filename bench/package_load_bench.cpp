@@ -35,7 +35,8 @@ double LoadSeconds(const std::string& path, std::size_t& loaded) {
   parvelox::Session session;
   session.state.ListedNames = parvelox::ListedFiles(parvelox::PathStyle::Posix);
   const Clock::time_point start = Clock::now();
-  parvelox::LoadPackageFile(session, path);
+  parvelox::SilentSink sink;
+  parvelox::LoadPackageFile(session, path, sink);
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
   loaded = session.state.ListedNames.Count();
   return seconds;

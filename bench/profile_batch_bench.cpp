@@ -30,7 +30,8 @@ double SaveKeys(const std::string& file, int count) {
   batch.DeleteSection("FILES");
   for (int i = 0; i < count; ++i) batch.WriteString("FILES", std::to_string(i), ValueOf(i));
   batch.WriteString("INFO", "COUNT", std::to_string(count));
-  batch.Commit();
+  parvelox::SilentSink sink;
+  batch.Commit(sink);
   return SecondsSince(start);
 }
 
@@ -38,7 +39,8 @@ double RewriteKeys(const std::string& file, int count) {
   const Clock::time_point start = Clock::now();
   parvelox::ProfileBatch batch(file);
   for (int i = 0; i < count; ++i) batch.WriteString("FILES", std::to_string(i), ValueOf(i + 1));
-  batch.Commit();
+  parvelox::SilentSink sink;
+  batch.Commit(sink);
   return SecondsSince(start);
 }
 

@@ -42,11 +42,12 @@ std::filesystem::path MakeFolder(const char* base) {
 
 // Seconds taken by each tenth of the writes.
 std::vector<double> WriteKeys(const std::string& file) {
+  parvelox::SilentSink sink;
   std::vector<double> slices;
   for (int slice = 0; slice < kSlices; ++slice) {
     const Clock::time_point start = Clock::now();
     for (int i = slice * kKeys / kSlices; i < (slice + 1) * kKeys / kSlices; ++i)
-      parvelox::WriteProfileString("FILES", std::to_string(i), ValueOf(i), file);
+      parvelox::WriteProfileString("FILES", std::to_string(i), ValueOf(i), file, sink);
     slices.push_back(SecondsSince(start));
   }
   return slices;
@@ -56,7 +57,8 @@ double WriteKeysInOneBatch(const std::string& file) {
   const Clock::time_point start = Clock::now();
   parvelox::ProfileBatch batch(file);
   for (int i = 0; i < kKeys; ++i) batch.WriteString("FILES", std::to_string(i), ValueOf(i));
-  batch.Commit();
+  parvelox::SilentSink sink;
+  batch.Commit(sink);
   return SecondsSince(start);
 }
 

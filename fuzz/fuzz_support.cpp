@@ -135,9 +135,9 @@ void EmptyFolder(const fs::path& folder) {
 QuietUi::QuietUi() : previous_(InstallUiServices(this)) {}
 QuietUi::~QuietUi() { InstallUiServices(previous_); }
 
-int QuietUi::MessageBox(const std::string& text, int /*icon*/, int /*buttons*/) {
+Answer QuietUi::MessageBox(const std::string& text, MessageIcon, MessageButtons, DefaultButton) {
   messages.push_back(text);
-  return kAnswerOk;
+  return Answer::kOk;
 }
 std::string QuietUi::FileGet(const std::string&, const std::string&, const std::string&) {
   return {};

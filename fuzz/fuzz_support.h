@@ -46,7 +46,8 @@ class QuietUi final : public UiServices {
   QuietUi(const QuietUi&) = delete;
   QuietUi& operator=(const QuietUi&) = delete;
 
-  int MessageBox(const std::string& text, int icon, int buttons) override;
+  Answer MessageBox(const std::string& text, MessageIcon icon, MessageButtons buttons,
+                    DefaultButton defaultButton) override;
   std::string FileGet(const std::string& filter, const std::string& iomode,
                       const std::string& fileName) override;
   std::string BrowseFolder(WindowHandle owner, const std::string& title,

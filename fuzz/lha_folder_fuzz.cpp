@@ -108,17 +108,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string commandLine =
       "a " + archive.string() + " -x1r2a2 " + (root / "pkg").string() + "/ *.*";
   char output[1024] = {};
-  const int result = parvelox::Unlha(nullptr, commandLine.c_str(), output, sizeof output);
+  const int result = parvelox::lha::Unlha(nullptr, commandLine.c_str(), output, sizeof output);
 
   if (expected.refused) {
-    FUZZ_CHECK(result == parvelox::kUnlhaNameNotShiftJis,
+    FUZZ_CHECK(result == parvelox::lha::kUnlhaNameNotShiftJis,
                "names Shift_JIS cannot tell apart were not refused: result " +
                    std::to_string(result) + Describe(expected.tree));
     FUZZ_CHECK(!fs::exists(archive), "a refused archive was left behind");
     return 0;
   }
-  FUZZ_CHECK(result == parvelox::kUnlhaOk, "the archiver failed with " + std::to_string(result) +
-                                               ": " + output + Describe(expected.tree));
+  FUZZ_CHECK(result == parvelox::lha::kUnlhaOk, "the archiver failed with " +
+                                                    std::to_string(result) + ": " + output +
+                                                    Describe(expected.tree));
   const fs::path into = root / "extracted";
   fs::create_directories(into);
   const parvelox::fuzz::ProcessResult extraction =

@@ -17,11 +17,11 @@
 
 #include "app/listed_files.h"
 #include "app/session.h"
-#include "app/startup.h"
 #include "fuzz_support.h"
 #include "profile/package_file.h"
 #include "profile/profile_text.h"
 #include "profile/project_link.h"
+#include "ui/startup.h"
 #include "util/path_text.h"
 #include "util/shift_jis.h"
 
@@ -167,12 +167,12 @@ void CheckSaveOver(const std::string& path, const std::string& original,
   Session saving;
   saving.state.PackagePath = path;
   saving.info = description.info;
-  for (const std::string& row : description.rows) RegisterListedFile(saving.state, row);
-  Put_pvx(saving);
+  for (const std::string& row : description.rows) RegisterListedFile(saving.state, row, ui);
+  Put_pvx(saving, ui);
   const std::string saved = parvelox::fuzz::ReadFile(path);
 
   Session loading;
-  LoadPackageFile(loading, path);
+  LoadPackageFile(loading, path, ui);
   const PackageInfo& in = description.info;
   const PackageInfo& out = loading.info;
   CheckField(in.Title, out.Title, original, "INSTALL", "TITLE");
@@ -202,12 +202,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   parvelox::fuzz::QuietUi ui;
 
   Session loaded;
-  LoadPackageFile(loaded, path);
+  LoadPackageFile(loaded, path, ui);
   CheckLoaded(loaded, content);
 
   Session imported;
   RecordingDialog dialog;
-  ImportProject(imported, dialog, path);
+  ApplyProject(ImportProject(path), imported, dialog);
   FUZZ_CHECK(Cp932Length(imported.info.Title) <= text::kMaxValueBytes &&
                  Cp932Length(imported.info.Pex) <= text::kMaxValueBytes,
              "an imported field is longer than 255 bytes");

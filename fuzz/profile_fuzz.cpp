@@ -475,13 +475,13 @@ void RunOnFile(const std::vector<Operation>& operations, std::string content) {
     const ino_t inodeBefore = InodeOf(file);
     switch (op.kind) {
       case Kind::kSet:
-        WriteProfileString(sectionUtf8, keyUtf8, valueUtf8, file);
+        WriteProfileString(sectionUtf8, keyUtf8, valueUtf8, file, ui);
         break;
       case Kind::kRemoveKey:
-        WriteProfileString(sectionUtf8, keyUtf8, "", file);
+        WriteProfileString(sectionUtf8, keyUtf8, "", file, ui);
         break;
       case Kind::kRemoveSection:
-        DeleteProfileSection(sectionUtf8, file);
+        DeleteProfileSection(sectionUtf8, file, ui);
         break;
       case Kind::kRead:
         CheckFileRead(seen, sectionUtf8, keyUtf8, content, file);

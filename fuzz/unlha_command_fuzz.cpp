@@ -104,16 +104,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const FileTree before = MakeFixture();
   // Exactly the size announced, so that the address sanitizer sees a write past its end.
   std::unique_ptr<char[]> output(new char[outputSize == 0 ? 1 : outputSize]);
-  const int result = parvelox::Unlha(nullptr, commandLine.c_str(),
-                                     outputSize == 0 ? nullptr : output.get(), outputSize);
-  FUZZ_CHECK(result >= parvelox::kUnlhaOk && result <= parvelox::kUnlhaDiskFull,
+  const int result = parvelox::lha::Unlha(nullptr, commandLine.c_str(),
+                                          outputSize == 0 ? nullptr : output.get(), outputSize);
+  FUZZ_CHECK(result >= parvelox::lha::kUnlhaOk && result <= parvelox::lha::kUnlhaDiskFull,
              "an unknown result " + std::to_string(result));
   FUZZ_CHECK(EndsInNul(output.get(), outputSize), "the output does not end in a NUL");
 
   const FileTree after = parvelox::fuzz::ReadTree(WorkFolder());
   FUZZ_CHECK(!HasTemporaryFile(after),
              "a temporary file was left behind by: " + Escaped(commandLine));
-  if (result != parvelox::kUnlhaOk) {
+  if (result != parvelox::lha::kUnlhaOk) {
     FUZZ_CHECK(after == before, "a refused command changed files: " + Escaped(commandLine));
     return 0;
   }

@@ -3,13 +3,12 @@
 #include <utility>
 
 #include "app/app_state.h"
-#include "ui/ui_services.h"
 
 namespace parvelox {
 namespace {
 
 std::string DuplicateNameMessage(const std::string& path) {
-  return path + "\r\n" + "は同名のファイルが既に登録されているので除外しました";
+  return TwoLines(path, "は同名のファイルが既に登録されているので除外しました");
 }
 
 // Folded by the same A-Z-only rule as EqualsIgnoringAsciiCase, so the two agree on every name.
@@ -19,11 +18,7 @@ std::string NameKeyOf(std::string_view name) { return LowerAscii(name); }
 
 bool ListedFiles::Register(const std::string& path) {
   std::string key = NameKeyOf(FileNameOf(path, style_));
-  if (names_.count(key) != 0) {
-    // The message names the refused path, not the one that holds the name already.
-    Ui().MessageBox(DuplicateNameMessage(path), kIconExclamation, kButtonsOk);
-    return false;
-  }
+  if (names_.count(key) != 0) return false;
   rows_.push_back(path);
   names_.insert(std::move(key));
   return true;
@@ -55,8 +50,11 @@ std::size_t ListedFiles::FindName(std::string_view name) const {
   return rows_.size();
 }
 
-bool RegisterListedFile(AppState& state, const std::string& path) {
-  return state.ListedNames.Register(path);
+bool RegisterListedFile(AppState& state, const std::string& path, NoticeSink& sink) {
+  if (state.ListedNames.Register(path)) return true;
+  // The message names the refused path, not the one that holds the name already.
+  sink.Warn(DuplicateNameMessage(path));
+  return false;
 }
 
 void ForgetListedFile(AppState& state, std::string_view name) { state.ListedNames.Forget(name); }

@@ -6,6 +6,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "util/notices.h"
 #include "util/path_text.h"
 
 namespace parvelox {
@@ -19,8 +20,7 @@ class ListedFiles {
  public:
   explicit ListedFiles(PathStyle style = kNativePathStyle) : style_(style) {}
 
-  // Appends a row for `path` unless its bare name is listed already. A refusal shows
-  // path & CR LF & "は同名のファイルが既に登録されているので除外しました" (exclamation, OK).
+  // Appends a row for `path` unless its bare name is listed already; false when it is.
   bool Register(const std::string& path);
   // Removes the row whose bare name is `name` (letter case of A–Z aside); no such row: nothing.
   void Forget(std::string_view name);
@@ -43,8 +43,9 @@ class ListedFiles {
 };
 
 // The registry operations on the run's state. RegisterListedFile appends the row when it accepts
-// the path (true); a refusal has told the author and adds nothing (false).
-bool RegisterListedFile(AppState& state, const std::string& path);
+// the path (true); a refusal adds nothing (false) and tells `sink` the warning
+// path & CR LF & "は同名のファイルが既に登録されているので除外しました".
+bool RegisterListedFile(AppState& state, const std::string& path, NoticeSink& sink);
 // Removes the row registered under the bare name `name`.
 void ForgetListedFile(AppState& state, std::string_view name);
 // Replaces the registry by a new, empty one; every row goes with it.

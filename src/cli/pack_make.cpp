@@ -6,49 +6,26 @@
 #include <system_error>
 
 #include "cli/pack_options.h"
-#include "packaging/archive_command.h"
-#include "packaging/lha/unlha.h"
+#include "packaging/archive_rules.h"
 #include "packaging/package_folder.h"
-#include "util/path_text.h"
 
 namespace parvelox::cli {
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kCrLf = "\r\n";
-
-// As the archive command does, the old archive goes before the folder is gathered, so that a run
-// that fails never leaves an archive that looks like this run's. Only a file or a link is deleted:
-// a folder, a pipe or a device at that path is no old archive.
-bool DeleteOldArchive(const std::string& archivePath, TerminalUi& ui) {
-  std::error_code error;
-  const fs::file_status status = fs::symlink_status(archivePath, error);
-  if (!fs::exists(status)) return true;
-  const bool deletable = fs::is_regular_file(status) || fs::is_symlink(status);
-  if (deletable && fs::remove(archivePath, error) && !error) return true;
-  ui.ShowError(archivePath + kCrLf + "を削除できませんでした");
-  return false;
+// Every write and copy reports its result, so that a failed profile write fails the run as a
+// missing file does.
+bool GatherPackageFolder(Session& session, TerminalSink& sink) {
+  return FCopy(session, sink, nullptr).Complete();
 }
 
-// FCopy reports refusals and missing files through its result; a profile write that failed has
-// only shown its message, which the terminal counted.
-bool GatherPackageFolder(Session& session, TerminalUi& ui) {
-  const int errorsBefore = ui.ErrorCount();
-  const bool gathered = FCopy(session, nullptr);
-  return gathered && ui.ErrorCount() == errorsBefore;
-}
-
-bool PackArchive(const std::string& archivePath, const std::string& packageDir, TerminalUi& ui) {
-  const std::string commandLine = BuildArchiverCommandLine(archivePath, packageDir);
-  std::array<char, 1024> output{};
-  const int result =
-      Unlha(nullptr, commandLine.c_str(), output.data(), static_cast<std::uint32_t>(output.size()));
-  if (result == kUnlhaOk) return true;
-  ui.ShowError(archivePath + kCrLf + "アプリ格納書庫の作成に失敗しました" + kCrLf +
-               "エラー番号は " + std::to_string(result) + " です");
-  const std::string summary = TextBeforeNul(std::string_view(output.data(), output.size()));
-  if (!summary.empty()) ui.ShowNote(summary);
+bool PackArchive(const std::string& archivePath, const std::string& packageDir,
+                 TerminalSink& sink) {
+  const ArchiverOutcome outcome = RunArchiver(nullptr, archivePath, packageDir);
+  if (ArchiveMade(outcome)) return true;
+  sink.ShowError(ArchiveFailedText(archivePath, outcome.result));
+  if (!outcome.summary.empty()) sink.ShowNote(outcome.summary);
   return false;
 }
 
@@ -94,13 +71,14 @@ FolderContents CountFolderContents(const std::string& folder) {
   return contents;
 }
 
-int MakePackage(Session& session, const std::string& archivePath, TerminalUi& ui,
+int MakePackage(Session& session, const std::string& archivePath, TerminalSink& sink,
                 std::ostream& out) {
-  ui.SetExclamationMeaning(ExclamationMeaning::Error);
+  sink.SetPhase(RunPhase::kMaking);
   const bool makeArchive = !archivePath.empty();
-  if (makeArchive && !DeleteOldArchive(archivePath, ui)) return kExitFailed;
-  if (!GatherPackageFolder(session, ui)) return kExitFailed;
-  if (makeArchive && !PackArchive(archivePath, session.state.PackageDir, ui)) return kExitFailed;
+  // As the archive command does, the old archive goes before the folder is gathered.
+  if (makeArchive && !DeleteOldArchive(archivePath, sink)) return kExitFailed;
+  if (!GatherPackageFolder(session, sink)) return kExitFailed;
+  if (makeArchive && !PackArchive(archivePath, session.state.PackageDir, sink)) return kExitFailed;
 
   const FolderContents contents = CountFolderContents(session.state.PackageDir);
   PrintFolderSummary(session.state, contents, out);

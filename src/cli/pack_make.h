@@ -5,7 +5,7 @@
 #include <string>
 
 #include "app/session.h"
-#include "cli/terminal_ui.h"
+#include "cli/terminal_sink.h"
 
 namespace parvelox::cli {
 
@@ -19,7 +19,7 @@ FolderContents CountFolderContents(const std::string& folder);
 // Writes the information file and gathers the package folder, as "qviファイル作成" does, then,
 // unless `archivePath` is "", replaces the archive there with one of the folder, as
 // "アプリ格納書庫作成" does. Prints the summary to `out` on success. Returns the exit status.
-int MakePackage(Session& session, const std::string& archivePath, TerminalUi& ui,
+int MakePackage(Session& session, const std::string& archivePath, TerminalSink& sink,
                 std::ostream& out);
 
 }  // namespace parvelox::cli

@@ -17,19 +17,8 @@ std::string AbsolutePath(const std::string& given);
 // creates a package from a mistyped name.
 std::string CheckPackageFile(const std::string& given);
 
-// PackageDir and InfoPath from PackagePath, as the start-up derives them.
-void DerivePackagePaths(AppState& state);
-
 // The archive the run makes: `given` when named ("" stays "", which the check refuses), else the
 // package file's path with ".lzh", the path that the archive command proposes.
 std::string ArchivePathFor(const std::optional<std::string>& given, const AppState& state);
-
-// The archive must lie outside the package folder (the archiver would pack it into itself), and a
-// file already at its path is replaced only when it is an LHA archive or empty, so that a slip
-// such as --archive game.pvx destroys nothing.
-std::string CheckArchivePath(const std::string& archivePath, const AppState& state);
-
-// True for an empty file, an archive without members, or a file that starts with an LHA header.
-bool IsReplaceableArchive(const std::string& path);
 
 }  // namespace parvelox::cli

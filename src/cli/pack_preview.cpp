@@ -9,19 +9,16 @@
 #include <system_error>
 #include <vector>
 
+#include "app/package_paths.h"
 #include "cli/pack_options.h"
-#include "cli/pack_paths.h"
 #include "profile/info_file.h"
 #include "util/path_text.h"
 #include "util/shift_jis.h"
-#include "util/system_paths.h"
 
 namespace parvelox::cli {
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr const char* kCrLf = "\r\n";
 
 // A fresh folder under the system's temporary folder, removed with everything in it at the end.
 class ScratchFolder {
@@ -47,19 +44,6 @@ class ScratchFolder {
   std::string path_;
 };
 
-bool IsReadableFile(const fs::path& path) {
-  std::error_code error;
-  if (!fs::is_regular_file(fs::status(path, error))) return false;
-  return std::ifstream(path, std::ios::binary).is_open();
-}
-
-// FCopy copies the .pex without a presence test and every other file only when its text is found
-// as it stands; either way the copy itself needs a readable plain file at the unquoted path.
-GatheredFile Classify(const std::string& text, bool presenceTested) {
-  const bool present = !presenceTested || !FindOnSearchPath(text).empty();
-  return {text, present && IsReadableFile(Unquote(text))};
-}
-
 // The same description, with the package file in the scratch folder: Create_QVI and the Put_pvx
 // it calls then write only there.
 Session SessionInScratch(const Session& session, const std::string& scratch) {
@@ -75,18 +59,18 @@ std::string ReadWholeFile(const std::string& path) {
 }
 
 // The information file as Create_QVI writes it, decoded from Shift_JIS; nothing when it refused.
-bool PrintInfoFile(const Session& session, TerminalUi& ui, std::ostream& out) {
+bool PrintInfoFile(const Session& session, TerminalSink& sink, std::ostream& out) {
   ScratchFolder scratch;
   if (scratch.path().empty()) {
-    ui.ShowError("一時フォルダを作成できませんでした");
+    sink.ShowError("一時フォルダを作成できませんでした");
     return false;
   }
   const Session preview = SessionInScratch(session, scratch.path());
-  const int errorsBefore = ui.ErrorCount();
-  if (!Create_QVI(preview)) return false;
+  const InfoFileResult result = Create_QVI(preview, sink);
+  if (result == InfoFileResult::kRefused) return false;
   out << "情報ファイル " << session.state.InfoPath << " に書く内容:\n"
       << WithTerminalLineBreaks(Cp932ToUtf8(ReadWholeFile(preview.state.InfoPath)));
-  return ui.ErrorCount() == errorsBefore;
+  return result == InfoFileResult::kWritten;
 }
 
 std::vector<std::string> MissingTexts(const std::vector<GatheredFile>& files) {
@@ -129,32 +113,30 @@ void PrintFilesLeft(const std::vector<std::string>& left, std::ostream& out) {
   for (const std::string& name : left) out << "  " << name << "\n";
 }
 
-void ReportMissing(const std::vector<std::string>& missing, TerminalUi& ui) {
+void ReportMissing(const std::vector<std::string>& missing, TerminalSink& sink) {
   if (missing.empty()) return;
   std::string text = "以下のファイルをパッケージフォルダに集められませんでした";
-  for (const std::string& path : missing) text += kCrLf + path;
-  ui.ShowError(text);
+  for (const std::string& path : missing) {
+    text += kLineBreak;
+    text += path;
+  }
+  sink.ShowError(text);
 }
 
 }  // namespace
 
 std::vector<GatheredFile> FilesToGather(const Session& session) {
   std::vector<GatheredFile> files;
-  const PackageInfo& info = session.info;
-  if (!info.Pex.empty()) files.push_back(Classify(info.Pex, false));
-  for (const std::string* text : {&info.Readme, &info.Icon}) {
-    if (!text->empty()) files.push_back(Classify(*text, true));
-  }
-  for (const std::string& row : session.state.ListedNames.Rows()) {
-    if (!row.empty()) files.push_back(Classify(row, true));
+  for (const GatherStep& step : PlanGathering(session)) {
+    files.push_back({step.text, WouldBeGathered(step)});
   }
   return files;
 }
 
-int PreviewPackage(const Session& session, const std::string& archivePath, TerminalUi& ui,
+int PreviewPackage(const Session& session, const std::string& archivePath, TerminalSink& sink,
                    std::ostream& out) {
-  ui.SetExclamationMeaning(ExclamationMeaning::Error);
-  const bool infoWritten = PrintInfoFile(session, ui, out);
+  sink.SetPhase(RunPhase::kMaking);
+  const bool infoWritten = PrintInfoFile(session, sink, out);
   const std::vector<GatheredFile> files = FilesToGather(session);
   PrintFilesToGather(files, session.state, out);
   PrintFilesLeft(FilesLeftInFolder(files, session.state), out);
@@ -162,7 +144,7 @@ int PreviewPackage(const Session& session, const std::string& archivePath, Termi
       << "(--dry-run: 何も書き込んでいません)\n";
   if (!infoWritten) return kExitFailed;
   const std::vector<std::string> missing = MissingTexts(files);
-  ReportMissing(missing, ui);
+  ReportMissing(missing, sink);
   return missing.empty() ? kExitMade : kExitFailed;
 }
 

@@ -5,7 +5,8 @@
 #include <vector>
 
 #include "app/session.h"
-#include "cli/terminal_ui.h"
+#include "cli/terminal_sink.h"
+#include "packaging/gather_plan.h"
 
 namespace parvelox::cli {
 
@@ -15,7 +16,7 @@ struct GatheredFile {
   bool found = false;
 };
 
-// The files FCopy would gather, in its order: the .pex, the description file, the icon, the rows.
+// The files FCopy would gather, in the order of its plan.
 std::vector<GatheredFile> FilesToGather(const Session& session);
 
 // The dry run: writes nothing where the package lives. The real Create_QVI writes the information
@@ -23,7 +24,7 @@ std::vector<GatheredFile> FilesToGather(const Session& session);
 // so what is printed is exactly what a run would write. Prints the information file, the files
 // that would be gathered and those that would be missing, files that the package folder holds
 // already, and the archive's path ("" for none). Returns the status a real run would end with.
-int PreviewPackage(const Session& session, const std::string& archivePath, TerminalUi& ui,
+int PreviewPackage(const Session& session, const std::string& archivePath, TerminalSink& sink,
                    std::ostream& out);
 
 }  // namespace parvelox::cli

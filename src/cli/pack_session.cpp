@@ -1,17 +1,17 @@
 #include "cli/pack_session.h"
 
-#include "cli/pack_paths.h"
+#include "app/package_paths.h"
 #include "profile/package_file.h"
 #include "profile/settings_file.h"
 
 namespace parvelox::cli {
 
-Session OpenPackageSession(const std::string& packagePath) {
+Session OpenPackageSession(const std::string& packagePath, NoticeSink& sink) {
   Session session;
   session.state.LaunchPath = packagePath;
   session.state.SettingsPath = DefaultSettingsPath();
   LoadCreatorInfo(session);
-  LoadPackageFile(session, packagePath);
+  LoadPackageFile(session, packagePath, sink);
   session.state.PackagePath = packagePath;
   DerivePackagePaths(session.state);
   return session;

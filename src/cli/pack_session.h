@@ -4,13 +4,15 @@
 
 #include "app/session.h"
 #include "cli/pack_options.h"
+#include "util/notices.h"
 
 namespace parvelox::cli {
 
 // The session the window has after it was launched with the package file `packagePath` (an
 // absolute path): creator fields from the settings file, the description and rows from the
 // package file, and the derived package folder and information-file paths.
-Session OpenPackageSession(const std::string& packagePath);
+// A duplicate row left out while reading is told to `sink`.
+Session OpenPackageSession(const std::string& packagePath, NoticeSink& sink);
 
 // The creator fields given on the command line take the place of the settings file's.
 void ApplyCreatorOptions(const PackOptions& options, PackageInfo& info);

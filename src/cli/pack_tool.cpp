@@ -9,17 +9,17 @@
 #include "cli/pack_paths.h"
 #include "cli/pack_preview.h"
 #include "cli/pack_session.h"
-#include "cli/terminal_ui.h"
+#include "cli/terminal_sink.h"
+#include "packaging/archive_rules.h"
+#include "util/notices.h"
 
 namespace parvelox::cli {
 namespace {
 
-constexpr const char* kCrLf = "\r\n";
-
 // A package file that cannot be read would load as an empty description; say so instead.
-bool CheckReadable(const std::string& packagePath, TerminalUi& ui) {
+bool CheckReadable(const std::string& packagePath, TerminalSink& sink) {
   if (std::ifstream(packagePath, std::ios::binary).is_open()) return true;
-  ui.ShowError(packagePath + kCrLf + "を読み込めませんでした");
+  sink.ShowError(TwoLines(packagePath, "を読み込めませんでした"));
   return false;
 }
 
@@ -27,27 +27,27 @@ std::string ArchiveToMake(const PackOptions& options, const AppState& state) {
   return options.noArchive ? "" : ArchivePathFor(options.archiveFile, state);
 }
 
-int Run(const PackOptions& options, TerminalUi& ui, std::ostream& out) {
+int Run(const PackOptions& options, TerminalSink& sink, std::ostream& out) {
   const std::string usageProblem = CheckPackageFile(options.packageFile);
   if (!usageProblem.empty()) {
-    ui.ShowError(usageProblem);
+    sink.ShowError(usageProblem);
     return kExitUsage;
   }
   const std::string packagePath = AbsolutePath(options.packageFile);
-  if (!CheckReadable(packagePath, ui)) return kExitFailed;
+  if (!CheckReadable(packagePath, sink)) return kExitFailed;
 
-  Session session = OpenPackageSession(packagePath);
+  Session session = OpenPackageSession(packagePath, sink);
   ApplyCreatorOptions(options, session.info);
   const std::string archivePath = ArchiveToMake(options, session.state);
   if (!options.noArchive) {
     const std::string archiveProblem = CheckArchivePath(archivePath, session.state);
     if (!archiveProblem.empty()) {
-      ui.ShowError(archiveProblem);
+      sink.ShowError(archiveProblem);
       return kExitUsage;
     }
   }
-  if (options.dryRun) return PreviewPackage(session, archivePath, ui, out);
-  return MakePackage(session, archivePath, ui, out);
+  if (options.dryRun) return PreviewPackage(session, archivePath, sink, out);
+  return MakePackage(session, archivePath, sink, out);
 }
 
 }  // namespace
@@ -55,13 +55,13 @@ int Run(const PackOptions& options, TerminalUi& ui, std::ostream& out) {
 int RunPackTool(int argc, const char* const* argv, std::ostream& out, std::ostream& errors) {
   const ParsedCommandLine parsed = ParsePackCommandLine(argc, argv, out, errors);
   if (!parsed.options) return parsed.exitStatus;
-  TerminalUi ui(errors);
+  TerminalSink sink(errors);
   // The core reports its failures itself; anything that still escapes ends the run as a failure
   // with its reason, never as a crash.
   try {
-    return Run(*parsed.options, ui, out);
+    return Run(*parsed.options, sink, out);
   } catch (const std::exception& error) {
-    ui.ShowError(error.what());
+    sink.ShowError(error.what());
     return kExitFailed;
   }
 }

@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "app/package_paths.h"
+#include "packaging/gather_plan.h"
 #include "profile/info_file.h"
 #include "util/file_kinds.h"
 #include "util/path_text.h"
@@ -18,8 +20,6 @@ namespace parvelox {
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr const char* kCrLf = "\r\n";
 
 // Copying a file onto itself would truncate it before reading it.
 bool IsSameFile(const fs::path& source, const fs::path& target) {
@@ -54,68 +54,18 @@ bool CopyThroughTemporary(const fs::path& source, const fs::path& target) {
   return true;
 }
 
-// Collects the texts of the fields and rows whose file did not reach the package folder.
-class Gatherer {
- public:
-  Gatherer(WindowHandle owner, std::string packageDir)
-      : owner_(owner), packageDir_(std::move(packageDir)) {}
-
-  // The .pex is copied without a presence test: a quoted path is found only once unquoted.
-  void CopyAlways(const std::string& text) {
-    if (text.empty()) return;
-    if (!ShellCopy(owner_, text, packageDir_)) missed_.push_back(text);
-  }
-
-  // The presence test looks at the text as it stands, quotes and all.
-  void CopyIfFound(const std::string& text) {
-    if (text.empty()) return;
-    if (FindOnSearchPath(text).empty() || !ShellCopy(owner_, text, packageDir_)) {
-      missed_.push_back(text);
-    }
-  }
-
-  const std::vector<std::string>& Missed() const { return missed_; }
-
- private:
-  WindowHandle owner_;
-  std::string packageDir_;
-  std::vector<std::string> missed_;
-};
-
-void ReportNotGathered(const std::vector<std::string>& missed) {
+void TellNotGathered(const std::vector<std::string>& missed, NoticeSink& sink) {
   std::string text = "以下のファイルをパッケージフォルダに集められませんでした";
-  for (const std::string& path : missed) text += kCrLf + path;
-  MessageBox(text, kIconExclamation);
-}
-
-void ShowCompletion(const AppState& state) {
-  MessageBox(state.InfoPath + kCrLf + "ファイルを作成しました" + kCrLf +
-                 "また、以下のディレクトリ下に必要なファイルを集めました" + kCrLf +
-                 state.PackageDir,
-             kIconInformation);
-}
-
-// Gives the button back however the command ends.
-class ButtonDisabledWhileRunning {
- public:
-  explicit ButtonDisabledWhileRunning(const SetButtonEnabled& setButtonEnabled)
-      : setButtonEnabled_(setButtonEnabled) {
-    if (setButtonEnabled_) setButtonEnabled_(false);
+  for (const std::string& path : missed) {
+    text += kLineBreak;
+    text += path;
   }
-  ~ButtonDisabledWhileRunning() {
-    if (setButtonEnabled_) setButtonEnabled_(true);
-  }
-  ButtonDisabledWhileRunning(const ButtonDisabledWhileRunning&) = delete;
-  ButtonDisabledWhileRunning& operator=(const ButtonDisabledWhileRunning&) = delete;
-
- private:
-  const SetButtonEnabled& setButtonEnabled_;
-};
+  sink.Warn(text);
+}
 
 }  // namespace
 
-bool ShellCopy(WindowHandle /*owner*/, const std::string& source,
-               const std::string& destinationDir) {
+bool ShellCopy(void* /*owner*/, const std::string& source, const std::string& destinationDir) {
   const fs::path from(Unquote(source));
   const fs::path folder(Unquote(destinationDir));
   // Only plain files are gathered: a folder is not one file of the package, and reading a FIFO
@@ -126,28 +76,27 @@ bool ShellCopy(WindowHandle /*owner*/, const std::string& source,
   return CopyThroughTemporary(from, target);
 }
 
-bool FCopy(Session& session, WindowHandle owner) {
-  if (!Create_QVI(session)) return false;
+GatherReport FCopy(Session& session, NoticeSink& sink, void* owner) {
+  GatherReport report;
+  report.info = Create_QVI(session, sink);
+  if (report.info == InfoFileResult::kRefused) return report;
   AppState& state = session.state;
-  state.PackageDir = DirOf(state.PackagePath) + NativeSeparator() + "pkg";
+  state.PackageDir = PackageFolderOf(state.PackagePath);
 
-  // Every copy is tried, in this order, so that a later file of the same name wins.
-  Gatherer gatherer(owner, state.PackageDir);
-  gatherer.CopyAlways(session.info.Pex);
-  gatherer.CopyIfFound(session.info.Readme);
-  gatherer.CopyIfFound(session.info.Icon);
-  const std::vector<std::string> rows = state.ListedNames.Rows();
-  for (const std::string& row : rows) gatherer.CopyIfFound(row);
-
-  if (gatherer.Missed().empty()) return true;
-  ReportNotGathered(gatherer.Missed());
-  return false;
+  // Every copy is tried, in the plan's order, so that a later file of the same name wins.
+  for (const GatherStep& step : PlanGathering(session)) {
+    if (!PassesPresenceTest(step) || !ShellCopy(owner, step.text, state.PackageDir)) {
+      report.missed.push_back(step.text);
+    }
+  }
+  if (!report.missed.empty()) TellNotGathered(report.missed, sink);
+  return report;
 }
 
-void CreateInfoFileCommand(Session& session, WindowHandle owner,
-                           const SetButtonEnabled& setButtonEnabled) {
-  ButtonDisabledWhileRunning disabled(setButtonEnabled);
-  if (FCopy(session, owner)) ShowCompletion(session.state);
+std::string GatheredText(const AppState& state) {
+  return TwoLines(TwoLines(TwoLines(state.InfoPath, "ファイルを作成しました"),
+                           "また、以下のディレクトリ下に必要なファイルを集めました"),
+                  state.PackageDir);
 }
 
 }  // namespace parvelox

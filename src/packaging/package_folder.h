@@ -1,28 +1,38 @@
 #pragma once
 
-#include <functional>
 #include <string>
+#include <vector>
 
 #include "app/session.h"
-#include "ui/ui_services.h"
+#include "profile/info_file.h"
+#include "util/notices.h"
 
 namespace parvelox {
 
-// Enables or disables a command's button; commands disable their button while they run.
-using SetButtonEnabled = std::function<void(bool enabled)>;
-
 // Copies one file into `destinationDir` under its own name, replacing a file of that name without
 // a question. Both paths are unquoted first. A source that is already the destination file is left
-// intact. Returns whether the file is now in the folder.
-bool ShellCopy(WindowHandle owner, const std::string& source, const std::string& destinationDir);
+// intact. Returns whether the file is now in the folder. `owner` is the caller's window, passed
+// through untouched.
+bool ShellCopy(void* owner, const std::string& source, const std::string& destinationDir);
 
-// Has the information file written, then copies the .pex, the description file, the icon and
-// every listed file into the package folder. False when the information file was refused, or when
-// a named file could not be gathered (the author has been shown the list of them).
-bool FCopy(Session& session, WindowHandle owner);
+// What a gathering did.
+struct GatherReport {
+  InfoFileResult info = InfoFileResult::kRefused;
+  std::vector<std::string> missed;  // the texts whose file did not reach the folder, in plan order
 
-// The "qviファイル作成" command.
-void CreateInfoFileCommand(Session& session, WindowHandle owner,
-                           const SetButtonEnabled& setButtonEnabled);
+  // The folder holds every file of the plan; the commands go on with it (a failed profile write
+  // has been told, and does not stop them).
+  bool Gathered() const { return info != InfoFileResult::kRefused && missed.empty(); }
+  // Gathered, and every write succeeded too.
+  bool Complete() const { return info == InfoFileResult::kWritten && missed.empty(); }
+};
+
+// Has the information file written, then copies every file of the gather plan into the package
+// folder. A refusal of the information file is told and nothing is copied; the files that could
+// not be gathered are told in one warning listing them.
+GatherReport FCopy(Session& session, NoticeSink& sink, void* owner);
+
+// The information text of a gathering that succeeded.
+std::string GatheredText(const AppState& state);
 
 }  // namespace parvelox

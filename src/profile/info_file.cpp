@@ -9,7 +9,6 @@
 
 #include "profile/package_file.h"
 #include "profile/profile_access.h"
-#include "ui/ui_services.h"
 #include "util/path_text.h"
 #include "util/system_paths.h"
 
@@ -17,8 +16,6 @@ namespace parvelox {
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr std::string_view kCrLf = "\r\n";
 
 // Blanks count as content: only a field that is exactly "" is missing.
 bool RequiredFieldsFilled(const PackageInfo& info) {
@@ -61,7 +58,7 @@ void WriteInstallSection(const PackageInfo& info, ProfileBatch& infoFile) {
   infoFile.WriteString("INSTALL", "TITLE", info.Title);
   infoFile.WriteString("INSTALL", "VERSION", info.Version);
   infoFile.WriteString("INSTALL", "BIOS", info.Bios);
-  infoFile.WriteString("INSTALL", "MESSAGE", ReplaceAll(info.Message, kCrLf, "$n"));
+  infoFile.WriteString("INSTALL", "MESSAGE", ReplaceAll(info.Message, kLineBreak, "$n"));
   infoFile.WriteString("INSTALL", "README", BareLowerName(info.Readme));
   infoFile.WriteString("INSTALL", "ICON", BareLowerName(info.Icon));
 }
@@ -85,24 +82,24 @@ void WriteCreatorSection(const PackageInfo& info, ProfileBatch& infoFile) {
 
 }  // namespace
 
-bool Create_QVI(const Session& session) {
+InfoFileResult Create_QVI(const Session& session, NoticeSink& sink) {
   const AppState& state = session.state;
   const PackageInfo& info = session.info;
 
   if (!RequiredFieldsFilled(info)) {
-    MessageBox("必須項目で入力されていない場所があります", kIconExclamation);
-    return false;
+    sink.Warn("必須項目で入力されていない場所があります");
+    return InfoFileResult::kRefused;
   }
   if (!EnsurePackageFolder(state.PackageDir)) {
-    MessageBox(state.PackageDir + std::string(kCrLf) + "を作成できませんでした", kIconExclamation);
-    return false;
+    sink.Warn(TwoLines(state.PackageDir, "を作成できませんでした"));
+    return InfoFileResult::kRefused;
   }
   if (!DeleteOldInfoFile(state.InfoPath)) {
-    MessageBox(state.InfoPath + std::string(kCrLf) + "を削除できませんでした", kIconExclamation);
-    return false;
+    sink.Warn(TwoLines(state.InfoPath, "を削除できませんでした"));
+    return InfoFileResult::kRefused;
   }
 
-  Put_pvx(session);
+  const bool packageSaved = Put_pvx(session, sink);
 
   // The old file is gone, so the writes build the new one in write order. They go to disk as one
   // replacement: the archiver and other tools never see a half-written information file, and a
@@ -111,8 +108,8 @@ bool Create_QVI(const Session& session) {
   WriteInstallSection(info, infoFile);
   WriteFilesSection(info, state.ListedNames.Rows(), infoFile);
   WriteCreatorSection(info, infoFile);
-  infoFile.Commit();
-  return true;
+  const bool infoWritten = infoFile.Commit(sink);
+  return packageSaved && infoWritten ? InfoFileResult::kWritten : InfoFileResult::kWriteFailed;
 }
 
 }  // namespace parvelox

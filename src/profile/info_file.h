@@ -1,12 +1,19 @@
 #pragma once
 
 #include "app/session.h"
+#include "util/notices.h"
 
 namespace parvelox {
 
+enum class InfoFileResult {
+  kWritten,      // the package file and the information file are written
+  kWriteFailed,  // the checks passed, but a write failed and was told; the command carries on
+  kRefused,      // a refusal was told; nothing has been changed
+};
+
 // Checks the required fields, makes the package folder, deletes the old information file, saves
-// the package file and writes the information file at InfoPath. False after a refusal, which the
-// author has been told about; nothing has been changed then.
-bool Create_QVI(const Session& session);
+// the package file and writes the information file at InfoPath, telling `sink` each refusal and
+// each failed write.
+InfoFileResult Create_QVI(const Session& session, NoticeSink& sink);
 
 }  // namespace parvelox

@@ -13,7 +13,6 @@ namespace {
 
 constexpr std::string_view kInstall = "INSTALL";
 constexpr std::string_view kFiles = "FILES";
-constexpr std::string_view kLineBreak = "\r\n";
 constexpr std::string_view kStoredLineBreak = "$n";
 
 // The first numbered key holds the first row.
@@ -103,35 +102,36 @@ void ReadInstallSection(PackageInfo& info, const ProfileSnapshot& file) {
   info.Icon = file.ReadString(kInstall, "ICON", "");
 }
 
-void ReadListedRows(AppState& state, std::size_t lastKey, const ProfileSnapshot& file) {
+void ReadListedRows(AppState& state, std::size_t lastKey, const ProfileSnapshot& file,
+                    NoticeSink& sink) {
   for (std::size_t key = kFirstRowKey; key <= lastKey; ++key) {
     const std::string row = file.ReadString(kFiles, std::to_string(key), "");
     // A gap in the numbering is no row: an empty path would only claim the bare name "".
     if (row.empty()) continue;
-    RegisterListedFile(state, row);
+    RegisterListedFile(state, row, sink);
   }
 }
 
 }  // namespace
 
-void Put_pvx(const Session& session) {
+bool Put_pvx(const Session& session, NoticeSink& sink) {
   // The calls go to the file as one replacement: a crash or a full disk part-way through a save
   // must not leave a package file whose [FILES] section has been deleted and not yet rewritten.
   ProfileBatch batch(session.state.PackagePath);
   batch.DeleteSection(kFiles);
   RecordInstallSection(batch, session.info);
   RecordFilesSection(batch, session.info, session.state.ListedNames);
-  batch.Commit();
+  return batch.Commit(sink);
 }
 
-void LoadPackageFile(Session& session, const std::string& path) {
+void LoadPackageFile(Session& session, const std::string& path, NoticeSink& sink) {
   // The file is read once: every value and the line count come from that one reading, so the
   // load sees one version of the file however another program changes it meanwhile.
   const ProfileSnapshot file(path);
   const std::size_t storedN = ParseKeyCount(file.ReadString(kFiles, "N", "0"));
   ReadInstallSection(session.info, file);
   session.info.Pex = file.ReadString(kFiles, "PEX", "");
-  ReadListedRows(session.state, LastRowKey(storedN, file), file);
+  ReadListedRows(session.state, LastRowKey(storedN, file), file, sink);
 }
 
 }  // namespace parvelox

@@ -13,7 +13,7 @@
 
 #include "profile/profile_snapshot.h"
 #include "profile/profile_text.h"
-#include "ui/ui_services.h"
+#include "util/notices.h"
 #include "util/shift_jis.h"
 
 namespace parvelox {
@@ -158,8 +158,9 @@ profile_text::Edit EditOf(const Step& step) {
   return {kind, step.section, step.key, step.value};
 }
 
-void ShowWriteFailure(const std::string& file) {
-  Ui().MessageBox(file + "\r" + kWriteFailedText, kIconExclamation, kButtonsOk);
+// The file's own line break here is a lone CR, as the message has always been written.
+void TellWriteFailure(const std::string& file, NoticeSink& sink) {
+  sink.Warn(file + "\r" + kWriteFailedText);
 }
 
 void NotifyReplaced(const std::string& file) {
@@ -210,17 +211,17 @@ std::string ReadProfileString(std::string_view section, std::string_view key,
   return ProfileSnapshot(file).ReadString(section, key, defaultValue);
 }
 
-void WriteProfileString(std::string_view section, std::string_view key, std::string_view value,
-                        const std::string& file) {
+bool WriteProfileString(std::string_view section, std::string_view key, std::string_view value,
+                        const std::string& file, NoticeSink& sink) {
   ProfileBatch batch(file);
   batch.WriteString(section, key, value);
-  batch.Commit();
+  return batch.Commit(sink);
 }
 
-void DeleteProfileSection(std::string_view section, const std::string& file) {
+bool DeleteProfileSection(std::string_view section, const std::string& file, NoticeSink& sink) {
   ProfileBatch batch(file);
   batch.DeleteSection(section);
-  batch.Commit();
+  return batch.Commit(sink);
 }
 
 ProfileBatch::ProfileBatch(std::string file) : file_(std::move(file)) {}
@@ -234,11 +235,11 @@ void ProfileBatch::DeleteSection(std::string_view section) {
   steps_.push_back({true, ToFileText(section), std::string(), std::string()});
 }
 
-bool ProfileBatch::Commit() {
+bool ProfileBatch::Commit(NoticeSink& sink) {
   if (steps_.empty()) return true;
   const bool written = ApplyStepsToFile(file_, steps_);
   if (!written) {
-    for (std::size_t i = 0; i < steps_.size(); ++i) ShowWriteFailure(file_);
+    for (std::size_t i = 0; i < steps_.size(); ++i) TellWriteFailure(file_, sink);
   }
   steps_.clear();
   return written;

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "util/notices.h"
+
 // The one access layer for INI text ("profile") files. Every call works on the file's current
 // content on disk and leaves it closed. Texts cross this boundary as UTF-8 and are stored in
 // Shift_JIS (CP932). A write changes the one line it must and keeps every other byte; it replaces
@@ -21,13 +23,13 @@ std::string ReadProfileString(std::string_view section, std::string_view key,
 // waited on. ProfileSnapshot reads through it.
 std::optional<std::string> ReadProfileBytes(const std::string& file);
 
-// Sets `key` in `section` to `value`; "" removes the key. A failure shows
-// `file` & CR & "への書き込みに失敗しました" (exclamation, OK) and the file stays as it was.
-void WriteProfileString(std::string_view section, std::string_view key, std::string_view value,
-                        const std::string& file);
+// Sets `key` in `section` to `value`; "" removes the key. A failure tells `sink` the warning
+// `file` & CR & "への書き込みに失敗しました", leaves the file as it was and returns false.
+bool WriteProfileString(std::string_view section, std::string_view key, std::string_view value,
+                        const std::string& file, NoticeSink& sink);
 
 // Removes `section` with all its lines. Failures are told as for WriteProfileString.
-void DeleteProfileSection(std::string_view section, const std::string& file);
+bool DeleteProfileSection(std::string_view section, const std::string& file, NoticeSink& sink);
 
 // A save made of several profile calls that must reach the file as one: the calls are recorded in
 // order and Commit() replays them on the file as it is at that moment and replaces it once, so a
@@ -40,9 +42,9 @@ class ProfileBatch {
   void WriteString(std::string_view section, std::string_view key, std::string_view value);
   void DeleteSection(std::string_view section);
 
-  // Writes the result. On failure the layer's message is shown once per recorded call, as
-  // separate calls would have shown it, and the file stays as it was. Returns success.
-  bool Commit();
+  // Writes the result. On failure the layer's warning is told to `sink` once per recorded call,
+  // as separate calls would have told it, and the file stays as it was. Returns success.
+  bool Commit(NoticeSink& sink);
 
  private:
   struct Step {

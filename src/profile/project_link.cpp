@@ -5,16 +5,14 @@
 
 namespace parvelox {
 
-void ImportProject(Session& session, StartDialogView& dialog, const std::string& path) {
-  session.info.Title = ReadProfileString("PEX", "TITLE", "", path);
-  session.info.Pex = ReadProfileString("PEX", "OUTPUT", "", path);
-  // The proposed package file lies beside the project and takes its base name.
-  dialog.SetFolderAndName(DirOf(path), StripExtension(FileNameOf(path)));
+ProjectInfo ImportProject(const std::string& path) {
+  return {ReadProfileString("PEX", "TITLE", "", path), ReadProfileString("PEX", "OUTPUT", "", path),
+          DirOf(path), StripExtension(FileNameOf(path))};
 }
 
-void LinkProject(const AppState& state) {
+bool LinkProject(const AppState& state, NoticeSink& sink) {
   // LaunchPath keeps the command tail as it came, quotes included; the file is what they enclose.
-  WriteProfileString("Parvelox", "Path", state.PackagePath, Unquote(state.LaunchPath));
+  return WriteProfileString("Parvelox", "Path", state.PackagePath, Unquote(state.LaunchPath), sink);
 }
 
 }  // namespace parvelox

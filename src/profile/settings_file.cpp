@@ -56,30 +56,33 @@ void LoadCreatorInfo(Session& session) {
   session.info.CreatorEmail = ReadProfileString(kCreator, "EMAIL", "", file);
 }
 
-void SaveCreatorInfo(const Session& session) {
+// Each field is its own write, so that one that fails does not keep the others from the file.
+bool SaveCreatorInfo(const Session& session, NoticeSink& sink) {
   const std::string& file = session.state.SettingsPath;
-  WriteProfileString(kCreator, "NAME", session.info.CreatorName, file);
-  WriteProfileString(kCreator, "URL", session.info.CreatorUrl, file);
-  WriteProfileString(kCreator, "EMAIL", session.info.CreatorEmail, file);
-  // Confirmed whatever the writes did: each failed one has shown its own warning already.
-  Ui().MessageBox("製作者情報を保存しました", kIconInformation, kButtonsOk);
+  const bool name = WriteProfileString(kCreator, "NAME", session.info.CreatorName, file, sink);
+  const bool url = WriteProfileString(kCreator, "URL", session.info.CreatorUrl, file, sink);
+  const bool email = WriteProfileString(kCreator, "EMAIL", session.info.CreatorEmail, file, sink);
+  return name && url && email;
 }
 
-void SaveWindowPlacement(WindowHandle window, const std::string& file) {
-  const WindowPlacement placement = Ui().GetWindowPlacement(window);
+bool SaveWindowPlacement(const WindowPlacement& placement, const std::string& file,
+                         NoticeSink& sink) {
+  bool written = true;
   for (const PlacementKey& entry : kPlacementKeys) {
-    WriteProfileString(kWindow, entry.key, std::to_string(placement.*entry.member), file);
+    written &=
+        WriteProfileString(kWindow, entry.key, std::to_string(placement.*entry.member), file, sink);
   }
+  return written;
 }
 
-void RestoreWindowPlacement(WindowHandle window, const std::string& file) {
-  WindowPlacement placement = Ui().GetWindowPlacement(window);
+WindowPlacement LoadWindowPlacement(const WindowPlacement& current, const std::string& file) {
+  WindowPlacement placement = current;
   for (const PlacementKey& entry : kPlacementKeys) {
     std::int32_t& member = placement.*entry.member;
     member = PlacementValueOr(ReadProfileString(kWindow, entry.key, std::to_string(member), file),
                               member);
   }
-  Ui().SetWindowPlacement(window, placement);
+  return placement;
 }
 
 }  // namespace parvelox

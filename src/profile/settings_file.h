@@ -3,7 +3,8 @@
 #include <string>
 
 #include "app/session.h"
-#include "ui/ui_services.h"
+#include "app/window_placement.h"
+#include "util/notices.h"
 
 namespace parvelox {
 
@@ -14,13 +15,13 @@ std::string DefaultSettingsPath();
 
 // Fills the creator fields from section CREATOR of the settings file.
 void LoadCreatorInfo(Session& session);
-// Writes the creator fields and confirms with "製作者情報を保存しました".
-void SaveCreatorInfo(const Session& session);
+// Writes the creator fields; false when a write failed (each failure told to `sink`).
+bool SaveCreatorInfo(const Session& session, NoticeSink& sink);
 
-// Stores the window's placement in section WINDOW of `file`.
-void SaveWindowPlacement(WindowHandle window, const std::string& file);
-// Applies the stored placement (each value missing or unreadable keeps the window's current one)
-// and so shows the window.
-void RestoreWindowPlacement(WindowHandle window, const std::string& file);
+// Stores `placement` in section WINDOW of `file`; false when a write failed.
+bool SaveWindowPlacement(const WindowPlacement& placement, const std::string& file,
+                         NoticeSink& sink);
+// The stored placement; each value missing or unreadable keeps the one of `current`.
+WindowPlacement LoadWindowPlacement(const WindowPlacement& current, const std::string& file);
 
 }  // namespace parvelox

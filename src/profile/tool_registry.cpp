@@ -37,11 +37,13 @@ void InitToolRegistry(AppState& state) {
   state.RegistryPath = AddBackslash(WindowsDir()) + "DAZADAVO.INI";
 }
 
-void RegisterTool(const AppState& state, const std::string& toolName) {
-  WriteProfileString("Ver", toolName,
-                     std::to_string(ToolVersionNumber(kVersionMajor, kVersionMinor)),
-                     state.RegistryPath);
-  WriteProfileString("Path", toolName, RegisteredExecutablePath(), state.RegistryPath);
+bool RegisterTool(const AppState& state, const std::string& toolName, NoticeSink& sink) {
+  const bool version = WriteProfileString(
+      "Ver", toolName, std::to_string(ToolVersionNumber(kVersionMajor, kVersionMinor)),
+      state.RegistryPath, sink);
+  const bool path =
+      WriteProfileString("Path", toolName, RegisteredExecutablePath(), state.RegistryPath, sink);
+  return version && path;
 }
 
 }  // namespace parvelox

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/app_state.h"
+#include "util/notices.h"
 
 namespace parvelox {
 
@@ -12,7 +13,8 @@ int ToolVersionNumber(int major, int minor);
 // Sets RegistryPath: DAZADAVO.INI in WindowsDir().
 void InitToolRegistry(AppState& state);
 
-// Records this tool's version under [Ver] and its executable's path under [Path].
-void RegisterTool(const AppState& state, const std::string& toolName);
+// Records this tool's version under [Ver] and its executable's path under [Path]; false when a
+// write failed (told to `sink`).
+bool RegisterTool(const AppState& state, const std::string& toolName, NoticeSink& sink);
 
 }  // namespace parvelox

@@ -2,8 +2,10 @@
 
 #include "app/listed_files.h"
 #include "build_info.h"
+#include "packaging/archive_rules.h"
+#include "packaging/package_folder.h"
 #include "profile/package_file.h"
-#include "ui/ui_services.h"
+#include "profile/settings_file.h"
 #include "util/path_text.h"
 
 namespace parvelox {
@@ -13,10 +15,9 @@ constexpr const char* kClearQuestion = "リストをクリアします\r\nよろ
 constexpr const char* kDeleteQuestion =
     "選択されたファイルをリストから削除します\r\nよろしいですか？";
 constexpr const char* kSaved = "保存しました";
-
-bool AuthorConfirms(const std::string& question, int buttons) {
-  return Ui().MessageBox(question, kIconQuestion, buttons) == kAnswerOk;
-}
+constexpr const char* kCreatorSaved = "製作者情報を保存しました";
+constexpr char kArchiveFilter[] = "アプリ格納書庫[*.LZH]|*.LZH";
+constexpr char kSaveMode[] = "SAVE";
 
 void RemoveListedRow(AppState& state, std::size_t row) {
   const std::vector<std::string>& rows = state.ListedNames.Rows();
@@ -34,22 +35,60 @@ std::string VersionCaption(std::string_view product, int major, int minor) {
 std::string VersionCaption() { return VersionCaption(kProductName, kVersionMajor, kVersionMinor); }
 
 void ClearListCommand(Session& session) {
-  if (!AuthorConfirms(kClearQuestion, kButtonsOkCancel + kDefaultButton2)) return;
+  if (!Ui().Confirm(kClearQuestion, DefaultButton::kSecond)) return;
   ClearListedFiles(session.state);
 }
 
 void DeleteRowCommand(Session& session, std::optional<std::size_t> selectedRow) {
-  if (!AuthorConfirms(kDeleteQuestion, kButtonsOkCancel)) return;
+  if (!Ui().Confirm(kDeleteQuestion, DefaultButton::kFirst)) return;
   if (selectedRow) RemoveListedRow(session.state, *selectedRow);
 }
 
 void SaveCommand(const Session& session) {
-  Put_pvx(session);
-  Ui().MessageBox(kSaved, kIconInformation, kButtonsOk);
+  Put_pvx(session, Ui());
+  Ui().Inform(kSaved);
+}
+
+void SaveCreatorCommand(const Session& session) {
+  SaveCreatorInfo(session, Ui());
+  Ui().Inform(kCreatorSaved);
+}
+
+void CreateInfoFileCommand(Session& session, WindowHandle owner,
+                           const SetButtonEnabled& setButtonEnabled) {
+  ButtonDisabledWhileRunning disabled(setButtonEnabled);
+  if (FCopy(session, Ui(), owner).Gathered()) Ui().Inform(GatheredText(session.state));
+}
+
+void CreateArchiveCommand(Session& session, WindowHandle owner,
+                          const SetButtonEnabled& setButtonEnabled,
+                          const std::function<void()>& repaint) {
+  ButtonDisabledWhileRunning disabled(setButtonEnabled);
+  const std::string answer =
+      Ui().FileGet(kArchiveFilter, kSaveMode, ProposedArchivePath(session.state));
+  if (repaint) repaint();
+  if (answer.empty()) return;
+  if (!DeleteOldArchive(answer, Ui())) return;
+  if (!FCopy(session, Ui(), owner).Gathered()) return;
+  const ArchiverOutcome outcome = RunArchiver(owner, answer, session.state.PackageDir);
+  if (ArchiveMade(outcome)) {
+    Ui().Inform(ArchiveMadeText(answer));
+  } else {
+    Ui().Warn(ArchiveFailedText(answer, outcome.result));
+  }
+}
+
+void SaveWindowPlacementOf(WindowHandle window, const std::string& settingsPath) {
+  SaveWindowPlacement(Ui().GetWindowPlacement(window), settingsPath, Ui());
+}
+
+void RestoreWindowPlacementOf(WindowHandle window, const std::string& settingsPath) {
+  Ui().SetWindowPlacement(window,
+                          LoadWindowPlacement(Ui().GetWindowPlacement(window), settingsPath));
 }
 
 void DropOnList(Session& session, const std::vector<std::string>& paths) {
-  for (const std::string& path : paths) RegisterListedFile(session.state, path);
+  for (const std::string& path : paths) RegisterListedFile(session.state, path, Ui());
 }
 
 std::optional<std::string> FirstDroppedPath(const std::vector<std::string>& paths) {
@@ -58,11 +97,11 @@ std::optional<std::string> FirstDroppedPath(const std::vector<std::string>& path
 }
 
 std::string DescriptionForEditor(std::string_view message) {
-  return ReplaceAll(ReplaceAll(message, "\r\n", "\n"), "\r", "\n");
+  return ReplaceAll(ReplaceAll(message, kLineBreak, "\n"), "\r", "\n");
 }
 
 std::string DescriptionFromEditor(std::string_view editorText) {
-  return ReplaceAll(DescriptionForEditor(editorText), "\n", "\r\n");
+  return ReplaceAll(DescriptionForEditor(editorText), "\n", kLineBreak);
 }
 
 }  // namespace parvelox

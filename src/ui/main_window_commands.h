@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "app/session.h"
+#include "app/window_placement.h"
+#include "ui/command_guard.h"
+#include "ui/ui_services.h"
 
 // The main window's commands that need no window toolkit: the window calls these with its
 // current selection and dropped paths, so the rules can be exercised without any widget.
@@ -27,6 +30,26 @@ void DeleteRowCommand(Session& session, std::optional<std::size_t> selectedRow);
 // "保存": saves the package file and confirms with "保存しました", also when the save failed
 // (the profile layer has reported a failed write already).
 void SaveCommand(const Session& session);
+
+// "製作者情報の保存": writes the creator fields to the settings file and confirms with
+// "製作者情報を保存しました" whatever the writes did: each failed one has told its own warning.
+void SaveCreatorCommand(const Session& session);
+
+// "qviファイル作成": writes the information file and gathers the package folder, then tells the
+// completion. The button is disabled while it runs.
+void CreateInfoFileCommand(Session& session, WindowHandle owner,
+                           const SetButtonEnabled& setButtonEnabled);
+
+// "アプリ格納書庫作成": asks for the archive's path, deletes an old archive there, gathers the
+// package folder and packs it. `repaint` redraws the main window at once after the dialog.
+void CreateArchiveCommand(Session& session, WindowHandle owner,
+                          const SetButtonEnabled& setButtonEnabled,
+                          const std::function<void()>& repaint);
+
+// The window's unload handling: its placement goes to the settings file.
+void SaveWindowPlacementOf(WindowHandle window, const std::string& settingsPath);
+// Applies the stored placement to the window, and so shows it.
+void RestoreWindowPlacementOf(WindowHandle window, const std::string& settingsPath);
 
 // A drop on the file list: each path, in drop order, is offered to the registry; a refused path
 // has been reported and gets no row, and the remaining paths are still taken.

@@ -9,10 +9,7 @@ namespace {
 bool AcceptNewPackage(AppState& state, const StartDialogEntries& entries) {
   // The texts are tested and stored as they stand: no blanks trimmed, the found path unused.
   if (FindOnSearchPath(entries.folder).empty() || entries.name.empty()) {
-    Ui().MessageBox(
-        "必要な項目が入力されていません\r\n"
-        "又はディレクトリ指定が不正です",
-        kIconExclamation, kButtonsOk);
+    Ui().Warn(TwoLines("必要な項目が入力されていません", "又はディレクトリ指定が不正です"));
     return false;
   }
   state.PackagePath = AddBackslash(entries.folder) + entries.name + ".pvx";
@@ -26,14 +23,13 @@ bool IsPackageOrProjectFile(const std::string& path) {
 
 bool AcceptExistingFile(AppState& state, const StartDialogEntries& entries) {
   if (FindOnSearchPath(entries.existingFile).empty()) {
-    Ui().MessageBox("指定されたファイルが見つかりません", kIconExclamation, kButtonsOk);
+    Ui().Warn("指定されたファイルが見つかりません");
     return false;
   }
   // Any other kind would leave the run without a package file, and its folder would become the
   // root's "pkg".
   if (!IsPackageOrProjectFile(entries.existingFile)) {
-    Ui().MessageBox("パッケージファイル(.pvx)かプロジェクトファイル(.php)を指定して下さい",
-                    kIconExclamation, kButtonsOk);
+    Ui().Warn("パッケージファイル(.pvx)かプロジェクトファイル(.php)を指定して下さい");
     return false;
   }
   state.LaunchPath = entries.existingFile;

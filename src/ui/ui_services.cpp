@@ -5,7 +5,9 @@ namespace {
 
 class SilentUiServices final : public UiServices {
  public:
-  int MessageBox(const std::string&, int, int) override { return kAnswerOk; }
+  Answer MessageBox(const std::string&, MessageIcon, MessageButtons, DefaultButton) override {
+    return Answer::kOk;
+  }
   std::string FileGet(const std::string&, const std::string&, const std::string&) override {
     return {};
   }
@@ -20,6 +22,17 @@ SilentUiServices silentServices;
 UiServices* installed = &silentServices;
 
 }  // namespace
+
+void UiServices::Tell(NoticeKind kind, const std::string& text) {
+  const MessageIcon icon =
+      kind == NoticeKind::kInformation ? MessageIcon::kInformation : MessageIcon::kExclamation;
+  MessageBox(text, icon, MessageButtons::kOk, DefaultButton::kFirst);
+}
+
+bool UiServices::Confirm(const std::string& question, DefaultButton defaultButton) {
+  return MessageBox(question, MessageIcon::kQuestion, MessageButtons::kOkCancel, defaultButton) ==
+         Answer::kOk;
+}
 
 UiServices& Ui() { return *installed; }
 

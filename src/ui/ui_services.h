@@ -1,59 +1,51 @@
 #pragma once
 
-#include <cstdint>
 #include <string>
+
+#include "app/window_placement.h"
+#include "util/notices.h"
 
 namespace parvelox {
 
-// Message box codes, as the tool's messages use them.
-enum MessageIcon : int {
-  kIconQuestion = 32,
-  kIconExclamation = 48,
-  kIconInformation = 64,
+// The message box's icon; the numbers are the codes the tool's messages are written with.
+enum class MessageIcon : int {
+  kQuestion = 32,
+  kExclamation = 48,
+  kInformation = 64,
 };
 
-enum MessageButtons : int {
-  kButtonsOk = 0,
-  kButtonsOkCancel = 1,
-  kDefaultButton2 = 256,  // added to the buttons: the second button is the default
+enum class MessageButtons : int {
+  kOk = 0,
+  kOkCancel = 1,
 };
 
-enum MessageAnswer : int {
-  kAnswerOk = 1,
-  kAnswerCancel = 2,
+// Which button Enter presses; the number is what the code adds to the buttons' code.
+enum class DefaultButton : int {
+  kFirst = 0,
+  kSecond = 256,
+};
+
+enum class Answer : int {
+  kOk = 1,
+  kCancel = 2,
 };
 
 // The front end's own window object (a QWidget* in the Qt front end); the core never looks inside.
 using WindowHandle = void*;
 
-// The ten values the settings file keeps of a window's placement, in pixels.
-struct WindowPlacement {
-  std::int32_t flags = 0;
-  std::int32_t maxX = 0;
-  std::int32_t maxY = 0;
-  std::int32_t minX = 0;
-  std::int32_t minY = 0;
-  std::int32_t normalBottom = 0;
-  std::int32_t normalLeft = 0;
-  std::int32_t normalRight = 0;
-  std::int32_t normalTop = 0;
-  std::int32_t showCmd = 1;  // 1 normal, 2 minimized, 3 maximized
-  friend bool operator==(const WindowPlacement&, const WindowPlacement&) = default;
-};
-
-inline constexpr std::int32_t kShowNormal = 1;
-inline constexpr std::int32_t kShowMinimized = 2;
-inline constexpr std::int32_t kShowMaximized = 3;
-
-// What the core needs of the window system. Texts are UTF-8; lines in a message are separated
-// by CR LF or a lone CR. The front end installs one process-wide implementation.
-class UiServices {
+// The window system, both ways: it shows the notices of the core as message boxes and asks the
+// author questions and paths. Texts are UTF-8; lines in a message are separated by CR LF or a
+// lone CR. Only the window's layers use it; the core below reports to the NoticeSink it is given.
+class UiServices : public NoticeSink {
  public:
-  virtual ~UiServices() = default;
+  // A notice is a box with OK alone: information, or an exclamation for a warning.
+  void Tell(NoticeKind kind, const std::string& text) final;
 
-  // icon: one of MessageIcon; buttons: kButtonsOk or kButtonsOkCancel, plus kDefaultButton2.
-  // Returns kAnswerOk or kAnswerCancel.
-  virtual int MessageBox(const std::string& text, int icon, int buttons) = 0;
+  // Asks with OK and Cancel; true when the author chose OK.
+  bool Confirm(const std::string& question, DefaultButton defaultButton);
+
+  virtual Answer MessageBox(const std::string& text, MessageIcon icon, MessageButtons buttons,
+                            DefaultButton defaultButton) = 0;
 
   // filter: "description|patterns" with patterns separated by ";". iomode "OPEN" in any letter
   // case gives the open form, anything else the save form. Returns the chosen path, or "".
@@ -76,10 +68,5 @@ UiServices& Ui();
 // Installs `services` (not owned) as the process-wide implementation; nullptr restores the silent
 // one. Returns the previous implementation.
 UiServices* InstallUiServices(UiServices* services);
-
-// Shorthand for the most common box: OK alone.
-inline int MessageBox(const std::string& text, int icon) {
-  return Ui().MessageBox(text, icon, kButtonsOk);
-}
 
 }  // namespace parvelox

@@ -17,4 +17,10 @@ inline bool IsFolder(const std::filesystem::path& path) {
   return std::filesystem::is_directory(std::filesystem::status(path, error));
 }
 
+// Something stands at the path itself, a dangling link included.
+inline bool IsAnythingAt(const std::filesystem::path& path) {
+  std::error_code error;
+  return std::filesystem::exists(std::filesystem::symlink_status(path, error));
+}
+
 }  // namespace parvelox

@@ -22,7 +22,7 @@ std::string DuplicateMessage(const std::string& path) {
 // Registers each path in turn, as a drop or a load does, keeping the accepted ones as rows.
 std::vector<bool> RegisterAll(AppState& state, const std::vector<std::string>& paths) {
   std::vector<bool> accepted;
-  for (const std::string& path : paths) accepted.push_back(RegisterListedFile(state, path));
+  for (const std::string& path : paths) accepted.push_back(RegisterListedFile(state, path, Ui()));
   return accepted;
 }
 
@@ -51,8 +51,8 @@ TEST_P(RegisterListedFileTest, KeepsOneRowPerBareName) {
   for (const std::string& path : c.refusals) expectedTexts.push_back(DuplicateMessage(path));
   EXPECT_EQ(ui.Texts(), expectedTexts);
   for (const FakeUi::Message& m : ui.messages) {
-    EXPECT_EQ(m.icon, kIconExclamation);
-    EXPECT_EQ(m.buttons, kButtonsOk);
+    EXPECT_EQ(m.icon, MessageIcon::kExclamation);
+    EXPECT_EQ(m.buttons, MessageButtons::kOk);
   }
   EXPECT_EQ(std::count(accepted.begin(), accepted.end(), true),
             static_cast<std::ptrdiff_t>(c.rows.size()));
@@ -109,7 +109,7 @@ TEST(ListedFilesTest, ForgetFreesTheNameForAnotherFile) {
   RegisterAll(state, {R"(C:\a\readme.txt)", R"(C:\a\other.txt)"});
 
   ForgetListedFile(state, FileNameOf(R"(C:\a\readme.txt)", PathStyle::Windows));
-  EXPECT_TRUE(RegisterListedFile(state, R"(D:\b\README.TXT)"));
+  EXPECT_TRUE(RegisterListedFile(state, R"(D:\b\README.TXT)", ui));
 
   EXPECT_EQ(state.ListedNames.Rows(),
             (std::vector<std::string>{R"(C:\a\other.txt)", R"(D:\b\README.TXT)"}));
@@ -147,7 +147,7 @@ TEST(ListedFilesTest, RemoveRowFreesItsNameAndIgnoresAnIndexPastTheEnd) {
   EXPECT_EQ(state.ListedNames.Rows(), (std::vector<std::string>{"/a/x.txt", "/a/z.txt"}));
   EXPECT_FALSE(state.ListedNames.Contains("Y.TXT"));
   EXPECT_TRUE(state.ListedNames.Contains("Z.TXT"));
-  EXPECT_TRUE(RegisterListedFile(state, "/b/y.txt"));
+  EXPECT_TRUE(RegisterListedFile(state, "/b/y.txt", Ui()));
 }
 
 }  // namespace

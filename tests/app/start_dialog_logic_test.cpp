@@ -65,8 +65,8 @@ TEST_P(AcceptStartDialogTest, WritesOneOutcomeOrTellsWhy) {
   } else {
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].text, c.message);
-    EXPECT_EQ(ui.messages[0].icon, kIconExclamation);
-    EXPECT_EQ(ui.messages[0].buttons, kButtonsOk);
+    EXPECT_EQ(ui.messages[0].icon, MessageIcon::kExclamation);
+    EXPECT_EQ(ui.messages[0].buttons, MessageButtons::kOk);
   }
 }
 

@@ -8,9 +8,10 @@
 #include <vector>
 
 #include "app/session.h"
-#include "app/startup.h"
 #include "profile/settings_file.h"
+#include "ui/main_window_commands.h"
 #include "ui/start_dialog_logic.h"
+#include "ui/startup.h"
 
 // Stand-ins for the two windows of the start-up. The start dialog runs a scripted action at each
 // showing, pressing its buttons through the same logic the real dialog calls.
@@ -27,7 +28,7 @@ class FakeMainWindow final : public MainWindowView {
   }
   void Unload() override {
     if (!loaded) return;
-    SaveWindowPlacement(Handle(), session_.state.SettingsPath);
+    SaveWindowPlacementOf(Handle(), session_.state.SettingsPath);
     loaded = false;
     ++unloads;
   }

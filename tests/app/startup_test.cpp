@@ -1,4 +1,4 @@
-#include "app/startup.h"
+#include "ui/startup.h"
 
 #include <gtest/gtest.h>
 
@@ -331,7 +331,7 @@ TEST_F(StartupTest, TheDialogRefusesAnExistingFileOfAnotherKindAndStaysOpen) {
   ASSERT_EQ(ui.messages.size(), 1u);
   EXPECT_EQ(ui.messages[0].text,
             "パッケージファイル(.pvx)かプロジェクトファイル(.php)を指定して下さい");
-  EXPECT_EQ(ui.messages[0].icon, kIconExclamation);
+  EXPECT_EQ(ui.messages[0].icon, MessageIcon::kExclamation);
   EXPECT_EQ(session.state.LaunchPath, "");
   EXPECT_EQ(session.state.PackagePath, tmp / "game.pvx");
 }

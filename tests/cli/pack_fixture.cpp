@@ -12,6 +12,7 @@
 #include "profile/package_file.h"
 #include "profile/settings_file.h"
 #include "support/fake_ui.h"
+#include "ui/main_window_commands.h"
 #include "util/path_text.h"
 #include "util/shift_jis.h"
 
@@ -133,7 +134,7 @@ std::string PackageFixture::WindowInfoFile() const {
   Session session;
   session.state.SettingsPath = DefaultSettingsPath();
   LoadCreatorInfo(session);
-  LoadPackageFile(session, packageFile);
+  LoadPackageFile(session, packageFile, Ui());
   session.state.PackagePath = packageFile;
   session.state.PackageDir = (folder / "pkg").string();
   session.state.InfoPath = (folder / "pkg" / "game.qvi").string();
@@ -142,7 +143,7 @@ std::string PackageFixture::WindowInfoFile() const {
   CreateInfoFileCommand(session, nullptr, {});
   EXPECT_EQ(ui.messages.size(), 1u);
   if (!ui.messages.empty()) {
-    EXPECT_EQ(ui.messages.front().icon, kIconInformation) << ui.messages.front().text;
+    EXPECT_EQ(ui.messages.front().icon, MessageIcon::kInformation) << ui.messages.front().text;
   }
   return ReadBytes(session.state.InfoPath);
 }

@@ -1,4 +1,5 @@
-#include "packaging/archive_command.h"
+#include "packaging/archive_rules.h"
+#include "ui/main_window_commands.h"
 
 #include <gtest/gtest.h>
 
@@ -146,8 +147,8 @@ TEST(ArchiveCommand, ReplacesTheOldArchiveWithoutAQuestionAndTellsOfSuccess) {
   EXPECT_TRUE(p.oldArchiveExistedAtRepaint) << "and before the old archive is deleted";
   ASSERT_EQ(p.ui.messages.size(), 1U) << "no question before the deletion";
   EXPECT_EQ(p.ui.messages[0].text, Package::Success(archive));
-  EXPECT_EQ(p.ui.messages[0].icon, kIconInformation);
-  EXPECT_EQ(p.ui.messages[0].buttons, kButtonsOk);
+  EXPECT_EQ(p.ui.messages[0].icon, MessageIcon::kInformation);
+  EXPECT_EQ(p.ui.messages[0].buttons, MessageButtons::kOk);
   EXPECT_EQ(p.buttonStates, kDisabledThenEnabled);
   ExpectArchiveHoldsPackageFolder(p, archive);
 }
@@ -163,7 +164,7 @@ TEST(ArchiveCommand, RefusedPackageDeletesTheOldArchiveAndMakesNoNewOne) {
 
   EXPECT_FALSE(fs::exists(archive));
   ASSERT_EQ(p.ui.messages.size(), 1U) << "only the refusal of the information file";
-  EXPECT_EQ(p.ui.messages[0].icon, kIconExclamation);
+  EXPECT_EQ(p.ui.messages[0].icon, MessageIcon::kExclamation);
   EXPECT_EQ(p.ui.messages[0].text.find(archive), std::string::npos);
   EXPECT_EQ(p.buttonStates, kDisabledThenEnabled);
   for (const fs::directory_entry& entry : fs::directory_iterator(p.base))
@@ -182,8 +183,8 @@ TEST(ArchiveCommand, ArchiverFailureIsToldWithItsNumber) {
   ASSERT_EQ(p.ui.messages.size(), 1U);
   EXPECT_EQ(p.ui.messages[0].text,
             archive + "\r\nアプリ格納書庫の作成に失敗しました\r\nエラー番号は 4 です");
-  EXPECT_EQ(p.ui.messages[0].icon, kIconExclamation);
-  EXPECT_EQ(p.ui.messages[0].buttons, kButtonsOk);
+  EXPECT_EQ(p.ui.messages[0].icon, MessageIcon::kExclamation);
+  EXPECT_EQ(p.ui.messages[0].buttons, MessageButtons::kOk);
   EXPECT_EQ(p.buttonStates, kDisabledThenEnabled);
   EXPECT_FALSE(fs::exists(archive));
 }
@@ -211,8 +212,8 @@ TEST(ArchiveCommand, OldArchiveThatCannotBeDeletedStopsTheCommand) {
 
   ASSERT_EQ(p.ui.messages.size(), 1U);
   EXPECT_EQ(p.ui.messages[0].text, archive + "\r\nを削除できませんでした");
-  EXPECT_EQ(p.ui.messages[0].icon, kIconExclamation);
-  EXPECT_EQ(p.ui.messages[0].buttons, kButtonsOk);
+  EXPECT_EQ(p.ui.messages[0].icon, MessageIcon::kExclamation);
+  EXPECT_EQ(p.ui.messages[0].buttons, MessageButtons::kOk);
   EXPECT_EQ(p.buttonStates, kDisabledThenEnabled);
   EXPECT_TRUE(fs::is_directory(archive + "/inside"));
   EXPECT_FALSE(fs::exists(p.session.state.PackageDir)) << "the package folder is not touched";

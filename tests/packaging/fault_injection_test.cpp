@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "app/session.h"
-#include "packaging/archive_command.h"
+#include "packaging/archive_rules.h"
 #include "packaging/extractors.h"
 #include "packaging/lha/unlha.h"
 #include "packaging/package_folder.h"
@@ -29,6 +29,7 @@
 #include "support/fake_ui.h"
 #include "support/forked_child.h"
 #include "support/temp_dir.h"
+#include "ui/main_window_commands.h"
 #include "util/path_text.h"
 #include "util/shift_jis.h"
 
@@ -36,6 +37,7 @@ namespace parvelox {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace lha;  // the archiver under test
 using testing::FakeUi;
 using testing::FileTree;
 using testing::ReadBytes;
@@ -77,7 +79,7 @@ struct Package {
     session.info.CreatorName = "Maker";
     session.info.Pex = Source("game.pex", "pex code");
     EXPECT_TRUE(session.state.ListedNames.Register(Source("stage.dat", std::string(900, 's'))));
-    Put_pvx(session);
+    Put_pvx(session, ui);
     savedPackageFile = ReadBytes(session.state.PackagePath);
   }
 
@@ -131,7 +133,7 @@ TEST(PackagingFaults, APackageFolderThatCannotBeMadeStopsBothCommandsWithOneMess
 
     EXPECT_EQ(p.ui.Texts(),
               std::vector<std::string>{p.session.state.PackageDir + "\r\nを作成できませんでした"});
-    EXPECT_EQ(p.ui.messages[0].icon, kIconExclamation);
+    EXPECT_EQ(p.ui.messages[0].icon, MessageIcon::kExclamation);
     EXPECT_EQ(p.buttonStates, kDisabledThenEnabled);
     EXPECT_EQ(ReadBytes(p.session.state.PackagePath), p.savedPackageFile);
     EXPECT_EQ(ReadBytes(p.session.state.PackageDir), "a file where the folder belongs");
@@ -205,9 +207,9 @@ TEST(PackagingFaults, AFullDiskKeepsTheOldArchiveWhenTheArchiverIsCalledDirectly
   const std::string archive = dir / "game.lzh";
   WriteBytes(archive, "the old archive");
 
-  const testing::ChildReport child = RunInChild(
-      [&](FakeUi& ui) { ui.MessageBox(std::to_string(RunUnlha(archive, dir / "pkg")), 0, 0); },
-      kRoomForAllButTheArchive);
+  const testing::ChildReport child =
+      RunInChild([&](FakeUi& ui) { ui.Inform(std::to_string(RunUnlha(archive, dir / "pkg"))); },
+                 kRoomForAllButTheArchive);
 
   ASSERT_TRUE(child.exitedNormally);
   EXPECT_EQ(child.messages, std::vector<std::string>{std::to_string(kUnlhaCannotWrite)});
@@ -347,7 +349,7 @@ TEST(PackagingFaults, AQuoteInThePackageFoldersPathIsPackedOrToldAndWritesNothin
           testing::ExtractWith(testing::Extractor::kLhasa, archive, p.dir.path() / "out");
       EXPECT_EQ(extraction.tree, testing::ReadTree(p.session.state.PackageDir));
     } else {
-      EXPECT_EQ(p.ui.messages[0].icon, kIconExclamation) << p.ui.Texts()[0];
+      EXPECT_EQ(p.ui.messages[0].icon, MessageIcon::kExclamation) << p.ui.Texts()[0];
     }
   }
 }

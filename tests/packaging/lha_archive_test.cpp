@@ -26,6 +26,7 @@ namespace parvelox {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace lha;  // the archiver under test
 using testing::Extractor;
 using testing::FileTree;
 using testing::ReadBytes;

@@ -1,4 +1,5 @@
 #include "packaging/package_folder.h"
+#include "ui/main_window_commands.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -98,8 +99,8 @@ TEST(PackageFolder, CommandGathersEveryFileAndConfirms) {
   EXPECT_EQ(ReadBytes(p.InPackage("stage2.dat")), "stage 2");
   ASSERT_EQ(ui.messages.size(), 1u);
   EXPECT_EQ(ui.messages[0].text, p.CompletionMessage());
-  EXPECT_EQ(ui.messages[0].icon, kIconInformation);
-  EXPECT_EQ(ui.messages[0].buttons, kButtonsOk);
+  EXPECT_EQ(ui.messages[0].icon, MessageIcon::kInformation);
+  EXPECT_EQ(ui.messages[0].buttons, MessageButtons::kOk);
   EXPECT_EQ(p.buttonStates, kDisabledThenEnabled);
 }
 
@@ -118,7 +119,7 @@ TEST(PackageFolder, CompletionMessageNamesInfoFileFirstAndFolderLast) {
 TEST(PackageFolder, EmptyOptionalFieldsAreNoFault) {
   FakeUi ui;
   Package p;
-  EXPECT_TRUE(FCopy(p.session, kOwner));
+  EXPECT_TRUE(FCopy(p.session, ui, kOwner).Complete());
   EXPECT_EQ(p.PackageContents(), (std::set<std::string>{"game.qvi", "Game.pex"}));
   EXPECT_TRUE(ui.messages.empty());
 }
@@ -157,7 +158,7 @@ TEST(PackageFolder, LaterSameNamedFileWinsInCopyOrder) {
     fill(c.earlier,
          p.Source(std::string(slotNames[c.earlier]) + "/Same.dat", slotNames[c.earlier]));
 
-    ASSERT_TRUE(FCopy(p.session, kOwner));
+    ASSERT_TRUE(FCopy(p.session, ui, kOwner).Complete());
     EXPECT_EQ(ReadBytes(p.InPackage("Same.dat")), slotNames[c.later]);
   }
 }
@@ -167,14 +168,14 @@ TEST(PackageFolder, FolderKeepsEarlierFilesAndSecondRunReplacesWithoutAsking) {
   Package p;
   const std::string firstPex = p.session.info.Pex;
   ASSERT_TRUE(p.session.state.ListedNames.Register(p.Source("data/Old.dat", "old row")));
-  ASSERT_TRUE(FCopy(p.session, kOwner));
+  ASSERT_TRUE(FCopy(p.session, ui, kOwner).Complete());
 
   p.session.info.Pex = p.Source("bin2/Other.pex", "other pex");
   p.session.state.ListedNames.RemoveRow(0);
   WriteBytes(firstPex, "pex, rebuilt");
   p.session.state.ListedNames.Register(firstPex);
-  ASSERT_TRUE(FCopy(p.session, kOwner));
-  ASSERT_TRUE(FCopy(p.session, kOwner));
+  ASSERT_TRUE(FCopy(p.session, ui, kOwner).Complete());
+  ASSERT_TRUE(FCopy(p.session, ui, kOwner).Complete());
 
   EXPECT_EQ(p.PackageContents(),
             (std::set<std::string>{"game.qvi", "Game.pex", "Old.dat", "Other.pex"}));
@@ -189,7 +190,7 @@ TEST(PackageFolder, QuotedPexIsCopiedFromInsideTheQuotes) {
   Package p;
   p.session.info.Pex = "\"" + p.Source("my bin/Quoted.pex", "quoted") + "\"";
 
-  ASSERT_TRUE(FCopy(p.session, kOwner));
+  ASSERT_TRUE(FCopy(p.session, ui, kOwner).Complete());
   EXPECT_EQ(ReadBytes(p.InPackage("Quoted.pex")), "quoted");
   EXPECT_TRUE(ui.messages.empty());
 }
@@ -237,8 +238,8 @@ TEST(PackageFolder, EverythingNotGatheredIsListedInOneMessage) {
   EXPECT_EQ(ui.messages[0].text, kNotGathered + "\r\n" + p.session.info.Pex + "\r\n" +
                                      p.session.info.Readme + "\r\n" + p.session.info.Icon + "\r\n" +
                                      fifo + "\r\n" + blocked + "\r\n" + folderRow);
-  EXPECT_EQ(ui.messages[0].icon, kIconExclamation);
-  EXPECT_EQ(ui.messages[0].buttons, kButtonsOk);
+  EXPECT_EQ(ui.messages[0].icon, MessageIcon::kExclamation);
+  EXPECT_EQ(ui.messages[0].buttons, MessageButtons::kOk);
   EXPECT_EQ(p.buttonStates, kDisabledThenEnabled);
   // The information file and the copy that worked stay; no half-made file is left behind.
   EXPECT_EQ(p.PackageContents(), (std::set<std::string>{"game.qvi", "Blocked.dat", "Good.dat"}));
@@ -249,7 +250,7 @@ TEST(PackageFolder, FCopyReportsWhatWasNotGathered) {
   FakeUi ui;
   Package p;
   p.session.info.Readme = p.dir / "doc/Missing.txt";
-  EXPECT_FALSE(FCopy(p.session, kOwner));
+  EXPECT_FALSE(FCopy(p.session, ui, kOwner).Gathered());
   EXPECT_EQ(ui.Texts(), std::vector<std::string>{kNotGathered + "\r\n" + p.session.info.Readme});
 }
 

@@ -23,7 +23,6 @@
 #include <vector>
 
 #include "app/session.h"
-#include "app/startup.h"
 #include "profile/info_file.h"
 #include "profile/package_file.h"
 #include "profile/profile_access.h"
@@ -34,6 +33,8 @@
 #include "support/forked_child.h"
 #include "support/package_checks.h"
 #include "support/temp_dir.h"
+#include "ui/main_window_commands.h"
+#include "ui/startup.h"
 #include "util/path_text.h"
 #include "util/shift_jis.h"
 
@@ -148,7 +149,7 @@ std::string PlaceProject(const TempDir& dir) {
 std::vector<WriterCase> WriterCases() {
   return {
       {"package file saved", PlacePackage,
-       [](const std::string& file) { Put_pvx(Described(file)); },
+       [](const std::string& file) { Put_pvx(Described(file), Ui()); },
        [](const std::string& file) {
          return Repeated(WriteFailed(file), SaveCalls(Described(file)));
        }},
@@ -156,7 +157,7 @@ std::vector<WriterCase> WriterCases() {
        [](const std::string& file) {
          Session session = Described("/unused/game.pvx");
          session.state.SettingsPath = file;
-         SaveCreatorInfo(session);
+         SaveCreatorCommand(session);
        },
        [](const std::string& file) {
          return Joined(Repeated(WriteFailed(file), 3), {kSavedCreator});
@@ -165,7 +166,7 @@ std::vector<WriterCase> WriterCases() {
        [](const std::string& file) {
          AppState state;
          state.RegistryPath = file;
-         RegisterTool(state, "Parvelox");
+         RegisterTool(state, "Parvelox", Ui());
        },
        [](const std::string& file) { return Repeated(WriteFailed(file), 2); }},
       {"project linked", PlaceProject,
@@ -173,7 +174,7 @@ std::vector<WriterCase> WriterCases() {
          AppState state;
          state.LaunchPath = file;
          state.PackagePath = DirOf(file) + "/game.pvx";
-         LinkProject(state);
+         LinkProject(state, Ui());
        },
        [](const std::string& file) { return Repeated(WriteFailed(file), 1); }},
   };
@@ -193,7 +194,8 @@ TEST(FaultInjection, ReadOnlyFilesAreToldOncePerWriteAndStayAsTheyWere) {
 
     EXPECT_EQ(ui.Texts(), c.expectedMessages(file));
     for (const FakeUi::Message& message : ui.messages)
-      EXPECT_EQ(message.icon, message.text == kSavedCreator ? kIconInformation : kIconExclamation);
+      EXPECT_EQ(message.icon, message.text == kSavedCreator ? MessageIcon::kInformation
+                                                            : MessageIcon::kExclamation);
     EXPECT_EQ(ReadBytes(file), before);
     EXPECT_EQ(fs::status(file).permissions(),
               fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
@@ -211,7 +213,7 @@ TEST(FaultInjection, AReadOnlyInformationFileIsNeitherDeletedNorReplaced) {
   WriteBytes(session.state.InfoPath, "[INSTALL]\r\nTITLE=edited by hand\r\n");
   fs::permissions(session.state.InfoPath, fs::perms::owner_read | fs::perms::group_read);
 
-  EXPECT_FALSE(Create_QVI(session));
+  EXPECT_EQ(Create_QVI(session, ui), InfoFileResult::kRefused);
 
   EXPECT_EQ(ui.Texts(),
             std::vector<std::string>{session.state.InfoPath + "\r\nを削除できませんでした"});
@@ -258,7 +260,7 @@ TEST(FaultInjection, SettingsFolderThatVanishesAfterTheFirstWriteFailsTheRestAlo
   session.state.SettingsPath = folder + "/parvelox.ini";
   AfterFirstWrite vanish([&](const std::string&) { fs::remove_all(folder); });
 
-  SaveCreatorInfo(session);
+  SaveCreatorCommand(session);
 
   EXPECT_EQ(ui.Texts(),
             Joined(Repeated(WriteFailed(session.state.SettingsPath), 2), {kSavedCreator}));
@@ -274,7 +276,8 @@ TEST(FaultInjection, PackageFolderThatVanishesAfterTheSaveFailsEveryInformationW
       EXPECT_EQ(file, session.state.PackagePath) << "the package file is saved first";
       fs::remove_all(session.state.PackageDir);
     });
-    EXPECT_TRUE(Create_QVI(session)) << "failed writes are told, the command carries on";
+    EXPECT_EQ(Create_QVI(session, ui), InfoFileResult::kWriteFailed)
+        << "failed writes are told, the command carries on";
   }
 
   EXPECT_EQ(ui.Texts(), Repeated(WriteFailed(session.state.InfoPath), InfoFileWrites(session)));
@@ -282,7 +285,8 @@ TEST(FaultInjection, PackageFolderThatVanishesAfterTheSaveFailsEveryInformationW
   ExpectSameDescription(Loaded(session.state.PackagePath), session);
 
   ui.messages.clear();
-  EXPECT_TRUE(Create_QVI(session)) << "the next run makes the folder again";
+  EXPECT_EQ(Create_QVI(session, ui), InfoFileResult::kWritten)
+      << "the next run makes the folder again";
   EXPECT_TRUE(ui.messages.empty());
   EXPECT_TRUE(fs::is_regular_file(session.state.InfoPath));
 }
@@ -318,7 +322,8 @@ TEST(FaultInjection, AFullDiskDuringTheInformationFileKeepsThePackageFile) {
   fs::create_directories(session.state.PackageDir);
   WriteBytes(session.state.InfoPath, "[INSTALL]\r\nTITLE=old\r\n");
 
-  const testing::ChildReport child = RunInChild([&](FakeUi&) { Create_QVI(session); }, kFullDisk);
+  const testing::ChildReport child =
+      RunInChild([&](FakeUi&) { Create_QVI(session, Ui()); }, kFullDisk);
 
   ASSERT_TRUE(child.exitedNormally);
   EXPECT_EQ(child.messages,
@@ -339,9 +344,9 @@ TEST(FaultInjection, ASaveKilledAnywhereLeavesOneWholeVersion) {
   const Session a = Described(file, 1, "short");
   const Session b = Described(file, 60, std::string(200, 'B'));
   FakeUi ui;
-  Put_pvx(b);
+  Put_pvx(b, ui);
   const std::string bytesB = ReadBytes(file);
-  Put_pvx(a);
+  Put_pvx(a, ui);
   const std::string bytesA = ReadBytes(file);
   ASSERT_NE(bytesA, bytesB);
 
@@ -355,8 +360,8 @@ TEST(FaultInjection, ASaveKilledAnywhereLeavesOneWholeVersion) {
     ASSERT_GE(child, 0);
     if (child == 0) {
       for (;;) {
-        Put_pvx(b);
-        Put_pvx(a);
+        Put_pvx(b, ui);
+        Put_pvx(a, ui);
       }
     }
     usleep(static_cast<useconds_t>(delayMicroseconds(random)));
@@ -392,7 +397,7 @@ TEST(FaultInjection, AnotherToolRegisteringBetweenOurTwoWritesKeepsItsKeys) {
     WriteBytes(file, bytes);
   });
 
-  RegisterTool(state, "Parvelox");
+  RegisterTool(state, "Parvelox", ui);
 
   EXPECT_TRUE(ui.messages.empty());
   EXPECT_EQ(ReadProfileString("Ver", "Dazzle", "", state.RegistryPath), "120");
@@ -408,7 +413,7 @@ TEST(FaultInjection, ChangesBetweenTwoSavesOfThePackageFileSurvive) {
   TempDir dir;
   FakeUi ui;
   Session session = Described(dir / "game.pvx", 3);
-  Put_pvx(session);
+  Put_pvx(session, ui);
   // Another program adds a section, a key of its own to [INSTALL] and a comment.
   std::string bytes = ReadBytes(session.state.PackagePath);
   bytes.insert(bytes.find("[FILES]"), "EDITOR=vi\r\n; edited\r\n");
@@ -417,7 +422,7 @@ TEST(FaultInjection, ChangesBetweenTwoSavesOfThePackageFileSurvive) {
 
   session.info.Title = "新しい題名";
   session.state.ListedNames.RemoveRow(0);
-  Put_pvx(session);
+  Put_pvx(session, ui);
 
   EXPECT_TRUE(ui.messages.empty());
   ExpectSameDescription(Loaded(session.state.PackagePath), session);
@@ -443,14 +448,14 @@ TEST(FaultInjection, ACreatorChangedDuringThePlacementSaveSurvives) {
   WindowHandle window = &writes;
   ui.placements[window] = WindowPlacement{0, -1, -2, 3, 4, 500, 10, 700, 20, kShowMaximized};
 
-  SaveWindowPlacement(window, file);
+  SaveWindowPlacementOf(window, file);
   SetProfileWriteObserver(nullptr);
   betweenWrites = nullptr;
 
   EXPECT_EQ(writes, 10);
   EXPECT_EQ(ReadProfileString("CREATOR", "NAME", "", file), "New");
   ui.placements[window] = {};
-  RestoreWindowPlacement(window, file);
+  RestoreWindowPlacementOf(window, file);
   EXPECT_EQ(ui.placements[window],
             (WindowPlacement{0, -1, -2, 3, 4, 500, 10, 700, 20, kShowMaximized}));
 }
@@ -516,7 +521,7 @@ TEST(FaultInjection, HostileContentLoadsWithinTheRulesAndASaveKeepsWhatItDoesNot
     EXPECT_EQ(ReadBytes(file), c.content) << "loading writes nothing";
 
     const Session saved = Described(file, 2);
-    Put_pvx(saved);
+    Put_pvx(saved, ui);
     ExpectSameDescription(Loaded(file), saved);
     EXPECT_NE(ReadBytes(file).find(c.mustSurviveASave), std::string::npos);
     EXPECT_TRUE(ui.messages.empty());
@@ -536,13 +541,13 @@ TEST(FaultInjection, AHundredThousandRowsAreReadAndEditedLineExactly) {
 
   EXPECT_EQ(ReadProfileString("FILES", "100001", "", file), "/data/file100001.dat");
   EXPECT_EQ(ReadProfileString("OTHER", "K", "", file), "kept");
-  WriteProfileString("FILES", "50000", "/changed.dat", file);
+  WriteProfileString("FILES", "50000", "/changed.dat", file, ui);
   std::string expected = content;
   const std::string old = "50000=/data/file50000.dat";
   expected.replace(expected.find(old), old.size(), "50000=/changed.dat");
   EXPECT_EQ(ReadBytes(file), expected);
 
-  DeleteProfileSection("FILES", file);
+  DeleteProfileSection("FILES", file, ui);
   EXPECT_EQ(ReadBytes(file), "[INSTALL]\r\nTITLE=Many\r\n[OTHER]\r\nK=kept\r\n");
   EXPECT_TRUE(ui.messages.empty());
 }
@@ -575,7 +580,7 @@ TEST(FaultInjection, APackageFileThatIsNoFileLoadsEmptyWithoutHanging) {
       void HideExistingOption() override {}
       DialogOutcome ShowModal() override { return DialogOutcome::Ok; }
     } dialog;
-    ImportProject(imported, dialog, path);
+    ApplyProject(ImportProject(path), imported, dialog);
     EXPECT_EQ(imported.info.Title, "");
 
     Session settings;
@@ -619,14 +624,14 @@ TEST(FaultInjection, WritingToAPathThatIsNoFileFailsAndReplacesNothing) {
     SCOPED_TRACE(target.path);
     FakeUi ui;
     const Session session = Described(target.path);
-    Put_pvx(session);
+    Put_pvx(session, ui);
     EXPECT_EQ(ui.Texts(), Repeated(WriteFailed(target.path), SaveCalls(session)));
     EXPECT_EQ(fs::symlink_status(target.path).type(), target.type);
 
     ui.messages.clear();
     AppState state;
     state.RegistryPath = target.path;
-    RegisterTool(state, "Parvelox");
+    RegisterTool(state, "Parvelox", ui);
     EXPECT_EQ(ui.Texts(), Repeated(WriteFailed(target.path), 2));
     EXPECT_EQ(fs::symlink_status(target.path).type(), target.type);
   }
@@ -655,7 +660,7 @@ TEST(FaultInjection, UnusualNamesAreSavedAsShiftJisCanHoldThem) {
   ASSERT_TRUE(saved.state.ListedNames.Register("/src/😀.dat"));
   ASSERT_TRUE(saved.state.ListedNames.Register("/src/🎮.dat"));
 
-  Put_pvx(saved);
+  Put_pvx(saved, ui);
   ASSERT_TRUE(ui.messages.empty());
   const Session loaded = Loaded(saved.state.PackagePath);
 

@@ -63,7 +63,7 @@ TEST(InfoFile, StarHunterExampleMatchesTheFixtureByteForByte) {
   ASSERT_TRUE(session.state.ListedNames.Register(source + "/Data/STAGE1.DAT"));
   ASSERT_TRUE(session.state.ListedNames.Register(source + "/Data/stage2.dat"));
 
-  ASSERT_TRUE(Create_QVI(session));
+  ASSERT_EQ(Create_QVI(session, ui), InfoFileResult::kWritten);
 
   EXPECT_EQ(session.state.InfoPath, dir / "pkg/StarHunter.qvi");
   EXPECT_EQ(ReadBytes(session.state.InfoPath), ReadBytes(FixturePath("info/star_hunter.qvi")));
@@ -127,7 +127,7 @@ TEST(InfoFile, ContentRulesGiveTheWholeFile) {
     Session session = MinimalSession(dir);
     c.edit(session, dir);
 
-    ASSERT_TRUE(Create_QVI(session));
+    ASSERT_EQ(Create_QVI(session, ui), InfoFileResult::kWritten);
     EXPECT_EQ(ReadBytes(session.state.InfoPath), InfoBytes(c.expected));
     EXPECT_TRUE(ui.messages.empty());
   }
@@ -140,7 +140,7 @@ TEST(InfoFile, NamedFilesNeedNotExist) {
   session.info.Readme = dir / "nowhere/ReadMe.txt";
   session.state.ListedNames.Register(dir / "nowhere/Stage.dat");
 
-  ASSERT_TRUE(Create_QVI(session));
+  ASSERT_EQ(Create_QVI(session, ui), InfoFileResult::kWritten);
   EXPECT_EQ(ReadBytes(session.state.InfoPath),
             InfoBytes("[INSTALL]\r\nTITLE=Game\r\nVERSION=1.00\r\nREADME=readme.txt\r\n"
                       "[FILES]\r\nN=2\r\nPEX=game.pex\r\n2=stage.dat\r\n"
@@ -165,11 +165,11 @@ TEST(InfoFile, EachEmptyRequiredFieldRefusesAndChangesNothing) {
 
     {  // without a package folder: none is made
       FakeUi ui;
-      EXPECT_FALSE(Create_QVI(session));
+      EXPECT_EQ(Create_QVI(session, ui), InfoFileResult::kRefused);
       ASSERT_EQ(ui.messages.size(), 1u);
       EXPECT_EQ(ui.messages[0].text, kRequiredMissing);
-      EXPECT_EQ(ui.messages[0].icon, kIconExclamation);
-      EXPECT_EQ(ui.messages[0].buttons, kButtonsOk);
+      EXPECT_EQ(ui.messages[0].icon, MessageIcon::kExclamation);
+      EXPECT_EQ(ui.messages[0].buttons, MessageButtons::kOk);
       EXPECT_FALSE(fs::exists(session.state.PackageDir));
       EXPECT_FALSE(fs::exists(session.state.PackagePath));
     }
@@ -177,7 +177,7 @@ TEST(InfoFile, EachEmptyRequiredFieldRefusesAndChangesNothing) {
       FakeUi ui;
       fs::create_directory(session.state.PackageDir);
       WriteBytes(session.state.InfoPath, "[INSTALL]\r\nTITLE=Earlier\r\n");
-      EXPECT_FALSE(Create_QVI(session));
+      EXPECT_EQ(Create_QVI(session, ui), InfoFileResult::kRefused);
       EXPECT_EQ(ui.Texts(), std::vector<std::string>{kRequiredMissing});
       EXPECT_EQ(ReadBytes(session.state.InfoPath), "[INSTALL]\r\nTITLE=Earlier\r\n");
       EXPECT_FALSE(fs::exists(session.state.PackagePath));
@@ -196,7 +196,7 @@ TEST(InfoFile, RemovedRowsAndEmptiedFieldsLeaveNoStaleKey) {
   for (const char* name : {"One.dat", "Two.dat", "Three.dat", "Four.dat"}) {
     ASSERT_TRUE(session.state.ListedNames.Register(dir / name));
   }
-  ASSERT_TRUE(Create_QVI(session));
+  ASSERT_EQ(Create_QVI(session, ui), InfoFileResult::kWritten);
   const std::string earlierFile = session.state.PackageDir + "/Earlier.dat";
   WriteBytes(earlierFile, "from an earlier run");
 
@@ -205,7 +205,7 @@ TEST(InfoFile, RemovedRowsAndEmptiedFieldsLeaveNoStaleKey) {
   session.info.Bios = "";
   session.info.Icon = "";
   session.info.CreatorUrl = "";
-  ASSERT_TRUE(Create_QVI(session));
+  ASSERT_EQ(Create_QVI(session, ui), InfoFileResult::kWritten);
 
   EXPECT_EQ(ReadBytes(session.state.InfoPath),
             InfoBytes("[INSTALL]\r\nTITLE=Game\r\nVERSION=1.00\r\nMESSAGE=Hello\r\n"
@@ -229,11 +229,11 @@ TEST(InfoFile, PackageFolderThatCannotBeMadeRefusesBeforeAnythingIsWritten) {
     PlacePackageFile(session, c.parentExists ? dir / "game.pvx" : dir / "missing/game.pvx");
     if (c.parentExists) WriteBytes(session.state.PackageDir, "not a folder");
 
-    EXPECT_FALSE(Create_QVI(session));
+    EXPECT_EQ(Create_QVI(session, ui), InfoFileResult::kRefused);
     EXPECT_EQ(ui.Texts(),
               std::vector<std::string>{session.state.PackageDir + "\r\nを作成できませんでした"});
     ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_EQ(ui.messages[0].icon, kIconExclamation);
+    EXPECT_EQ(ui.messages[0].icon, MessageIcon::kExclamation);
     EXPECT_FALSE(fs::exists(session.state.PackagePath));
     if (c.parentExists) {
       EXPECT_EQ(ReadBytes(session.state.PackageDir), "not a folder");
@@ -248,10 +248,10 @@ TEST(InfoFile, OldInformationFileThatCannotBeDeletedRefuses) {
   fs::create_directories(session.state.InfoPath);  // a folder by that name, with a file inside
   WriteBytes(session.state.InfoPath + "/keep.txt", "kept");
 
-  EXPECT_FALSE(Create_QVI(session));
+  EXPECT_EQ(Create_QVI(session, ui), InfoFileResult::kRefused);
   ASSERT_EQ(ui.Texts(),
             std::vector<std::string>{session.state.InfoPath + "\r\nを削除できませんでした"});
-  EXPECT_EQ(ui.messages[0].icon, kIconExclamation);
+  EXPECT_EQ(ui.messages[0].icon, MessageIcon::kExclamation);
   EXPECT_EQ(ReadBytes(session.state.InfoPath + "/keep.txt"), "kept");
   EXPECT_FALSE(fs::exists(session.state.PackagePath));
 }

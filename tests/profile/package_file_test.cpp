@@ -46,7 +46,7 @@ TEST(PackageFileTest, SavesAWholeDescriptionAndLoadsItBack) {
   FakeUi ui;
   const Session saved = FullDescription(tmp / "star.pvx");
 
-  Put_pvx(saved);
+  Put_pvx(saved, ui);
 
   EXPECT_EQ(ReadBytes(tmp / "star.pvx"), ReadBytes(FixturePath("profile/package_file/full.pvx")));
   const Session loaded = Loaded(tmp / "star.pvx");
@@ -62,7 +62,7 @@ TEST(PackageFileTest, EmptyFieldsAndAnEmptyListLeaveNoKeys) {
   saved.info.Title = "Game";
   saved.info.Pex = "/dev/game.pex";
 
-  Put_pvx(saved);
+  Put_pvx(saved, Ui());
 
   EXPECT_EQ(ReadBytes(tmp / "bare.pvx"),
             "[INSTALL]\r\nTITLE=Game\r\n[FILES]\r\nPEX=/dev/game.pex\r\nN=1\r\n");
@@ -89,7 +89,7 @@ TEST(PackageFileTest, DescriptionLinesTravelAsDollarN) {
     Session saved;
     saved.state.PackagePath = tmp / "m.pvx";
     saved.info.Message = c.typed;
-    Put_pvx(saved);
+    Put_pvx(saved, Ui());
     EXPECT_EQ(ReadBytes(tmp / "m.pvx"),
               "[INSTALL]\r\nMESSAGE=" + Utf8ToCp932(c.stored) + "\r\n[FILES]\r\nN=1\r\n");
     EXPECT_EQ(Loaded(tmp / "m.pvx").info.Message, c.readBack) << c.typed;
@@ -119,7 +119,7 @@ TEST(PackageFileTest, ALongDescriptionComesBackCutTo255Bytes) {
     Session saved;
     saved.state.PackagePath = tmp / "long.pvx";
     saved.info.Message = c.typed;
-    Put_pvx(saved);
+    Put_pvx(saved, Ui());
     EXPECT_EQ(Loaded(tmp / "long.pvx").info.Message, c.readBack);
   }
 }
@@ -130,10 +130,10 @@ TEST(PackageFileTest, ThreeRowsThenTwoLeaveKeysTwoAndThree) {
   s.state.PackagePath = tmp / "rows.pvx";
   for (const char* row : {"/a/one.txt", "/a/two.txt", "/a/three.txt"})
     s.state.ListedNames.Register(row);
-  Put_pvx(s);
+  Put_pvx(s, Ui());
 
   s.state.ListedNames.Forget("two.txt");
-  Put_pvx(s);
+  Put_pvx(s, Ui());
 
   EXPECT_EQ(ReadBytes(tmp / "rows.pvx"), "[FILES]\r\nN=3\r\n2=/a/one.txt\r\n3=/a/three.txt\r\n");
   EXPECT_EQ(Loaded(tmp / "rows.pvx").state.ListedNames.Rows(),
@@ -155,7 +155,7 @@ TEST(PackageFileTest, SavingOverAFileKeepsWhatOtherProgramsAdded) {
   s.state.ListedNames.Register("/work/star/a.dat");
   s.state.ListedNames.Register("/work/star/c.dat");
 
-  Put_pvx(s);
+  Put_pvx(s, Ui());
 
   EXPECT_EQ(ReadBytes(tmp / "star.pvx"),
             ReadBytes(FixturePath("profile/package_file/foreign_saved.pvx")));
@@ -180,7 +180,7 @@ TEST(PackageFileTest, ASaveReachesTheFileAsOneReplacement) {
   replacedContents.clear();
   SetProfileWriteObserver(&RecordReplacement);
 
-  Put_pvx(s);
+  Put_pvx(s, Ui());
 
   SetProfileWriteObserver(nullptr);
   ASSERT_EQ(replacedFiles, std::vector<std::string>{tmp / "star.pvx"});
@@ -194,7 +194,7 @@ TEST(PackageFileTest, ASaveIntoAMissingFolderTellsEachCallAndCreatesNothing) {
   FakeUi ui;
   const Session s = FullDescription(tmp / "missing/star.pvx");
 
-  Put_pvx(s);
+  Put_pvx(s, ui);
 
   // One delete, six keys of [INSTALL], PEX, N and three rows.
   const std::string failure = tmp / "missing/star.pvx" + "\rへの書き込みに失敗しました";
@@ -213,8 +213,8 @@ TEST(PackageFileTest, DuplicateNamesAreRefusedOnLoadWithTheRegistrysMessage) {
   ASSERT_EQ(ui.messages.size(), 1u);
   EXPECT_EQ(ui.messages[0].text,
             "/b/X.TXT\r\nは同名のファイルが既に登録されているので除外しました");
-  EXPECT_EQ(ui.messages[0].icon, kIconExclamation);
-  EXPECT_EQ(ui.messages[0].buttons, kButtonsOk);
+  EXPECT_EQ(ui.messages[0].icon, MessageIcon::kExclamation);
+  EXPECT_EQ(ui.messages[0].buttons, MessageButtons::kOk);
 }
 
 // N as stored by hand or by damage. The rows on offer are keys 2, 3 and 5; key 4 is empty.

@@ -72,11 +72,11 @@ struct EditCase {
 };
 
 Call Write(std::string section, std::string key, std::string value) {
-  return [=](const std::string& file) { WriteProfileString(section, key, value, file); };
+  return [=](const std::string& file) { WriteProfileString(section, key, value, file, Ui()); };
 }
 
 Call DeleteSection(std::string section) {
-  return [=](const std::string& file) { DeleteProfileSection(section, file); };
+  return [=](const std::string& file) { DeleteProfileSection(section, file, Ui()); };
 }
 
 void ExpectEdits(const std::string& file, FakeUi& ui, const std::vector<EditCase>& cases) {
@@ -200,15 +200,15 @@ TEST_F(ProfileAccess, WritesFollowTheLineRules) {
           {"a deleted and rewritten section comes back at the end",
            "[FILES]\r\nN=1\r\n[INSTALL]\r\nTITLE=G\r\n",
            [](const std::string& f) {
-             DeleteProfileSection("FILES", f);
-             WriteProfileString("FILES", "N", "2", f);
+             DeleteProfileSection("FILES", f, Ui());
+             WriteProfileString("FILES", "N", "2", f, Ui());
            },
            "[INSTALL]\r\nTITLE=G\r\n[FILES]\r\nN=2\r\n"},
           {"a removed key written again comes back at the end of its section",
            "[S]\r\na=1\r\nb=2\r\n[T]\r\n",
            [](const std::string& f) {
-             WriteProfileString("S", "a", "", f);
-             WriteProfileString("S", "a", "3", f);
+             WriteProfileString("S", "a", "", f, Ui());
+             WriteProfileString("S", "a", "3", f, Ui());
            },
            "[S]\r\nb=2\r\na=3\r\n[T]\r\n"},
       });
@@ -233,31 +233,31 @@ TEST_F(ProfileAccess, LineBreaksInTextsAreWrittenAsBlanks) {
 }
 
 TEST_F(ProfileAccess, CharactersShiftJisLacksAreWrittenAsQuestionMarks) {
-  WriteProfileString("S", "k", "é😀表", file);
+  WriteProfileString("S", "k", "é😀表", file, ui);
   EXPECT_EQ(ReadBytes(file), "[S]\r\nk=??\x95\x5C\r\n");
 }
 
 TEST_F(ProfileAccess, ANulEndsTheCallersText) {
-  WriteProfileString("S", "k", std::string("ab\0cd", 5), file);
+  WriteProfileString("S", "k", std::string("ab\0cd", 5), file, ui);
   EXPECT_EQ(ReadBytes(file), "[S]\r\nk=ab\r\n");
 }
 
 // --- The sequences the file formats rely on ---------------------------------------------------
 
 TEST_F(ProfileAccess, ANewFileWrittenKeyByKeyKeepsWriteOrder) {
-  WriteProfileString("INSTALL", "TITLE", "Game", file);
+  WriteProfileString("INSTALL", "TITLE", "Game", file, ui);
   EXPECT_EQ(ReadBytes(file), "[INSTALL]\r\nTITLE=Game\r\n");
-  WriteProfileString("INSTALL", "VERSION", "1.00", file);
-  WriteProfileString("FILES", "N", "1", file);
+  WriteProfileString("INSTALL", "VERSION", "1.00", file, ui);
+  WriteProfileString("FILES", "N", "1", file, ui);
   EXPECT_EQ(ReadBytes(file), "[INSTALL]\r\nTITLE=Game\r\nVERSION=1.00\r\n[FILES]\r\nN=1\r\n");
-  WriteProfileString("INSTALL", "VERSION", "2.00", file);
+  WriteProfileString("INSTALL", "VERSION", "2.00", file, ui);
   EXPECT_EQ(ReadBytes(file), "[INSTALL]\r\nTITLE=Game\r\nVERSION=2.00\r\n[FILES]\r\nN=1\r\n");
   EXPECT_TRUE(ui.messages.empty());
 }
 
 TEST_F(ProfileAccess, RemovalsFromAMissingFileCreateNothing) {
-  WriteProfileString("S", "k", "", file);
-  DeleteProfileSection("S", file);
+  WriteProfileString("S", "k", "", file, ui);
+  DeleteProfileSection("S", file, ui);
   EXPECT_FALSE(fs::exists(fs::symlink_status(file)));
   EXPECT_TRUE(FolderListing(dir.path()).empty());
   EXPECT_TRUE(ui.messages.empty());
@@ -265,10 +265,10 @@ TEST_F(ProfileAccess, RemovalsFromAMissingFileCreateNothing) {
 
 // Another program may change the file between two calls; each call starts from the disk.
 TEST_F(ProfileAccess, EachCallReadsTheFileAfresh) {
-  WriteProfileString("S", "a", "1", file);
+  WriteProfileString("S", "a", "1", file, ui);
   WriteBytes(file, "; edited elsewhere\r\n[S]\r\na=1\r\nb=2\r\n");
   EXPECT_EQ(ReadProfileString("S", "b", "", file), "2");
-  WriteProfileString("S", "a", "3", file);
+  WriteProfileString("S", "a", "3", file, ui);
   EXPECT_EQ(ReadBytes(file), "; edited elsewhere\r\n[S]\r\na=3\r\nb=2\r\n");
 }
 
@@ -396,15 +396,15 @@ TEST_F(ProfileAccess, WritesIntoAMissingFolderFailAndCreateNothing) {
     c.call(missing);
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].text, FailureText(missing));
-    EXPECT_EQ(ui.messages[0].icon, kIconExclamation);
-    EXPECT_EQ(ui.messages[0].buttons, kButtonsOk);
+    EXPECT_EQ(ui.messages[0].icon, MessageIcon::kExclamation);
+    EXPECT_EQ(ui.messages[0].buttons, MessageButtons::kOk);
     EXPECT_TRUE(FolderListing(dir.path()).empty());
   }
 }
 
 TEST_F(ProfileAccess, EachFailedCallShowsItsOwnMessage) {
   const std::string missing = dir / "nowhere/x.ini";
-  for (int i = 0; i < 12; ++i) WriteProfileString("INSTALL", "TITLE", "Game", missing);
+  for (int i = 0; i < 12; ++i) WriteProfileString("INSTALL", "TITLE", "Game", missing, ui);
   EXPECT_EQ(ui.Texts(), std::vector<std::string>(12, FailureText(missing)));
 }
 
@@ -426,7 +426,7 @@ TEST_F(ProfileAccess, AReadOnlyFileStaysAsItWas) {
 
 TEST_F(ProfileAccess, APathThatIsAFolderFails) {
   fs::create_directory(dir / "folder.ini");
-  WriteProfileString("S", "k", "v", dir / "folder.ini");
+  WriteProfileString("S", "k", "v", dir / "folder.ini", ui);
   EXPECT_EQ(ui.Texts(), std::vector<std::string>{FailureText(dir / "folder.ini")});
   EXPECT_TRUE(fs::is_empty(dir / "folder.ini"));
 }
@@ -438,8 +438,8 @@ TEST_F(ProfileAccess, AFolderThatCannotBeWrittenFails) {
   const std::string inside = folder + "/test.ini";
   WriteBytes(inside, "[S]\r\nk=old\r\n");
   fs::permissions(folder, fs::perms(0555));
-  WriteProfileString("S", "k", "new", inside);
-  WriteProfileString("S", "k", "new", folder + "/new.ini");
+  WriteProfileString("S", "k", "new", inside, ui);
+  WriteProfileString("S", "k", "new", folder + "/new.ini", ui);
   EXPECT_EQ(ui.Texts(),
             (std::vector<std::string>{FailureText(inside), FailureText(folder + "/new.ini")}));
   EXPECT_EQ(ReadBytes(inside), "[S]\r\nk=old\r\n");
@@ -453,7 +453,7 @@ TEST_F(ProfileAccess, PermissionBitsAreKept) {
     SCOPED_TRACE(static_cast<int>(mode));
     WriteBytes(file, "[S]\r\nk=1\r\n");
     fs::permissions(file, mode);
-    WriteProfileString("S", "k", "2", file);
+    WriteProfileString("S", "k", "2", file, ui);
     EXPECT_EQ(PermissionsOf(file), mode);
     fs::permissions(file, fs::perms(0600));
     EXPECT_EQ(ReadBytes(file), "[S]\r\nk=2\r\n");
@@ -463,7 +463,7 @@ TEST_F(ProfileAccess, PermissionBitsAreKept) {
 
 TEST_F(ProfileAccess, ANewFileFollowsTheUmask) {
   const mode_t previous = umask(027);
-  WriteProfileString("S", "k", "v", file);
+  WriteProfileString("S", "k", "v", file, ui);
   umask(previous);
   EXPECT_EQ(PermissionsOf(file), fs::perms(0640));
 }
@@ -473,8 +473,8 @@ TEST_F(ProfileAccess, ASymbolicLinkIsFollowedAndStays) {
   WriteBytes(dir / "real/target.ini", "[S]\r\nk=1\r\n");
   fs::create_symlink("real/target.ini", dir / "relative.ini");
   fs::create_symlink(dir / "relative.ini", dir / "chain.ini");
-  WriteProfileString("S", "k", "2", dir / "relative.ini");
-  WriteProfileString("S", "j", "3", dir / "chain.ini");
+  WriteProfileString("S", "k", "2", dir / "relative.ini", ui);
+  WriteProfileString("S", "j", "3", dir / "chain.ini", ui);
   EXPECT_TRUE(fs::is_symlink(dir / "relative.ini"));
   EXPECT_TRUE(fs::is_symlink(dir / "chain.ini"));
   EXPECT_EQ(ReadBytes(dir / "real/target.ini"), "[S]\r\nk=2\r\nj=3\r\n");
@@ -484,15 +484,15 @@ TEST_F(ProfileAccess, ASymbolicLinkIsFollowedAndStays) {
 
 TEST_F(ProfileAccess, ALinkToAMissingFileCreatesItsTarget) {
   fs::create_symlink("target.ini", dir / "link.ini");
-  WriteProfileString("S", "k", "v", dir / "link.ini");
+  WriteProfileString("S", "k", "v", dir / "link.ini", ui);
   EXPECT_TRUE(fs::is_symlink(dir / "link.ini"));
   EXPECT_EQ(ReadBytes(dir / "target.ini"), "[S]\r\nk=v\r\n");
 }
 
 TEST_F(ProfileAccess, NoTemporaryFileIsLeftBehind) {
-  WriteProfileString("S", "k", "v", file);
-  WriteProfileString("S", "k", "w", file);
-  DeleteProfileSection("S", file);
+  WriteProfileString("S", "k", "v", file, ui);
+  WriteProfileString("S", "k", "w", file, ui);
+  DeleteProfileSection("S", file, ui);
   EXPECT_EQ(FolderListing(dir.path()), std::vector<std::string>{"test.ini"});
   EXPECT_EQ(ReadBytes(file), "");
 }
@@ -503,7 +503,7 @@ TEST_F(ProfileAccess, TheOldFileIsReplacedWhole) {
   WriteBytes(file, "[S]\r\nk=1\r\n");
   std::FILE* reader = std::fopen(file.c_str(), "rb");
   ASSERT_NE(reader, nullptr);
-  WriteProfileString("S", "k", "2", file);
+  WriteProfileString("S", "k", "2", file, ui);
   char buffer[64] = {};
   const std::size_t count = std::fread(buffer, 1, sizeof buffer, reader);
   std::fclose(reader);
@@ -526,9 +526,9 @@ std::string DecodedByIconvCommand(const std::string& file) {
 }
 
 TEST_F(ProfileAccess, AWrittenFileDecodesWithIconvToTheTextWritten) {
-  WriteProfileString("インストール", "タイトル", "ソフト表示～∥－￢①Ⅰ㈱", file);
-  WriteProfileString("インストール", "説明", "ゾーン$n２行目", file);
-  WriteProfileString("ファイル", "N", "1", file);
+  WriteProfileString("インストール", "タイトル", "ソフト表示～∥－￢①Ⅰ㈱", file, ui);
+  WriteProfileString("インストール", "説明", "ゾーン$n２行目", file, ui);
+  WriteProfileString("ファイル", "N", "1", file, ui);
   EXPECT_EQ(DecodedByIconvCommand(file),
             "[インストール]\r\nタイトル=ソフト表示～∥－￢①Ⅰ㈱\r\n説明=ゾーン$n２行目\r\n"
             "[ファイル]\r\nN=1\r\n");
@@ -550,10 +550,10 @@ class ProfileBatchTest : public ProfileAccess {
 };
 
 TEST_F(ProfileBatchTest, TheObserverSeesEachReplacementOnly) {
-  WriteProfileString("S", "k", "1", file);
-  WriteProfileString("S", "k", "1", file);  // the same bytes: the file is left alone
-  WriteProfileString("S", "j", "", file);   // nothing to remove
-  DeleteProfileSection("S", file);
+  WriteProfileString("S", "k", "1", file, ui);
+  WriteProfileString("S", "k", "1", file, ui);  // the same bytes: the file is left alone
+  WriteProfileString("S", "j", "", file, ui);   // nothing to remove
+  DeleteProfileSection("S", file, ui);
   EXPECT_EQ(replacedFiles, (std::vector<std::string>{file, file}));
 }
 
@@ -567,7 +567,7 @@ TEST_F(ProfileBatchTest, ACommitGivesTheBytesOfSeparateCallsInOneReplacement) {
   batch.WriteString("FILES", "N", "1");
   batch.WriteString("FILES", "1", "b\r\nc");
   EXPECT_EQ(ReadBytes(file), before);  // nothing reaches the file before the commit
-  EXPECT_TRUE(batch.Commit());
+  EXPECT_TRUE(batch.Commit(ui));
   EXPECT_EQ(ReadBytes(file),
             "; keep\r\n[INSTALL]\r\nTITLE=New\r\nVERSION=1.00\r\n[FILES]\r\nN=1\r\n1=b c\r\n");
   EXPECT_EQ(replacedFiles, std::vector<std::string>{file});
@@ -579,7 +579,7 @@ TEST_F(ProfileBatchTest, ACommitStartsFromTheFileAsItIsThen) {
   ProfileBatch batch(file);
   batch.WriteString("S", "k", "2");
   WriteBytes(file, "[T]\r\nx=9\r\n[S]\r\nk=1\r\n");  // another program's change meanwhile
-  EXPECT_TRUE(batch.Commit());
+  EXPECT_TRUE(batch.Commit(ui));
   EXPECT_EQ(ReadBytes(file), "[T]\r\nx=9\r\n[S]\r\nk=2\r\n");
 }
 
@@ -588,13 +588,13 @@ TEST_F(ProfileBatchTest, ACommitThatChangesNothingLeavesTheFileAlone) {
   ProfileBatch batch(file);
   batch.WriteString("S", "k", "1");
   batch.WriteString("S", "gone", "");
-  EXPECT_TRUE(batch.Commit());
+  EXPECT_TRUE(batch.Commit(ui));
   EXPECT_TRUE(replacedFiles.empty());
   ProfileBatch onMissing(dir / "missing.ini");
   onMissing.DeleteSection("S");
-  EXPECT_TRUE(onMissing.Commit());
+  EXPECT_TRUE(onMissing.Commit(ui));
   EXPECT_FALSE(fs::exists(dir / "missing.ini"));
-  EXPECT_TRUE(ProfileBatch(file).Commit());
+  EXPECT_TRUE(ProfileBatch(file).Commit(ui));
   EXPECT_TRUE(ui.messages.empty());
 }
 
@@ -606,7 +606,7 @@ TEST_F(ProfileBatchTest, AFailedCommitShowsOneMessagePerStep) {
   batch.WriteString("S", "k", "2");
   batch.WriteString("S", "j", "3");
   batch.DeleteSection("T");
-  EXPECT_FALSE(batch.Commit());
+  EXPECT_FALSE(batch.Commit(ui));
   EXPECT_EQ(ui.Texts(), std::vector<std::string>(3, FailureText(file)));
   EXPECT_EQ(ReadBytes(file), before);
   EXPECT_TRUE(replacedFiles.empty());

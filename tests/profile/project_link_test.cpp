@@ -50,7 +50,7 @@ TEST_P(ImportProjectTest, FillsTitlePexAndTheDialogsFolderAndName) {
   FakeMainWindow window(session);
   FakeStartDialog dialog(session.state, window);
 
-  ImportProject(session, dialog, path);
+  ApplyProject(ImportProject(path), session, dialog);
 
   EXPECT_EQ(session.info.Title, c.title);
   EXPECT_EQ(session.info.Pex, c.pex);
@@ -78,7 +78,7 @@ TEST(ImportProjectTest, ABareNameLeavesTheFolderEmpty) {
   FakeMainWindow window(session);
   FakeStartDialog dialog(session.state, window);
 
-  ImportProject(session, dialog, "nowhere-parvelox-project.php");
+  ApplyProject(ImportProject("nowhere-parvelox-project.php"), session, dialog);
 
   EXPECT_EQ(dialog.entries.folder, "");
   EXPECT_EQ(dialog.entries.name, "nowhere-parvelox-project");
@@ -95,12 +95,12 @@ TEST(LinkProjectTest, AddsThePathAndLaterRewritesItInPlace) {
   state.LaunchPath = project;
 
   state.PackagePath = "/dev/ゲーム/game.pvx";
-  LinkProject(state);
+  LinkProject(state, ui);
   EXPECT_EQ(ReadBytes(project),
             original + "[Parvelox]\r\nPath=" + Utf8ToCp932("/dev/ゲーム/game.pvx") + "\r\n");
 
   state.PackagePath = "/elsewhere/game.pvx";
-  LinkProject(state);
+  LinkProject(state, ui);
   EXPECT_EQ(ReadBytes(project), original + "[Parvelox]\r\nPath=/elsewhere/game.pvx\r\n");
   EXPECT_TRUE(ui.messages.empty());
 }
@@ -113,7 +113,7 @@ TEST(LinkProjectTest, WritesIntoTheFileAQuotedTailNames) {
   state.LaunchPath = "\"" + project + "\"";
   state.PackagePath = tmp / "my game.pvx";
 
-  LinkProject(state);
+  LinkProject(state, Ui());
 
   EXPECT_EQ(ReadBytes(project), ReadBytes(FixturePath(kProjectFixture)) +
                                     "[Parvelox]\r\nPath=" + state.PackagePath + "\r\n");
@@ -129,11 +129,11 @@ TEST(LinkProjectTest, AFailedWriteIsToldAndTheCallerGoesOn) {
   state.LaunchPath = tmp / "missing/game.php";
   state.PackagePath = tmp / "missing/game.pvx";
 
-  LinkProject(state);
+  LinkProject(state, ui);
 
   EXPECT_EQ(ui.Texts(),
             std::vector<std::string>{state.LaunchPath + "\rへの書き込みに失敗しました"});
-  EXPECT_EQ(ui.messages[0].icon, kIconExclamation);
+  EXPECT_EQ(ui.messages[0].icon, MessageIcon::kExclamation);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "profile/config_home_guard.h"
 #include "support/fake_ui.h"
 #include "support/temp_dir.h"
+#include "ui/main_window_commands.h"
 #include "util/shift_jis.h"
 
 namespace parvelox {
@@ -58,13 +59,13 @@ TEST_F(SettingsFileTest, CreatorInfoRoundTripsAndAnEmptyFieldLeavesNoKey) {
     session.info.CreatorUrl = c.url;
     session.info.CreatorEmail = c.email;
 
-    SaveCreatorInfo(session);
+    SaveCreatorCommand(session);
 
     EXPECT_EQ(File(), c.file);
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].text, "製作者情報を保存しました");
-    EXPECT_EQ(ui.messages[0].icon, kIconInformation);
-    EXPECT_EQ(ui.messages[0].buttons, kButtonsOk);
+    EXPECT_EQ(ui.messages[0].icon, MessageIcon::kInformation);
+    EXPECT_EQ(ui.messages[0].buttons, MessageButtons::kOk);
 
     Session next;
     next.state.SettingsPath = session.state.SettingsPath;
@@ -88,7 +89,7 @@ TEST_F(SettingsFileTest, AnUnwritableFileGivesThreeWarningsThenTheConfirmation) 
   session.state.SettingsPath = tmp / "missing/parvelox.ini";
   session.info.CreatorName = "Aki";
 
-  SaveCreatorInfo(session);
+  SaveCreatorCommand(session);
 
   const std::string failure = session.state.SettingsPath + "\rへの書き込みに失敗しました";
   EXPECT_EQ(ui.Texts(),
@@ -100,14 +101,14 @@ const WindowPlacement kStored{2, -1, -1, -32000, -32000, 540, -1200, -400, 80, k
 TEST_F(SettingsFileTest, PlacementRoundTripsWithNegativeCoordinates) {
   ui.placements[handle] = kStored;
 
-  SaveWindowPlacement(handle, session.state.SettingsPath);
+  SaveWindowPlacementOf(handle, session.state.SettingsPath);
 
   EXPECT_EQ(File(),
             "[WINDOW]\r\nFLAGS=2\r\nMAXPX=-1\r\nMAXPY=-1\r\nMINPX=-32000\r\nMINPY=-32000\r\n"
             "NPB=540\r\nNPL=-1200\r\nNPR=-400\r\nNPT=80\r\nSHOWCMD=3\r\n");
 
   ui.placements[handle] = WindowPlacement{};
-  RestoreWindowPlacement(handle, session.state.SettingsPath);
+  RestoreWindowPlacementOf(handle, session.state.SettingsPath);
 
   EXPECT_EQ(ui.placements[handle], kStored);
   EXPECT_EQ(ui.placementsApplied, std::vector<WindowHandle>{handle});
@@ -117,7 +118,7 @@ TEST_F(SettingsFileTest, WithoutAFileTheWindowIsShownAsItIs) {
   const WindowPlacement designed{0, -1, -1, -1, -1, 600, 100, 500, 50, kShowNormal};
   ui.placements[handle] = designed;
 
-  RestoreWindowPlacement(handle, session.state.SettingsPath);
+  RestoreWindowPlacementOf(handle, session.state.SettingsPath);
 
   EXPECT_EQ(ui.placements[handle], designed);
   EXPECT_EQ(ui.placementsApplied, std::vector<WindowHandle>{handle});
@@ -142,7 +143,7 @@ TEST_F(SettingsFileTest, EachKeyThatIsMissingOrUnreadableKeepsTheCurrentValue) {
     WriteBytes(session.state.SettingsPath, "[CREATOR]\r\nNAME=x\r\n[WINDOW]\r\n" + c.section);
     ui.placements[handle] = current;
 
-    RestoreWindowPlacement(handle, session.state.SettingsPath);
+    RestoreWindowPlacementOf(handle, session.state.SettingsPath);
 
     EXPECT_EQ(ui.placements[handle], c.expected) << c.section;
   }
@@ -155,7 +156,7 @@ TEST_F(SettingsFileTest, SavingThePlacementRewritesItsKeysInPlaceAndKeepsTheCrea
              "[CREATOR]\r\nNAME=Aki\r\n[WINDOW]\r\nNPT=1\r\nFLAGS=9\r\n; note\r\n");
   ui.placements[handle] = kStored;
 
-  SaveWindowPlacement(handle, session.state.SettingsPath);
+  SaveWindowPlacementOf(handle, session.state.SettingsPath);
 
   EXPECT_EQ(File(),
             "[CREATOR]\r\nNAME=Aki\r\n[WINDOW]\r\nNPT=80\r\nFLAGS=2\r\nMAXPX=-1\r\nMAXPY=-1\r\n"

@@ -46,7 +46,7 @@ class ToolRegistryTest : public ::testing::Test {
 TEST_F(ToolRegistryTest, FirstStartCreatesTheFileInTheConfigurationFolder) {
   EXPECT_EQ(state.RegistryPath, tmp / "DAZADAVO.INI");
 
-  RegisterTool(state, "Parvelox");
+  RegisterTool(state, "Parvelox", ui);
 
   EXPECT_EQ(ReadBytes(state.RegistryPath), "[Ver]\r\n" + Entry() + "[Path]\r\n" + PathEntry());
   // The related tools start this path: it must name the running executable itself.
@@ -71,9 +71,9 @@ TEST_F(ToolRegistryTest, OtherToolsKeysStayAndTheSecondStartRewritesInPlace) {
   for (const auto& c : cases) {
     std::filesystem::copy_file(FixturePath(c.fixture), state.RegistryPath,
                                std::filesystem::copy_options::overwrite_existing);
-    RegisterTool(state, "Parvelox");
+    RegisterTool(state, "Parvelox", ui);
     EXPECT_EQ(ReadBytes(state.RegistryPath), c.expected) << c.fixture;
-    RegisterTool(state, "Parvelox");
+    RegisterTool(state, "Parvelox", ui);
     EXPECT_EQ(ReadBytes(state.RegistryPath), c.expected) << c.fixture << ", second start";
   }
 }
@@ -81,7 +81,7 @@ TEST_F(ToolRegistryTest, OtherToolsKeysStayAndTheSecondStartRewritesInPlace) {
 TEST_F(ToolRegistryTest, AnUnwritableFileIsToldOncePerWrite) {
   state.RegistryPath = tmp / "missing/DAZADAVO.INI";
 
-  RegisterTool(state, "Parvelox");
+  RegisterTool(state, "Parvelox", ui);
 
   const std::string failure = state.RegistryPath + "\rへの書き込みに失敗しました";
   EXPECT_EQ(ui.Texts(), (std::vector<std::string>{failure, failure}));

@@ -6,10 +6,11 @@ FakeUi::FakeUi() : previous_(InstallUiServices(this)) {}
 
 FakeUi::~FakeUi() { InstallUiServices(previous_); }
 
-int FakeUi::MessageBox(const std::string& text, int icon, int buttons) {
-  messages.push_back({text, icon, buttons});
-  if (answers.empty()) return kAnswerOk;
-  int answer = answers.front();
+Answer FakeUi::MessageBox(const std::string& text, MessageIcon icon, MessageButtons buttons,
+                          DefaultButton defaultButton) {
+  messages.push_back({text, icon, buttons, defaultButton});
+  if (answers.empty()) return Answer::kOk;
+  const Answer answer = answers.front();
   answers.pop_front();
   return answer;
 }

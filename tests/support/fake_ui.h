@@ -15,8 +15,9 @@ class FakeUi final : public UiServices {
  public:
   struct Message {
     std::string text;
-    int icon;
-    int buttons;
+    MessageIcon icon;
+    MessageButtons buttons;
+    DefaultButton defaultButton;
   };
   struct FileRequest {
     std::string filter;
@@ -34,7 +35,8 @@ class FakeUi final : public UiServices {
   FakeUi(const FakeUi&) = delete;
   FakeUi& operator=(const FakeUi&) = delete;
 
-  int MessageBox(const std::string& text, int icon, int buttons) override;
+  Answer MessageBox(const std::string& text, MessageIcon icon, MessageButtons buttons,
+                    DefaultButton defaultButton) override;
   std::string FileGet(const std::string& filter, const std::string& iomode,
                       const std::string& fileName) override;
   std::string BrowseFolder(WindowHandle owner, const std::string& title,
@@ -43,7 +45,7 @@ class FakeUi final : public UiServices {
   void SetWindowPlacement(WindowHandle window, const WindowPlacement& placement) override;
 
   // Scripts: answers are taken from the front; an empty script answers OK and "".
-  std::deque<int> answers;
+  std::deque<Answer> answers;
   std::deque<std::string> fileAnswers;
   std::deque<std::string> folderAnswers;
 

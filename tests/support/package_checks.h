@@ -12,7 +12,7 @@ namespace parvelox::testing {
 // A new session with the package file at `path` loaded into it.
 inline Session Loaded(const std::string& path) {
   Session session;
-  LoadPackageFile(session, path);
+  LoadPackageFile(session, path, Ui());
   return session;
 }
 

@@ -24,7 +24,7 @@ const std::string kDuplicateNotice = "は同名のファイルが既に登録さ
 
 Session WithRows(const std::vector<std::string>& rows) {
   Session session;
-  for (const std::string& row : rows) EXPECT_TRUE(RegisterListedFile(session.state, row));
+  for (const std::string& row : rows) EXPECT_TRUE(RegisterListedFile(session.state, row, Ui()));
   return session;
 }
 
@@ -37,7 +37,7 @@ TEST(VersionCaptionTest, ProductThenMajorDotMinorInPlainDecimal) {
 TEST(ClearListCommandTest, AsksWithCancelAsDefaultAndClearsOnlyOnOk) {
   FakeUi ui;
   Session session = WithRows({"/a/x.txt", "/a/y.txt"});
-  ui.answers = {kAnswerCancel, kAnswerOk};
+  ui.answers = {Answer::kCancel, Answer::kOk};
 
   ClearListCommand(session);
   EXPECT_EQ(session.state.ListedNames.Rows(), (std::vector<std::string>{"/a/x.txt", "/a/y.txt"}));
@@ -49,16 +49,17 @@ TEST(ClearListCommandTest, AsksWithCancelAsDefaultAndClearsOnlyOnOk) {
   ASSERT_EQ(ui.messages.size(), 2u);
   for (const FakeUi::Message& m : ui.messages) {
     EXPECT_EQ(m.text, kClearQuestion);
-    EXPECT_EQ(m.icon, kIconQuestion);
-    EXPECT_EQ(m.buttons, kButtonsOkCancel + kDefaultButton2);
+    EXPECT_EQ(m.icon, MessageIcon::kQuestion);
+    EXPECT_EQ(m.buttons, MessageButtons::kOkCancel);
+    EXPECT_EQ(m.defaultButton, DefaultButton::kSecond);
   }
   // Every name can be listed again.
-  EXPECT_TRUE(RegisterListedFile(session.state, "/b/x.txt"));
+  EXPECT_TRUE(RegisterListedFile(session.state, "/b/x.txt", ui));
 }
 
 struct DeleteCase {
   const char* name;
-  int answer;
+  Answer answer;
   std::optional<std::size_t> selected;
   std::vector<std::string> rowsAfter;
 };
@@ -76,29 +77,30 @@ TEST_P(DeleteRowCommandTest, AsksWithOkAsDefaultThenRemovesOnlyTheSelectedRow) {
   EXPECT_EQ(session.state.ListedNames.Rows(), c.rowsAfter);
   ASSERT_EQ(ui.messages.size(), 1u);
   EXPECT_EQ(ui.messages[0].text, kDeleteQuestion);
-  EXPECT_EQ(ui.messages[0].icon, kIconQuestion);
-  EXPECT_EQ(ui.messages[0].buttons, kButtonsOkCancel);
+  EXPECT_EQ(ui.messages[0].icon, MessageIcon::kQuestion);
+  EXPECT_EQ(ui.messages[0].buttons, MessageButtons::kOkCancel);
+  EXPECT_EQ(ui.messages[0].defaultButton, DefaultButton::kFirst);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DeleteRowCommandTest,
     ::testing::Values(
-        DeleteCase{"MiddleRowOnOk", kAnswerOk, 1, {"/a/readme.txt", "/a/y.txt"}},
-        DeleteCase{"FirstRowOnOk", kAnswerOk, 0, {"/a/x.txt", "/a/y.txt"}},
-        DeleteCase{"CancelKeepsAll", kAnswerCancel, 1, {"/a/readme.txt", "/a/x.txt", "/a/y.txt"}},
+        DeleteCase{"MiddleRowOnOk", Answer::kOk, 1, {"/a/readme.txt", "/a/y.txt"}},
+        DeleteCase{"FirstRowOnOk", Answer::kOk, 0, {"/a/x.txt", "/a/y.txt"}},
+        DeleteCase{"CancelKeepsAll", Answer::kCancel, 1, {"/a/readme.txt", "/a/x.txt", "/a/y.txt"}},
         DeleteCase{"NoSelectionKeepsAll",
-                   kAnswerOk,
+                   Answer::kOk,
                    std::nullopt,
                    {"/a/readme.txt", "/a/x.txt", "/a/y.txt"}},
         DeleteCase{
-            "RowPastTheEndKeepsAll", kAnswerOk, 3, {"/a/readme.txt", "/a/x.txt", "/a/y.txt"}}),
+            "RowPastTheEndKeepsAll", Answer::kOk, 3, {"/a/readme.txt", "/a/x.txt", "/a/y.txt"}}),
     [](const ::testing::TestParamInfo<DeleteCase>& param) { return param.param.name; });
 
 TEST(DeleteRowCommandTest, FreesTheNameSoThatAFileOfTheSameNameCanBeListed) {
   FakeUi ui;
   Session session = WithRows({"/a/readme.txt"});
   DeleteRowCommand(session, 0);
-  EXPECT_TRUE(RegisterListedFile(session.state, "/b/README.TXT"));
+  EXPECT_TRUE(RegisterListedFile(session.state, "/b/README.TXT", ui));
   EXPECT_EQ(session.state.ListedNames.Rows(), std::vector<std::string>{"/b/README.TXT"});
 }
 
@@ -116,7 +118,7 @@ TEST(SaveCommandTest, WritesThePackageFileThenConfirms) {
   session.info.Icon = "/work/star/icon.pgx";
   for (const char* row :
        {"/work/star/data/stage1.dat", "/work/star/data/ソース表.txt", "/work/star/music.pmd"}) {
-    ASSERT_TRUE(RegisterListedFile(session.state, row));
+    ASSERT_TRUE(RegisterListedFile(session.state, row, ui));
   }
 
   SaveCommand(session);
@@ -125,8 +127,8 @@ TEST(SaveCommandTest, WritesThePackageFileThenConfirms) {
             ReadBytes(FixturePath("profile/package_file/full.pvx")));
   ASSERT_EQ(ui.messages.size(), 1u);
   EXPECT_EQ(ui.messages[0].text, "保存しました");
-  EXPECT_EQ(ui.messages[0].icon, kIconInformation);
-  EXPECT_EQ(ui.messages[0].buttons, kButtonsOk);
+  EXPECT_EQ(ui.messages[0].icon, MessageIcon::kInformation);
+  EXPECT_EQ(ui.messages[0].buttons, MessageButtons::kOk);
 }
 
 TEST(SaveCommandTest, ConfirmsAnEmptyDescriptionAndAFailedWriteAlike) {
@@ -148,7 +150,7 @@ TEST(DropOnListTest, RefusesADuplicateNameWithOneWarningAndTakesTheRest) {
   EXPECT_EQ(session.state.ListedNames.Rows(), (std::vector<std::string>{"/a/x.txt", "/a/y.txt"}));
   ASSERT_EQ(ui.messages.size(), 1u);
   EXPECT_EQ(ui.messages[0].text, "/b/x.txt\r\n" + kDuplicateNotice);
-  EXPECT_EQ(ui.messages[0].icon, kIconExclamation);
+  EXPECT_EQ(ui.messages[0].icon, MessageIcon::kExclamation);
 }
 
 TEST(FirstDroppedPathTest, TheFirstPathOrNothing) {

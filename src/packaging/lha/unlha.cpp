@@ -30,7 +30,7 @@
 // link to a folder is not followed, so that a link back up the tree cannot loop, and is left
 // out; a link that leads nowhere is a file that cannot be read. Sockets, pipes and devices are
 // not files of a package and are left out.
-namespace parvelox {
+namespace parvelox::lha {
 namespace {
 
 namespace fs = std::filesystem;
@@ -329,7 +329,7 @@ void WriteSummary(const std::string& summary, char* output, std::uint32_t output
 
 }  // namespace
 
-int Unlha(WindowHandle owner, const char* commandLine, char* output, std::uint32_t outputSize) {
+int Unlha(void* owner, const char* commandLine, char* output, std::uint32_t outputSize) {
   (void)owner;  // the archiver shows nothing
   Outcome outcome;
   try {
@@ -341,4 +341,4 @@ int Unlha(WindowHandle owner, const char* commandLine, char* output, std::uint32
   return outcome.result;
 }
 
-}  // namespace parvelox
+}  // namespace parvelox::lha

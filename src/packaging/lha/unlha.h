@@ -2,19 +2,17 @@
 
 #include <cstdint>
 
-#include "ui/ui_services.h"
-
-namespace parvelox {
+namespace parvelox::lha {
 
 // Result numbers of Unlha.
 enum UnlhaResult : int {
   kUnlhaOk = 0,
-  kUnlhaBadCommandLine = 1,    // the command, a switch or the pattern is not understood
-  kUnlhaFolderNotFound = 2,    // the base folder does not exist or is not a folder
-  kUnlhaCannotReadFile = 3,    // a file of the folder cannot be read
-  kUnlhaNameNotShiftJis = 4,   // a name that Shift_JIS (CP932) cannot represent
-  kUnlhaCannotWrite = 5,       // the archive cannot be created or written
-  kUnlhaDiskFull = 6,          // no space left for the archive
+  kUnlhaBadCommandLine = 1,   // the command, a switch or the pattern is not understood
+  kUnlhaFolderNotFound = 2,   // the base folder does not exist or is not a folder
+  kUnlhaCannotReadFile = 3,   // a file of the folder cannot be read
+  kUnlhaNameNotShiftJis = 4,  // a name that Shift_JIS (CP932) cannot represent
+  kUnlhaCannotWrite = 5,      // the archive cannot be created or written
+  kUnlhaDiskFull = 6,         // no space left for the archive
 };
 
 // The built-in LHA archiver, reading the command line the archive command builds:
@@ -22,6 +20,7 @@ enum UnlhaResult : int {
 // (arguments holding blanks in double quotes). Writes a level-2 archive of every file under
 // FOLDER, to a temporary file beside ARCHIVE that is renamed when complete. `output` receives a
 // short NUL-terminated summary, never more than `outputSize` bytes. Returns an UnlhaResult.
-int Unlha(WindowHandle owner, const char* commandLine, char* output, std::uint32_t outputSize);
+// `owner` is the caller's window; the archiver shows nothing and never looks at it.
+int Unlha(void* owner, const char* commandLine, char* output, std::uint32_t outputSize);
 
-}  // namespace parvelox
+}  // namespace parvelox::lha

@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "app/session.h"
-#include "app/startup.h"
 #include "ui/qt/app_icon.h"
 #include "ui/qt/main_window.h"
 #include "ui/qt/qt_ui_services.h"
 #include "ui/qt/screenshot_tour.h"
 #include "ui/qt/start_dialog.h"
+#include "ui/startup.h"
 
 namespace parvelox::qt {
 namespace {

@@ -9,9 +9,7 @@
 #include <cmath>
 #include <optional>
 
-#include "packaging/archive_command.h"
-#include "packaging/package_folder.h"
-#include "profile/settings_file.h"
+#include "packaging/archive_rules.h"
 #include "ui/main_window_commands.h"
 #include "ui/qt/app_icon.h"
 #include "ui/qt/file_drops.h"
@@ -254,7 +252,7 @@ void MainWindow::ConnectCommands() {
                                        : std::optional<std::size_t>(static_cast<std::size_t>(row)));
     ShowListRows();
   });
-  connect(saveCreator_, &QPushButton::clicked, this, [this] { SaveCreatorInfo(session_); });
+  connect(saveCreator_, &QPushButton::clicked, this, [this] { SaveCreatorCommand(session_); });
 }
 
 void MainWindow::ConnectDrops() {
@@ -326,7 +324,7 @@ void MainWindow::ShowPackageInfo() {
 void MainWindow::RunUnloadHandling() {
   if (unloaded_) return;
   unloaded_ = true;
-  SaveWindowPlacement(this, session_.state.SettingsPath);
+  SaveWindowPlacementOf(this, session_.state.SettingsPath);
 }
 
 void MainWindow::Unload() {

@@ -13,22 +13,17 @@
 namespace parvelox::qt {
 namespace {
 
-QMessageBox::Icon QtIconOf(int icon) {
+QMessageBox::Icon QtIconOf(MessageIcon icon) {
   switch (icon) {
-    case kIconInformation:
+    case MessageIcon::kInformation:
       return QMessageBox::Information;
-    case kIconExclamation:
+    case MessageIcon::kExclamation:
       return QMessageBox::Warning;
-    case kIconQuestion:
+    case MessageIcon::kQuestion:
       return QMessageBox::Question;
-    default:
-      return QMessageBox::NoIcon;
   }
+  return QMessageBox::NoIcon;
 }
-
-bool AsksOkCancel(int buttons) { return (buttons & 0xF) == kButtonsOkCancel; }
-
-bool SecondButtonIsDefault(int buttons) { return (buttons & kDefaultButton2) != 0; }
 
 // A box belongs to the window the author is working in, so that it stays above it.
 QWidget* BoxOwner() { return QApplication::activeWindow(); }
@@ -103,19 +98,20 @@ QString QtFilterOf(const std::string& filter) {
   return QStringLiteral("%1 (%2)").arg(description, PatternsOf(patterns).join(u' '));
 }
 
-int QtUiServices::MessageBox(const std::string& text, int icon, int buttons) {
+Answer QtUiServices::MessageBox(const std::string& text, MessageIcon icon, MessageButtons buttons,
+                                DefaultButton defaultButton) {
   QMessageBox box(QtIconOf(icon), QString::fromUtf8(kProductName), MessageTextForQt(text),
                   QMessageBox::NoButton, BoxOwner());
   box.setTextFormat(Qt::PlainText);
   QPushButton* ok = box.addButton(QMessageBox::Ok);
   QPushButton* cancel = nullptr;
-  if (AsksOkCancel(buttons)) {
+  if (buttons == MessageButtons::kOkCancel) {
     cancel = box.addButton(QMessageBox::Cancel);
     box.setEscapeButton(cancel);
   }
-  box.setDefaultButton(cancel != nullptr && SecondButtonIsDefault(buttons) ? cancel : ok);
+  box.setDefaultButton(cancel != nullptr && defaultButton == DefaultButton::kSecond ? cancel : ok);
   box.exec();
-  return cancel != nullptr && box.clickedButton() != ok ? kAnswerCancel : kAnswerOk;
+  return cancel != nullptr && box.clickedButton() != ok ? Answer::kCancel : Answer::kOk;
 }
 
 std::string QtUiServices::FileGet(const std::string& filter, const std::string& iomode,

@@ -15,7 +15,8 @@ namespace parvelox::qt {
 // window placement.
 class QtUiServices final : public UiServices {
  public:
-  int MessageBox(const std::string& text, int icon, int buttons) override;
+  Answer MessageBox(const std::string& text, MessageIcon icon, MessageButtons buttons,
+                    DefaultButton defaultButton) override;
   std::string FileGet(const std::string& filter, const std::string& iomode,
                       const std::string& fileName) override;
   std::string BrowseFolder(WindowHandle owner, const std::string& title,

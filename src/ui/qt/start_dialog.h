@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "app/session.h"
-#include "app/startup.h"
 #include "ui/qt/design_layout.h"
+#include "ui/startup.h"
 
 class QLabel;
 class QLineEdit;

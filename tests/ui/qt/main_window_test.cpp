@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <set>
 
-#include "packaging/archive_command.h"
+#include "packaging/archive_rules.h"
 #include "qt/qt_test_support.h"
 #include "ui/qt/design_layout.h"
 #include "ui/qt/main_window.h"
@@ -343,7 +343,7 @@ class MainWindowTest : public QObject {
     QCOMPARE(f.ModelRows(), rows);
     QCOMPARE(f.ui.fake.messages.size(), std::size_t{1});
     QCOMPARE(Q(f.ui.fake.messages[0].text), Q("/b/x.txt\r\n" + kDuplicateNotice));
-    QCOMPARE(f.ui.fake.messages[0].icon, int{kIconExclamation});
+    QCOMPARE(f.ui.fake.messages[0].icon, MessageIcon::kExclamation);
   }
 
   void clearAnsweredCancelKeepsTheListAndOkEmptiesIt() {
@@ -351,17 +351,18 @@ class MainWindowTest : public QObject {
     QVERIFY(f.Show());
     f.SelectTab(2);
     QVERIFY(DropFiles(f.Get<QTreeWidget>("ListView1")->viewport(), {"/a/x.txt", "/a/y.txt"}));
-    f.ui.fake.answers = {kAnswerCancel};
+    f.ui.fake.answers = {Answer::kCancel};
     f.Click("Command6", 2);
     QCOMPARE(f.ListRows(), (QStringList{"/a/x.txt", "/a/y.txt"}));
     QCOMPARE(f.ModelRows(), (QStringList{"/a/x.txt", "/a/y.txt"}));
-    f.ui.fake.answers = {kAnswerOk};
+    f.ui.fake.answers = {Answer::kOk};
     f.Click("Command6", 2);
     QVERIFY(f.ListRows().isEmpty());
     QVERIFY(f.ModelRows().isEmpty());
     QVERIFY(!f.session.state.ListedNames.Contains("x.txt"));
     QCOMPARE(f.ui.fake.messages.size(), std::size_t{2});
-    QCOMPARE(f.ui.fake.messages[1].buttons, kButtonsOkCancel + kDefaultButton2);
+    QCOMPARE(f.ui.fake.messages[1].buttons, MessageButtons::kOkCancel);
+    QCOMPARE(f.ui.fake.messages[1].defaultButton, DefaultButton::kSecond);
   }
 
   void delRemovesTheSelectedRowAndFreesItsName() {
@@ -375,7 +376,8 @@ class MainWindowTest : public QObject {
     f.Click("Command8", 2);
     QCOMPARE(f.ListRows(), (QStringList{"/a/x.txt", "/a/y.txt"}));
     QCOMPARE(f.ModelRows(), (QStringList{"/a/x.txt", "/a/y.txt"}));
-    QCOMPARE(f.ui.fake.messages.back().buttons, int{kButtonsOkCancel});
+    QCOMPARE(f.ui.fake.messages.back().buttons, MessageButtons::kOkCancel);
+    QCOMPARE(f.ui.fake.messages.back().defaultButton, DefaultButton::kFirst);
 
     QVERIFY(DropFiles(list->viewport(), {"/b/README.TXT"}));
     QCOMPARE(f.ListRows(), (QStringList{"/a/x.txt", "/a/y.txt", "/b/README.TXT"}));
@@ -391,7 +393,7 @@ class MainWindowTest : public QObject {
     list->clearSelection();
     f.Click("Command8", 2);
     list->setCurrentItem(list->topLevelItem(1));
-    f.ui.fake.answers = {kAnswerCancel};
+    f.ui.fake.answers = {Answer::kCancel};
     f.Click("Command8", 2);
     QCOMPARE(f.ListRows(), (QStringList{"/a/x.txt", "/a/y.txt"}));
     QCOMPARE(f.ModelRows(), (QStringList{"/a/x.txt", "/a/y.txt"}));
@@ -420,7 +422,7 @@ class MainWindowTest : public QObject {
     Fixture f;
     for (const TextField& field : kTextFields) f.session.info.*field.member = field.name;
     f.session.info.Message = "first\r\nsecond\rthird";
-    QVERIFY(RegisterListedFile(f.session.state, "/a/x.txt"));
+    QVERIFY(RegisterListedFile(f.session.state, "/a/x.txt", f.ui));
     f.host.ShowPackageInfo();
     for (const TextField& field : kTextFields) {
       QCOMPARE(f.Get<QLineEdit>(field.name)->text(), QString::fromUtf8(field.name));
@@ -461,7 +463,7 @@ class MainWindowTest : public QObject {
              ReadBytes(FixturePath("profile/package_file/full.pvx")));
     QCOMPARE(f.ui.fake.messages.size(), std::size_t{1});
     QCOMPARE(Q(f.ui.fake.messages[0].text), QStringLiteral("保存しました"));
-    QCOMPARE(f.ui.fake.messages[0].icon, int{kIconInformation});
+    QCOMPARE(f.ui.fake.messages[0].icon, MessageIcon::kInformation);
   }
 
   void saveCreatorInformationStoresTheThreeFields() {

@@ -16,8 +16,9 @@ ScriptedQtUi::ScriptedQtUi() : previous_(InstallUiServices(this)) {}
 
 ScriptedQtUi::~ScriptedQtUi() { InstallUiServices(previous_); }
 
-int ScriptedQtUi::MessageBox(const std::string& text, int icon, int buttons) {
-  return fake.MessageBox(text, icon, buttons);
+Answer ScriptedQtUi::MessageBox(const std::string& text, MessageIcon icon, MessageButtons buttons,
+                                DefaultButton defaultButton) {
+  return fake.MessageBox(text, icon, buttons, defaultButton);
 }
 
 std::string ScriptedQtUi::FileGet(const std::string& filter, const std::string& iomode,

@@ -26,6 +26,17 @@ struct BoxSeen {
 };
 
 // Shows a box and answers it with `key` once it is up.
+// `buttons` is the box's numeric code: the button set plus 256 when the second is the default.
+// The codes the tool's messages are written with.
+constexpr int kQuestionCode = 32;
+constexpr int kExclamationCode = 48;
+constexpr int kInformationCode = 64;
+constexpr int kOkCode = 0;
+constexpr int kOkCancelCode = 1;
+constexpr int kSecondDefaultCode = 256;
+constexpr int kOkAnswerCode = 1;
+constexpr int kCancelAnswerCode = 2;
+
 BoxSeen ShowBox(const std::string& text, int icon, int buttons, Qt::Key key) {
   QtUiServices services;
   BoxSeen seen;
@@ -39,7 +50,10 @@ BoxSeen ShowBox(const std::string& text, int icon, int buttons, Qt::Key key) {
     if (box->defaultButton() != nullptr) seen.defaultButton = box->defaultButton()->text();
     QTest::keyClick(box, key);
   });
-  seen.answer = services.MessageBox(text, icon, buttons);
+  const auto set = static_cast<MessageButtons>(buttons & 0xF);
+  const auto defaultButton = static_cast<DefaultButton>(buttons & ~0xF);
+  seen.answer = static_cast<int>(
+      services.MessageBox(text, static_cast<MessageIcon>(icon), set, defaultButton));
   return seen;
 }
 
@@ -108,13 +122,13 @@ class QtUiServicesTest : public QObject {
 
  private slots:
   void aMessageBoxShowsCaptionIconAndLines() {
-    const BoxSeen seen = ShowBox("一行目\r\n二行目\r三行目 <b>そのまま</b>", kIconInformation,
-                                 kButtonsOk, Qt::Key_Return);
+    const BoxSeen seen = ShowBox("一行目\r\n二行目\r三行目 <b>そのまま</b>", kInformationCode,
+                                 kOkCode, Qt::Key_Return);
     QCOMPARE(seen.title, QStringLiteral("Parvelox"));
     QCOMPARE(seen.icon, QMessageBox::Information);
     QCOMPARE(seen.text, QStringLiteral("一行目\n二行目\n三行目 <b>そのまま</b>"));
     QCOMPARE(seen.buttons, QStringList{QStringLiteral("OK")});
-    QCOMPARE(seen.answer, int{kAnswerOk});
+    QCOMPARE(seen.answer, kOkAnswerCode);
   }
 
   void aMessageBoxAnswersWithTheButtonPressed_data() {
@@ -126,18 +140,16 @@ class QtUiServicesTest : public QObject {
     QTest::addColumn<int>("answer");
     const QString ok = QStringLiteral("OK");
     const QString cancel = QStringLiteral("キャンセル");
-    QTest::newRow("warning, OK alone")
-        << int{kIconExclamation} << int{kButtonsOk} << int{Qt::Key_Return}
-        << int{QMessageBox::Warning} << ok << int{kAnswerOk};
+    QTest::newRow("warning, OK alone") << kExclamationCode << kOkCode << int{Qt::Key_Return}
+                                       << int{QMessageBox::Warning} << ok << kOkAnswerCode;
     QTest::newRow("question, Enter on the first button")
-        << int{kIconQuestion} << int{kButtonsOkCancel} << int{Qt::Key_Return}
-        << int{QMessageBox::Question} << ok << int{kAnswerOk};
+        << kQuestionCode << kOkCancelCode << int{Qt::Key_Return} << int{QMessageBox::Question} << ok
+        << kOkAnswerCode;
     QTest::newRow("question, Enter on the second button")
-        << int{kIconQuestion} << int{kButtonsOkCancel + kDefaultButton2} << int{Qt::Key_Return}
-        << int{QMessageBox::Question} << cancel << int{kAnswerCancel};
-    QTest::newRow("question, Escape")
-        << int{kIconQuestion} << int{kButtonsOkCancel} << int{Qt::Key_Escape}
-        << int{QMessageBox::Question} << ok << int{kAnswerCancel};
+        << kQuestionCode << kOkCancelCode + kSecondDefaultCode << int{Qt::Key_Return}
+        << int{QMessageBox::Question} << cancel << kCancelAnswerCode;
+    QTest::newRow("question, Escape") << kQuestionCode << kOkCancelCode << int{Qt::Key_Escape}
+                                      << int{QMessageBox::Question} << ok << kCancelAnswerCode;
   }
 
   void aMessageBoxAnswersWithTheButtonPressed() {
@@ -151,7 +163,7 @@ class QtUiServicesTest : public QObject {
     QCOMPARE(int{seen.icon}, qtIcon);
     QCOMPARE(seen.defaultButton, defaultButton);
     QCOMPARE(seen.answer, answer);
-    if ((buttons & 0xF) == kButtonsOkCancel) {
+    if ((buttons & 0xF) == kOkCancelCode) {
       QCOMPARE(seen.buttons, (QStringList{QStringLiteral("OK"), QStringLiteral("キャンセル")}));
     }
   }

@@ -263,7 +263,7 @@ class StartUpTest : public QObject {
 
     // The package file was saved on the way, with the edits.
     Session reloaded;
-    LoadPackageFile(reloaded, package);
+    LoadPackageFile(reloaded, package, Ui());
     QCOMPARE(Q(reloaded.info.Title), QStringLiteral("Star Hunter"));
     QCOMPARE(Q(reloaded.info.Message), QStringLiteral("Shoot the stars.\r\n\r\nHave fun!"));
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/session.h"
+#include "profile/project_link.h"
 #include "ui/ui_services.h"
 
 // The start-up sequence, written against two small window interfaces so that the Qt windows and
@@ -52,6 +53,10 @@ enum class StartupResult {
 
 // The command tail on Linux: the program's arguments joined with single blanks, "" for none.
 std::string CommandTailOf(const std::vector<std::string>& arguments);
+
+// The project's title and .pex go into the description, and the package file it proposes into
+// the start dialog's folder and name fields.
+void ApplyProject(const ProjectInfo& project, Session& session, StartDialogView& dialog);
 
 // Runs the start-up sequence on `session` with the command tail `commandTail`.
 StartupResult Main(const std::string& commandTail, Session& session, StartDialogView& dialog,

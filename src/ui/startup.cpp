@@ -1,13 +1,15 @@
-#include "app/startup.h"
+#include "ui/startup.h"
 
 #include <filesystem>
 #include <system_error>
 
+#include "app/package_paths.h"
 #include "build_info.h"
 #include "profile/package_file.h"
 #include "profile/project_link.h"
 #include "profile/settings_file.h"
 #include "profile/tool_registry.h"
+#include "ui/main_window_commands.h"
 #include "util/path_text.h"
 
 namespace parvelox {
@@ -48,7 +50,7 @@ void FixSettingsPath(AppState& state) {
 
 void RegisterThisTool(AppState& state) {
   InitToolRegistry(state);
-  RegisterTool(state, kProductName);
+  RegisterTool(state, kProductName, Ui());
 }
 
 void LoadWindows(StartDialogView& dialog, MainWindowView& mainWindow) {
@@ -62,14 +64,14 @@ void FillCreatorFields(Session& session, MainWindowView& mainWindow) {
 }
 
 void ImportProjectInto(Session& session, StartDialogView& dialog, MainWindowView& mainWindow) {
-  ImportProject(session, dialog, LaunchFileOf(session.state));
+  ApplyProject(ImportProject(LaunchFileOf(session.state)), session, dialog);
   mainWindow.ShowPackageInfo();
 }
 
 void LoadPackageFromLaunchFile(Session& session, StartDialogView& dialog,
                                MainWindowView& mainWindow) {
   dialog.Unload();
-  LoadPackageFile(session, LaunchFileOf(session.state));
+  LoadPackageFile(session, LaunchFileOf(session.state), Ui());
   mainWindow.ShowPackageInfo();
   session.state.PackagePath = LaunchFileOf(session.state);
 }
@@ -79,7 +81,7 @@ void LoadPackageFromLaunchFile(Session& session, StartDialogView& dialog,
 bool ConfirmProjectPackage(Session& session, StartDialogView& dialog) {
   dialog.HideExistingOption();
   if (dialog.ShowModal() == DialogOutcome::Cancel) return false;
-  LinkProject(session.state);
+  LinkProject(session.state, Ui());
   return true;
 }
 
@@ -120,14 +122,13 @@ bool SettlePackageFile(Session& session, StartDialogView& dialog, MainWindowView
   return StartFromDialog(session, dialog, mainWindow);
 }
 
-void DerivePackagePaths(AppState& state) {
-  const std::string separator = NativeSeparator();
-  state.PackageDir = DirOf(state.PackagePath) + separator + "pkg";
-  state.InfoPath =
-      state.PackageDir + separator + StripExtension(FileNameOf(state.PackagePath)) + ".qvi";
-}
-
 }  // namespace
+
+void ApplyProject(const ProjectInfo& project, Session& session, StartDialogView& dialog) {
+  session.info.Title = project.title;
+  session.info.Pex = project.pex;
+  dialog.SetFolderAndName(project.folder, project.packageName);
+}
 
 std::string CommandTailOf(const std::vector<std::string>& arguments) {
   std::string tail;
@@ -151,7 +152,7 @@ StartupResult Main(const std::string& commandTail, Session& session, StartDialog
   if (!SettlePackageFile(session, dialog, mainWindow)) return StartupResult::Ended;
   DerivePackagePaths(state);
   // Applying the placement is what first shows the main window.
-  RestoreWindowPlacement(mainWindow.Handle(), state.SettingsPath);
+  RestoreWindowPlacementOf(mainWindow.Handle(), state.SettingsPath);
   return StartupResult::Running;
 }
 

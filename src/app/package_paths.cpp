@@ -1,0 +1,21 @@
+#include "app/package_paths.h"
+
+#include "util/path_text.h"
+
+namespace parvelox {
+
+std::string PackageFolderOf(const std::string& packagePath) {
+  return DirOf(packagePath) + NativeSeparator() + "pkg";
+}
+
+std::string InfoFileOf(const std::string& packagePath) {
+  return PackageFolderOf(packagePath) + NativeSeparator() +
+         StripExtension(FileNameOf(packagePath)) + ".qvi";
+}
+
+void DerivePackagePaths(AppState& state) {
+  state.PackageDir = PackageFolderOf(state.PackagePath);
+  state.InfoPath = InfoFileOf(state.PackagePath);
+}
+
+}  // namespace parvelox

@@ -1,0 +1,42 @@
+#include "packaging/gather_plan.h"
+
+#include <fstream>
+
+#include "util/file_kinds.h"
+#include "util/path_text.h"
+#include "util/system_paths.h"
+
+namespace parvelox {
+namespace {
+
+void AddStep(std::vector<GatherStep>& plan, const std::string& text, bool presenceTested) {
+  if (!text.empty()) plan.push_back({text, presenceTested});
+}
+
+bool IsReadableFile(const std::string& path) {
+  return IsPlainFile(path) && std::ifstream(path, std::ios::binary).is_open();
+}
+
+}  // namespace
+
+std::vector<GatherStep> PlanGathering(const Session& session) {
+  const PackageInfo& info = session.info;
+  std::vector<GatherStep> plan;
+  plan.reserve(session.state.ListedNames.Count() + 3);
+  // The .pex is copied without a presence test: a quoted path is found only once unquoted.
+  AddStep(plan, info.Pex, false);
+  AddStep(plan, info.Readme, true);
+  AddStep(plan, info.Icon, true);
+  for (const std::string& row : session.state.ListedNames.Rows()) AddStep(plan, row, true);
+  return plan;
+}
+
+bool PassesPresenceTest(const GatherStep& step) {
+  return !step.presenceTested || !FindOnSearchPath(step.text).empty();
+}
+
+bool WouldBeGathered(const GatherStep& step) {
+  return PassesPresenceTest(step) && IsReadableFile(Unquote(step.text));
+}
+
+}  // namespace parvelox

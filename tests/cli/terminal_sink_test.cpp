@@ -1,0 +1,79 @@
+#include "cli/terminal_sink.h"
+
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "packaging/archive_rules.h"
+#include "support/temp_dir.h"
+
+namespace parvelox::cli {
+namespace {
+
+struct NoticeCase {
+  std::string text;
+  NoticeKind kind;
+  RunPhase phase;
+  std::string shown;
+};
+
+TEST(TerminalSink, ShowsEachNoticeOnStandardErrorWithItsKind) {
+  const NoticeCase cases[] = {
+      {"/p/game.qvi\r\nファイルを作成しました", NoticeKind::kInformation, RunPhase::kMaking,
+       "/p/game.qvi\nファイルを作成しました\n"},
+      {"/p/game.pvx\rへの書き込みに失敗しました", NoticeKind::kWarning, RunPhase::kMaking,
+       "エラー: /p/game.pvx\nへの書き込みに失敗しました\n"},
+      {"/p/a.dat\r\nは同名のファイルが既に登録されているので除外しました", NoticeKind::kWarning,
+       RunPhase::kReading,
+       "警告: /p/a.dat\nは同名のファイルが既に登録されているので除外しました\n"},
+      {"A\r\n\r\nB\r\r\n", NoticeKind::kWarning, RunPhase::kMaking, "エラー: A\n\nB\n\n\n"},
+      {"", NoticeKind::kInformation, RunPhase::kReading, "\n"},
+  };
+  for (const NoticeCase& notice : cases) {
+    std::ostringstream errors;
+    TerminalSink sink(errors);
+    sink.SetPhase(notice.phase);
+    sink.Tell(notice.kind, notice.text);
+    EXPECT_EQ(errors.str(), notice.shown) << notice.text;
+    const bool isError = notice.kind == NoticeKind::kWarning && notice.phase == RunPhase::kMaking;
+    EXPECT_EQ(sink.ErrorCount(), isError ? 1 : 0) << notice.text;
+  }
+}
+
+TEST(TerminalSink, CountsTheToolsOwnErrorsWithTheCoresAndNotesWithoutAPrefix) {
+  std::ostringstream errors;
+  TerminalSink sink(errors);
+  sink.Warn("重複");
+  sink.SetPhase(RunPhase::kMaking);
+  sink.ShowError("書庫のパスが空です");
+  sink.Warn("失敗");
+  sink.ShowNote("summary");
+  EXPECT_EQ(errors.str(), "警告: 重複\nエラー: 書庫のパスが空です\nエラー: 失敗\nsummary\n");
+  EXPECT_EQ(sink.ErrorCount(), 2);
+}
+
+TEST(ReplaceableArchive, OnlyEmptyFilesAndLhaArchivesAreReplaced) {
+  const struct {
+    std::string bytes;
+    bool replaceable;
+  } cases[] = {
+      {"", true},
+      {std::string(1, '\0'), true},
+      {std::string("\x2a\x00-lh5-", 7), true},
+      {std::string("\x2a\x00-lh0-\x10\x00", 9), true},
+      {std::string("\x2a\x00-lzs-", 7), true},
+      {"[INSTALL]\r\nTITLE=x\r\n", false},
+      {"ab", false},
+      {std::string("\x2a\x00-lh5", 6), false},
+  };
+  testing::TempDir folder;
+  for (const auto& c : cases) {
+    const std::string path = folder / "candidate";
+    testing::WriteBytes(path, c.bytes);
+    EXPECT_EQ(IsReplaceableArchive(path), c.replaceable) << c.bytes;
+  }
+}
+
+}  // namespace
+}  // namespace parvelox::cli
