@@ -1,23 +1,16 @@
 #include "fuzz_support.h"
 
-#include <fcntl.h>
 #include <iconv.h>
-#include <signal.h>
-#include <spawn.h>
 #include <stdlib.h>
-#include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <system_error>
-#include <thread>
 
-extern char** environ;
+#include "support/program_runner.h"
 
 namespace parvelox::fuzz {
 namespace {
@@ -38,51 +31,6 @@ void RemoveScratchRoot() {
   std::error_code ignored;
   EmptyFolder(ScratchRoot());
   fs::remove_all(ScratchRoot(), ignored);
-}
-
-std::vector<std::string> EnvironmentWithUtf8Locale() {
-  std::vector<std::string> environment;
-  for (char** variable = environ; *variable != nullptr; ++variable) {
-    const std::string_view text(*variable);
-    if (!text.starts_with("LC_ALL=") && !text.starts_with("LANG=")) environment.emplace_back(text);
-  }
-  environment.emplace_back("LC_ALL=C.UTF-8");
-  environment.emplace_back("LANG=C.UTF-8");
-  return environment;
-}
-
-std::vector<char*> PointersTo(std::vector<std::string>& texts) {
-  std::vector<char*> pointers;
-  for (std::string& text : texts) pointers.push_back(text.data());
-  pointers.push_back(nullptr);
-  return pointers;
-}
-
-// Reads the child's output while waiting for it, so that a full pipe never stalls it.
-std::string DrainUntilExit(int fd, pid_t child, int timeoutSeconds, int& status) {
-  std::string output;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
-  char buffer[65536];
-  for (;;) {
-    const ssize_t got = read(fd, buffer, sizeof buffer);
-    if (got > 0) {
-      output.append(buffer, static_cast<std::size_t>(got));
-      continue;
-    }
-    const pid_t done = waitpid(child, &status, WNOHANG);
-    if (done == child) {
-      for (ssize_t rest; (rest = read(fd, buffer, sizeof buffer)) > 0;)
-        output.append(buffer, static_cast<std::size_t>(rest));
-      return output;
-    }
-    if (std::chrono::steady_clock::now() > deadline) {
-      kill(child, SIGKILL);
-      waitpid(child, &status, 0);
-      Fail("the extractor did not finish in time");
-    }
-    std::this_thread::sleep_for(std::chrono::microseconds(200));
-  }
 }
 
 }  // namespace
@@ -149,32 +97,13 @@ WindowPlacement QuietUi::GetWindowPlacement(WindowHandle) { return {}; }
 void QuietUi::SetWindowPlacement(WindowHandle, const WindowPlacement&) {}
 
 ProcessResult RunProgram(const std::vector<std::string>& argv, int timeoutSeconds) {
-  std::vector<std::string> arguments = argv;
-  std::vector<std::string> environment = EnvironmentWithUtf8Locale();
-  std::vector<char*> argumentPointers = PointersTo(arguments);
-  std::vector<char*> environmentPointers = PointersTo(environment);
-  int pipeFds[2];
-  if (pipe2(pipeFds, O_CLOEXEC) != 0) Fail("pipe failed");
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  pid_t child = 0;
-  const int spawned = posix_spawnp(&child, argumentPointers[0], &actions, nullptr,
-                                   argumentPointers.data(), environmentPointers.data());
-  posix_spawn_file_actions_destroy(&actions);
-  close(pipeFds[1]);
-  ProcessResult result;
-  if (spawned != 0) {
-    close(pipeFds[0]);
-    Fail("cannot start " + argv[0]);
-  }
-  int status = 0;
-  result.output = DrainUntilExit(pipeFds[0], child, timeoutSeconds, status);
-  close(pipeFds[0]);
-  result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return result;
+  testing::ProgramOptions options;
+  options.env = {{"LC_ALL", "C.UTF-8"}, {"LANG", "C.UTF-8"}};
+  options.timeLimit = std::chrono::seconds(timeoutSeconds);
+  const testing::ProgramResult run = testing::RunProgram(argv, options);
+  if (!run.started) Fail("cannot start " + argv[0]);
+  if (run.timedOut) Fail("the extractor did not finish in time");
+  return {run.status, run.out};
 }
 
 FileTree ReadTree(const fs::path& root) {

@@ -65,8 +65,8 @@ struct ProcessResult {
   int exitCode = -1;   // -1 when the program did not start or did not exit normally
   std::string output;  // standard output; standard error is dropped
 };
-// Runs `argv` (found on PATH) in the C.UTF-8 locale with no shell; fails when it runs longer than
-// `timeoutSeconds`, since the extractor hanging on an archive is a finding too.
+// Runs `argv` (found on PATH) in the C.UTF-8 locale with no shell; fails when it cannot start or
+// runs longer than `timeoutSeconds`, since the extractor hanging on an archive is a finding too.
 ProcessResult RunProgram(const std::vector<std::string>& argv, int timeoutSeconds = 30);
 
 // Every file and folder under `root`: relative path (folders end in "/") -> bytes ("" for

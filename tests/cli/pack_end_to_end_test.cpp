@@ -29,10 +29,10 @@ std::uintmax_t TotalBytes(const FileTree& tree) {
 
 void ExpectExtractorsGive(const std::string& archive, const FileTree& expected,
                           const fs::path& scratch) {
-  const ChildResult lhasa = ExtractWithLhasa(archive, scratch / "lhasa");
+  const ProgramResult lhasa = ExtractWithLhasa(archive, scratch / "lhasa");
   EXPECT_EQ(lhasa.status, 0) << lhasa.out << lhasa.err;
   EXPECT_EQ(ReadFileTree(scratch / "lhasa"), expected) << "lhasa";
-  const ChildResult sevenZip = ExtractWith7Zip(archive, scratch / "7z");
+  const ProgramResult sevenZip = ExtractWith7Zip(archive, scratch / "7z");
   EXPECT_EQ(sevenZip.status, 0) << sevenZip.out << sevenZip.err;
   EXPECT_EQ(ReadFileTree(scratch / "7z"), expected) << "7-Zip";
 }
@@ -42,7 +42,7 @@ TEST(PackEndToEnd, MakesTheWindowsInformationFileAndAnArchiveOfThePackageFolder)
   const std::string windowInfoFile = fixture.WindowInfoFile();
   const std::string windowPackageFile = ReadBytes(fixture.Root() / "window" / "game.pvx");
 
-  const ChildResult run = fixture.Pack({"game.pvx"});
+  const ProgramResult run = fixture.Pack({"game.pvx"});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(ReadBytes(fixture.InfoFile()), windowInfoFile);
@@ -75,7 +75,7 @@ TEST(PackEndToEnd, CreatorOptionsTakeThePlaceOfTheSettingsFile) {
   const std::string settingsFile = (fixture.Config() / "parvelox" / "parvelox.ini").string();
   const std::string settingsBefore = ReadBytes(settingsFile);
 
-  const ChildResult run = fixture.Pack(
+  const ProgramResult run = fixture.Pack(
       {"--no-archive", "--name", "流星堂", "--url", "", "--email", "team@example.org", "game.pvx"});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(ReadBytes(settingsFile), settingsBefore);
@@ -87,7 +87,7 @@ TEST(PackEndToEnd, CreatorOptionsTakeThePlaceOfTheSettingsFile) {
 
 TEST(PackEndToEnd, NoArchiveStopsAfterThePackageFolder) {
   PackageFixture fixture;
-  const ChildResult run = fixture.Pack({"--no-archive", "game.pvx"});
+  const ProgramResult run = fixture.Pack({"--no-archive", "game.pvx"});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, SummaryStart(fixture, 6));
   EXPECT_EQ(ReadFileTree(fixture.PackageDir()).size(), 6u);
@@ -99,7 +99,7 @@ TEST(PackEndToEnd, ReplacesTheArchiveOfAnEarlierRun) {
   ASSERT_EQ(fixture.Pack({"game.pvx"}).status, 0);
   WriteBytes(fixture.Source("ReadMe.TXT"), "version two\r\n");
 
-  const ChildResult again = fixture.Pack({"game.pvx"});
+  const ProgramResult again = fixture.Pack({"game.pvx"});
   ASSERT_EQ(again.status, 0) << again.err;
   const FileTree folder = ReadFileTree(fixture.PackageDir());
   EXPECT_EQ(folder.at("ReadMe.TXT"), "version two\r\n");
@@ -111,7 +111,7 @@ TEST(PackEndToEnd, ArchiveNamedOnTheCommandLineMayHoldBlanks) {
   fs::create_directories(fixture.Root() / "out dir");
   const std::string archive = (fixture.Root() / "out dir" / "my game.lzh").string();
 
-  const ChildResult run = fixture.Pack({"--archive", "../out dir/my game.lzh", "game.pvx"});
+  const ProgramResult run = fixture.Pack({"--archive", "../out dir/my game.lzh", "game.pvx"});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_NE(run.out.find("書庫: " + archive + "\n"), std::string::npos) << run.out;
   EXPECT_FALSE(Exists(fixture.Archive()));
@@ -121,7 +121,7 @@ TEST(PackEndToEnd, ArchiveNamedOnTheCommandLineMayHoldBlanks) {
 TEST(PackEndToEnd, PackageFileNamedInCapitalsIsAPackageFile) {
   PackageFixture fixture;
   fs::rename(fixture.PackageFile(), fixture.Work() / "Demo.PVX");
-  const ChildResult run = fixture.Pack({"Demo.PVX"});
+  const ProgramResult run = fixture.Pack({"Demo.PVX"});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_TRUE(Exists((fixture.Work() / "pkg" / "Demo.qvi").string()));
   EXPECT_TRUE(Exists((fixture.Work() / "Demo.lzh").string()));
@@ -132,7 +132,7 @@ TEST(PackEndToEnd, DuplicateRowIsLeftOutWithAWarningAndTheRunGoesOn) {
   const std::string duplicate = fixture.Source("Stage1.dat");
   fixture.WritePackageFile({fixture.Source("data/STAGE1.DAT"), duplicate});
 
-  const ChildResult run = fixture.Pack({"game.pvx"});
+  const ProgramResult run = fixture.Pack({"game.pvx"});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err,
             "警告: " + duplicate + "\nは同名のファイルが既に登録されているので除外しました\n");
@@ -147,7 +147,7 @@ TEST(PackEndToEnd, MissingFilesGiveStatusOneAndTheirList) {
   fs::remove(fixture.Source("Game.PEX"));
   fs::remove(fixture.Source("data/STAGE1.DAT"));
 
-  const ChildResult run = fixture.Pack({"game.pvx"});
+  const ProgramResult run = fixture.Pack({"game.pvx"});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, "エラー: 以下のファイルをパッケージフォルダに集められませんでした\n" +
                          fixture.Source("Game.PEX") + "\n" + fixture.Source("data/STAGE1.DAT") +
@@ -161,7 +161,7 @@ TEST(PackEndToEnd, RequiredFieldMissingChangesNothing) {
   fixture.WriteSettings("URL=https://example.org/");
   const std::string packageBefore = ReadBytes(fixture.PackageFile());
 
-  const ChildResult run = fixture.Pack({"game.pvx"});
+  const ProgramResult run = fixture.Pack({"game.pvx"});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, "エラー: 必須項目で入力されていない場所があります\n");
   EXPECT_FALSE(Exists(fixture.PackageDir()));
@@ -174,10 +174,10 @@ TEST(PackEndToEnd, RequiredFieldMissingChangesNothing) {
 TEST(PackEndToEnd, WriteFailureGivesStatusOne) {
   PackageFixture fixture;
   const std::string packageBefore = ReadBytes(fixture.PackageFile());
-  ChildSettings fullDisk;
+  ProgramOptions fullDisk;
   fullDisk.fileSizeLimit = 0;
 
-  const ChildResult run = fixture.Pack({"game.pvx"}, fullDisk);
+  const ProgramResult run = fixture.Pack({"game.pvx"}, fullDisk);
   EXPECT_EQ(run.status, 1);
   EXPECT_TRUE(
       run.err.starts_with("エラー: " + fixture.InfoFile() + "\nへの書き込みに失敗しました\n"))
@@ -190,7 +190,7 @@ TEST(PackEndToEnd, ArchiverFailureGivesStatusOneAndTheErrorNumber) {
   PackageFixture fixture;
   const std::string archive = (fixture.Root() / "no such folder" / "game.lzh").string();
 
-  const ChildResult run = fixture.Pack({"--archive", archive, "game.pvx"});
+  const ProgramResult run = fixture.Pack({"--archive", archive, "game.pvx"});
   EXPECT_EQ(run.status, 1);
   EXPECT_TRUE(run.err.starts_with("エラー: " + archive +
                                   "\nアプリ格納書庫の作成に失敗しました\nエラー番号は "))
@@ -205,7 +205,7 @@ TEST(PackDryRun, PrintsWhatWouldBeWrittenAndWritesNothing) {
   const std::string windowInfoFile = fixture.WindowInfoFile();
   const FileTree before = ReadFileTree(fixture.Root());
 
-  const ChildResult run = fixture.Pack({"--dry-run", "game.pvx"});
+  const ProgramResult run = fixture.Pack({"--dry-run", "game.pvx"});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(run.out, "情報ファイル " + fixture.InfoFile() + " に書く内容:\n" +
@@ -227,7 +227,7 @@ TEST(PackDryRun, MarksMissingFilesAndFilesLeftFromEarlierRuns) {
   fs::remove(fixture.Source("ReadMe.TXT"));
   const FileTree before = ReadFileTree(fixture.Root());
 
-  const ChildResult run = fixture.Pack({"--dry-run", "--no-archive", "game.pvx"});
+  const ProgramResult run = fixture.Pack({"--dry-run", "--no-archive", "game.pvx"});
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.out.find("  見つかりません: " + fixture.Source("ReadMe.TXT") + "\n"),
             std::string::npos)
@@ -239,7 +239,7 @@ TEST(PackDryRun, MarksMissingFilesAndFilesLeftFromEarlierRuns) {
   EXPECT_EQ(ReadFileTree(fixture.Root()), before);
 
   // The real run then reports the same.
-  const ChildResult real = fixture.Pack({"--no-archive", "game.pvx"});
+  const ProgramResult real = fixture.Pack({"--no-archive", "game.pvx"});
   EXPECT_EQ(real.status, 1);
   EXPECT_EQ(real.err, run.err);
   EXPECT_EQ(run.err, "エラー: 以下のファイルをパッケージフォルダに集められませんでした\n" +
@@ -251,7 +251,7 @@ TEST(PackDryRun, RefusesAsTheRealRunDoesWhenARequiredFieldIsEmpty) {
   fixture.WriteSettings("");
   const FileTree before = ReadFileTree(fixture.Root());
 
-  const ChildResult run = fixture.Pack({"--dry-run", "game.pvx"});
+  const ProgramResult run = fixture.Pack({"--dry-run", "game.pvx"});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, "エラー: 必須項目で入力されていない場所があります\n");
   EXPECT_EQ(run.out.find("情報ファイル"), std::string::npos) << run.out;

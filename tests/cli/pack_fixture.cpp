@@ -112,16 +112,16 @@ void PackageFixture::WriteSettings(const std::string& creatorLines) {
              ProfileBytes("[CREATOR]\n" + creatorLines + "\n"));
 }
 
-ChildResult PackageFixture::Pack(const std::vector<std::string>& arguments,
-                                 const ChildSettings& extra) const {
-  ChildSettings settings = extra;
+ProgramResult PackageFixture::Pack(const std::vector<std::string>& arguments,
+                                   const ProgramOptions& extra) const {
+  ProgramOptions settings = extra;
   if (settings.workDir.empty()) settings.workDir = Work();
   settings.env.emplace("XDG_CONFIG_HOME", Config().string());
   settings.env.emplace("TMPDIR", Tmp().string());
   settings.env.emplace("LC_ALL", "C.UTF-8");
   std::vector<std::string> argv{PARVELOX_PACK_PROGRAM};
   argv.insert(argv.end(), arguments.begin(), arguments.end());
-  return RunChild(argv, settings);
+  return RunProgram(argv, settings);
 }
 
 std::string PackageFixture::WindowInfoFile() const {
@@ -148,15 +148,19 @@ std::string PackageFixture::WindowInfoFile() const {
   return ReadBytes(session.state.InfoPath);
 }
 
-ChildResult ExtractWithLhasa(const std::string& archive, const fs::path& into) {
+ProgramResult ExtractWithLhasa(const std::string& archive, const fs::path& into) {
   fs::create_directories(into);
-  return RunChild({"lhasa", "x", archive}, {into, {{"LC_ALL", "C.UTF-8"}}, std::nullopt});
+  ProgramOptions options;
+  options.workDir = into;
+  options.env = {{"LC_ALL", "C.UTF-8"}};
+  return RunProgram({"lhasa", "x", archive}, options);
 }
 
-ChildResult ExtractWith7Zip(const std::string& archive, const fs::path& into) {
+ProgramResult ExtractWith7Zip(const std::string& archive, const fs::path& into) {
   fs::create_directories(into);
-  return RunChild({"7z", "x", "-y", "-o" + into.string(), archive},
-                  {{}, {{"LC_ALL", "C.UTF-8"}}, std::nullopt});
+  ProgramOptions options;
+  options.env = {{"LC_ALL", "C.UTF-8"}};
+  return RunProgram({"7z", "x", "-y", "-o" + into.string(), archive}, options);
 }
 
 std::string TerminalLinesOf(const std::string& crlfText) {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "child_process.h"
+#include "support/program_runner.h"
 #include "support/temp_dir.h"
 
 namespace parvelox::testing {
@@ -41,8 +41,8 @@ class PackageFixture {
   void WriteSettings(const std::string& creatorLines);
 
   // Runs parvelox-pack in work/ with the fixture's configuration and temporary folders.
-  ChildResult Pack(const std::vector<std::string>& arguments,
-                   const ChildSettings& extra = {}) const;
+  ProgramResult Pack(const std::vector<std::string>& arguments,
+                     const ProgramOptions& extra = {}) const;
 
   // The information file that the window's "qviファイル作成" writes for a copy of the package
   // file, in a folder of its own, with the same settings file.
@@ -55,8 +55,8 @@ class PackageFixture {
 };
 
 // Extracts `archive` with lhasa or 7-Zip into the empty folder `into`; the tool's result.
-ChildResult ExtractWithLhasa(const std::string& archive, const std::filesystem::path& into);
-ChildResult ExtractWith7Zip(const std::string& archive, const std::filesystem::path& into);
+ProgramResult ExtractWithLhasa(const std::string& archive, const std::filesystem::path& into);
+ProgramResult ExtractWith7Zip(const std::string& archive, const std::filesystem::path& into);
 
 // The text with each line break of the terminal written as CR LF, as in a profile file.
 std::string TerminalLinesOf(const std::string& crlfText);

@@ -26,7 +26,7 @@ TEST_P(PackUsage, EndsWithStatusTwoAndWritesNothing) {
   fs::create_directories(fixture.Work() / "folder.pvx");
   const FileTree before = ReadFileTree(fixture.Root());
 
-  const ChildResult run = fixture.Pack(GetParam().arguments);
+  const ProgramResult run = fixture.Pack(GetParam().arguments);
   EXPECT_EQ(run.status, 2);
   EXPECT_TRUE(run.err.starts_with(GetParam().errorStart)) << run.err;
   EXPECT_EQ(run.out, "");
@@ -59,11 +59,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(PackUsage, VersionAndHelpEndWithStatusZero) {
   PackageFixture fixture;
-  const ChildResult version = fixture.Pack({"--version"});
+  const ProgramResult version = fixture.Pack({"--version"});
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out, "parvelox-pack 0.15\n");
 
-  const ChildResult help = fixture.Pack({"--help"});
+  const ProgramResult help = fixture.Pack({"--help"});
   EXPECT_EQ(help.status, 0);
   for (const char* option :
        {"--no-archive", "--archive", "--dry-run", "--name", "--url", "--email", "--version"}) {

@@ -1,54 +1,15 @@
 #include "packaging/extractors.h"
 
 #include <iconv.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cerrno>
-#include <cstring>
 #include <stdexcept>
-#include <string_view>
 
+#include "support/program_runner.h"
 #include "support/temp_dir.h"
 
-extern char** environ;
-
 namespace parvelox::testing {
-namespace {
 
 namespace fs = std::filesystem;
-
-std::vector<std::string> EnvironmentWithUtf8Locale() {
-  std::vector<std::string> environment;
-  for (char** variable = environ; *variable != nullptr; ++variable) {
-    const std::string_view text(*variable);
-    if (!text.starts_with("LC_ALL=") && !text.starts_with("LANG=")) environment.emplace_back(text);
-  }
-  environment.emplace_back("LC_ALL=C.UTF-8");
-  environment.emplace_back("LANG=C.UTF-8");
-  return environment;
-}
-
-std::vector<char*> PointersTo(std::vector<std::string>& texts) {
-  std::vector<char*> pointers;
-  for (std::string& text : texts) pointers.push_back(text.data());
-  pointers.push_back(nullptr);
-  return pointers;
-}
-
-std::string ReadAll(int fd) {
-  std::string text;
-  char buffer[4096];
-  for (;;) {
-    const ssize_t got = ::read(fd, buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) break;
-    text.append(buffer, static_cast<std::size_t>(got));
-  }
-  return text;
-}
-
-}  // namespace
 
 std::string Cp932Of(const std::string& utf8) {
   iconv_t converter = ::iconv_open("CP932", "UTF-8");
@@ -80,35 +41,10 @@ FileTree ReadTree(const fs::path& root) {
 }
 
 ProcessResult RunProcess(const std::vector<std::string>& argv) {
-  std::vector<std::string> arguments = argv;
-  std::vector<std::string> environment = EnvironmentWithUtf8Locale();
-  std::vector<char*> argumentPointers = PointersTo(arguments);
-  std::vector<char*> environmentPointers = PointersTo(environment);
-  int pipeFds[2];
-  if (::pipe(pipeFds) != 0) return {};
-  const pid_t child = ::fork();
-  if (child < 0) {
-    ::close(pipeFds[0]);
-    ::close(pipeFds[1]);
-    return {};
-  }
-  if (child == 0) {
-    ::dup2(pipeFds[1], STDOUT_FILENO);
-    ::dup2(pipeFds[1], STDERR_FILENO);
-    ::close(pipeFds[0]);
-    ::close(pipeFds[1]);
-    ::execvpe(argumentPointers[0], argumentPointers.data(), environmentPointers.data());
-    ::_exit(127);
-  }
-  ::close(pipeFds[1]);
-  ProcessResult result;
-  result.output = ReadAll(pipeFds[0]);
-  ::close(pipeFds[0]);
-  int status = 0;
-  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-  }
-  result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return result;
+  ProgramOptions options;
+  options.env = {{"LC_ALL", "C.UTF-8"}, {"LANG", "C.UTF-8"}};
+  const ProgramResult run = RunProgram(argv, options);
+  return {run.status, run.out + run.err};
 }
 
 const char* NameOf(Extractor extractor) {

@@ -16,7 +16,7 @@ FileTree ReadTree(const std::filesystem::path& root);
 
 struct ProcessResult {
   int exitCode = -1;   // -1 when the program could not be started or did not exit normally
-  std::string output;  // standard output and standard error together
+  std::string output;  // standard output, then standard error
 };
 // Runs a program found on PATH, in the C.UTF-8 locale, and waits for it.
 ProcessResult RunProcess(const std::vector<std::string>& argv);

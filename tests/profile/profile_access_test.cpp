@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "support/fake_ui.h"
+#include "support/program_runner.h"
 #include "support/temp_dir.h"
 #include "ui/ui_services.h"
 
@@ -514,15 +515,9 @@ TEST_F(ProfileAccess, TheOldFileIsReplacedWhole) {
 // --- The bytes other programs see --------------------------------------------------------------
 
 std::string DecodedByIconvCommand(const std::string& file) {
-  const std::string command = "iconv -f CP932 -t UTF-8 '" + file + "'";
-  std::FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return "popen failed";
-  std::string output;
-  char buffer[256];
-  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-    output.append(buffer, n);
-  const int status = pclose(pipe);
-  return status == 0 ? output : "iconv failed: " + output;
+  const testing::ProgramResult run =
+      testing::RunProgram({"iconv", "-f", "CP932", "-t", "UTF-8", file});
+  return run.status == 0 ? run.out : "iconv failed: " + run.out + run.err;
 }
 
 TEST_F(ProfileAccess, AWrittenFileDecodesWithIconvToTheTextWritten) {

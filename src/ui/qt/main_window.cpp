@@ -12,6 +12,7 @@
 #include "packaging/archive_rules.h"
 #include "ui/main_window_commands.h"
 #include "ui/qt/app_icon.h"
+#include "ui/qt/control_names.h"
 #include "ui/qt/file_drops.h"
 #include "ui/qt/tab_strip.h"
 
@@ -34,7 +35,7 @@ constexpr int kPanelFocus[MainWindow::kPanelCount] = {1, 8, 11, 17, 27};
 constexpr const char* kTabCaptions[MainWindow::kPanelCount] = {
     "基本設定", "転送ファイル設定", "説明関係", "作成・保存", "製作者情報"};
 
-QString PanelName(int index) { return QStringLiteral("Picture1_%1").arg(index); }
+QString PanelName(int index) { return QString::fromUtf8(names::kPanels[index - 1]); }
 
 Qt::WindowFlags FixedWindowFlags() {
   return Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -47,7 +48,7 @@ std::string TextOf(const QLineEdit* field) { return field->text().toStdString();
 
 MainWindow::MainWindow(Session& session, QWidget* parent)
     : QWidget(parent, FixedWindowFlags()), session_(session) {
-  setObjectName(QStringLiteral("Form1"));
+  setObjectName(QString::fromUtf8(names::kMainWindow));
   setWindowIcon(AppIcon());
   DesignLayout layout(this, kClientWidth, kClientHeight);
   BuildTabStrip(layout);
@@ -101,7 +102,7 @@ QPushButton* MainWindow::AddButton(DesignLayout& layout, QWidget* parent, const 
 
 void MainWindow::BuildTabStrip(DesignLayout& layout) {
   tabStrip_ = new TabStrip(this);
-  tabStrip_->setObjectName(QStringLiteral("TabStrip1"));
+  tabStrip_->setObjectName(QString::fromUtf8(names::kTabStrip));
   for (const char* caption : kTabCaptions) tabStrip_->addTab(QString::fromUtf8(caption));
   tabStrip_->setAcceptDrops(false);
   layout.Place(tabStrip_, kTabStripRect);
@@ -126,39 +127,39 @@ void MainWindow::BuildPanels(DesignLayout& layout) {
 }
 
 void MainWindow::BuildBasicPanel(DesignLayout& layout, QWidget* panel) {
-  AddLabel(layout, panel, "Label1_0", "アプリケーション名(*)", {0, 0, 1815, 255}, 3);
-  title_ = AddField(layout, panel, new QLineEdit, "Text1", {120, 240, 5175, 270}, 2);
-  AddLabel(layout, panel, "Label1_1", "バージョン番号(*)", {120, 645, 1455, 255}, 7);
-  version_ = AddField(layout, panel, new QLineEdit, "Text2", {1680, 600, 975, 270}, 4);
+  AddLabel(layout, panel, names::kTitleLabel, "アプリケーション名(*)", {0, 0, 1815, 255}, 3);
+  title_ = AddField(layout, panel, new QLineEdit, names::kTitleField, {120, 240, 5175, 270}, 2);
+  AddLabel(layout, panel, names::kVersionLabel, "バージョン番号(*)", {120, 645, 1455, 255}, 7);
+  version_ = AddField(layout, panel, new QLineEdit, names::kVersionField, {1680, 600, 975, 270}, 4);
   version_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  AddLabel(layout, panel, "Label1_2", "対応BIOSバージョン", {120, 1000, 1575, 255}, 6);
-  bios_ = AddField(layout, panel, new QLineEdit, "Text3", {1680, 960, 975, 270}, 5);
+  AddLabel(layout, panel, names::kBiosLabel, "対応BIOSバージョン", {120, 1000, 1575, 255}, 6);
+  bios_ = AddField(layout, panel, new QLineEdit, names::kBiosField, {1680, 960, 975, 270}, 5);
   bios_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  AddLabel(layout, panel, "Label1_7", "アイコンファイル", {0, 1320, 1575, 255}, 26);
+  AddLabel(layout, panel, names::kIconLabel, "アイコンファイル", {0, 1320, 1575, 255}, 26);
   icon_ = new PathDropLineEdit;
-  AddField(layout, panel, icon_, "Text7", {120, 1560, 5175, 270}, 25);
+  AddField(layout, panel, icon_, names::kIconField, {120, 1560, 5175, 270}, 25);
 }
 
 void MainWindow::BuildTransferPanel(DesignLayout& layout, QWidget* panel) {
-  AddLabel(layout, panel, "Label1_5", "転送するpexファイル(*)", {0, 0, 1935, 255}, 10);
+  AddLabel(layout, panel, names::kPexLabel, "転送するpexファイル(*)", {0, 0, 1935, 255}, 10);
   pex_ = new PathDropLineEdit;
-  AddField(layout, panel, pex_, "Text5", {120, 240, 5175, 270}, 9);
-  AddLabel(layout, panel, "Label1_6", "その他の転送ファイル", {0, 600, 1695, 255}, 16);
+  AddField(layout, panel, pex_, names::kPexField, {120, 240, 5175, 270}, 9);
+  AddLabel(layout, panel, names::kOtherFilesLabel, "その他の転送ファイル", {0, 600, 1695, 255}, 16);
   list_ = new FileDropList(panel);
-  list_->setObjectName(QStringLiteral("ListView1"));
+  list_->setObjectName(QString::fromUtf8(names::kOtherFilesList));
   layout.Place(list_, {120, 840, 4335, 1095});
   focusPlaces_.push_back({24, list_});
-  clear_ = AddButton(layout, panel, "Command6", "Clear", {4560, 840, 735, 615}, 23);
-  deleteRow_ = AddButton(layout, panel, "Command8", "Del", {4560, 1560, 735, 375}, 35);
+  clear_ = AddButton(layout, panel, names::kClearListButton, "Clear", {4560, 840, 735, 615}, 23);
+  deleteRow_ = AddButton(layout, panel, names::kDeleteRowButton, "Del", {4560, 1560, 735, 375}, 35);
 }
 
 void MainWindow::BuildDescriptionPanel(DesignLayout& layout, QWidget* panel) {
-  AddLabel(layout, panel, "Label1_4", "説明ファイル", {0, 0, 975, 255}, 14);
+  AddLabel(layout, panel, names::kReadmeLabel, "説明ファイル", {0, 0, 975, 255}, 14);
   readme_ = new PathDropLineEdit;
-  AddField(layout, panel, readme_, "Text6", {120, 240, 5175, 270}, 12);
-  AddLabel(layout, panel, "Label1_3", "簡単な説明", {0, 720, 975, 255}, 15);
+  AddField(layout, panel, readme_, names::kReadmeField, {120, 240, 5175, 270}, 12);
+  AddLabel(layout, panel, names::kMessageLabel, "簡単な説明", {0, 720, 975, 255}, 15);
   message_ = new QPlainTextEdit(panel);
-  message_->setObjectName(QStringLiteral("Text4"));
+  message_->setObjectName(QString::fromUtf8(names::kMessageField));
   message_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   message_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   message_->setTabChangesFocus(true);
@@ -169,25 +170,29 @@ void MainWindow::BuildDescriptionPanel(DesignLayout& layout, QWidget* panel) {
 }
 
 void MainWindow::BuildCommandPanel(DesignLayout& layout, QWidget* panel) {
-  createInfo_ = AddButton(layout, panel, "Command1", "qviファイル作成", {600, 120, 1695, 375}, 18);
-  createArchive_ =
-      AddButton(layout, panel, "Command2", "アプリ格納書庫作成", {600, 720, 1695, 375}, 19);
-  save_ = AddButton(layout, panel, "Command3", "保存", {3120, 120, 1695, 375}, 20);
-  exit_ = AddButton(layout, panel, "Command5", "終了", {1920, 1320, 1575, 375}, 22);
+  createInfo_ = AddButton(layout, panel, names::kCreateInfoButton, "qviファイル作成",
+                          {600, 120, 1695, 375}, 18);
+  createArchive_ = AddButton(layout, panel, names::kCreateArchiveButton, "アプリ格納書庫作成",
+                             {600, 720, 1695, 375}, 19);
+  save_ = AddButton(layout, panel, names::kSaveButton, "保存", {3120, 120, 1695, 375}, 20);
+  exit_ = AddButton(layout, panel, names::kExitButton, "終了", {1920, 1320, 1575, 375}, 22);
 }
 
 void MainWindow::BuildCreatorPanel(DesignLayout& layout, QWidget* panel) {
-  AddLabel(layout, panel, "Label1_9", "製作者(*)", {0, 300, 1095, 255}, 31)
+  AddLabel(layout, panel, names::kCreatorNameLabel, "製作者(*)", {0, 300, 1095, 255}, 31)
       ->setAlignment(Qt::AlignRight | Qt::AlignTop);
-  creatorName_ = AddField(layout, panel, new QLineEdit, "Text8", {1200, 240, 4095, 270}, 28);
-  AddLabel(layout, panel, "Label1_8", "ＵＲＬ", {0, 645, 1095, 255}, 30)
+  creatorName_ =
+      AddField(layout, panel, new QLineEdit, names::kCreatorNameField, {1200, 240, 4095, 270}, 28);
+  AddLabel(layout, panel, names::kCreatorUrlLabel, "ＵＲＬ", {0, 645, 1095, 255}, 30)
       ->setAlignment(Qt::AlignRight | Qt::AlignTop);
-  creatorUrl_ = AddField(layout, panel, new QLineEdit, "Text9", {1200, 600, 4095, 270}, 29);
-  AddLabel(layout, panel, "Label1_10", "メールアドレス", {0, 1000, 1095, 255}, 32)
+  creatorUrl_ =
+      AddField(layout, panel, new QLineEdit, names::kCreatorUrlField, {1200, 600, 4095, 270}, 29);
+  AddLabel(layout, panel, names::kCreatorEmailLabel, "メールアドレス", {0, 1000, 1095, 255}, 32)
       ->setAlignment(Qt::AlignRight | Qt::AlignTop);
-  creatorEmail_ = AddField(layout, panel, new QLineEdit, "Text10", {1200, 960, 4095, 270}, 33);
-  saveCreator_ =
-      AddButton(layout, panel, "Command7", "製作者情報の保存", {1920, 1440, 1695, 375}, 34);
+  creatorEmail_ =
+      AddField(layout, panel, new QLineEdit, names::kCreatorEmailField, {1200, 960, 4095, 270}, 33);
+  saveCreator_ = AddButton(layout, panel, names::kSaveCreatorButton, "製作者情報の保存",
+                           {1920, 1440, 1695, 375}, 34);
 }
 
 // The design numbers every control of the window in one order, across the panels; Qt skips the

@@ -12,6 +12,7 @@
 #include <QWidget>
 #include <cstdio>
 
+#include "ui/qt/control_names.h"
 #include "ui/qt/main_window.h"
 #include "ui/qt/start_dialog.h"
 
@@ -45,7 +46,7 @@ ScreenshotTour::ScreenshotTour(const QString& folder, QObject* parent)
 
 bool ScreenshotTour::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::Show && !dialogDone_ &&
-      watched->objectName() == QLatin1String("Form2")) {
+      watched->objectName() == QLatin1String(names::kStartDialog)) {
     dialogDone_ = true;
     TourStartDialog(static_cast<QWidget*>(watched));
   }
@@ -57,7 +58,8 @@ void ScreenshotTour::TourStartDialog(QWidget* dialog) {
     Settle();
     ReportLayout(dialog);
     Save(dialog, QStringLiteral("start-dialog"));
-    if (auto* cancel = dialog->findChild<QAbstractButton*>(QStringLiteral("Command3"))) {
+    if (auto* cancel =
+            dialog->findChild<QAbstractButton*>(QString::fromUtf8(names::kCancelButton))) {
       cancel->click();
     }
   });
@@ -66,7 +68,7 @@ void ScreenshotTour::TourStartDialog(QWidget* dialog) {
 void ScreenshotTour::TourMainWindow(QWidget* mainWindow) {
   QTimer::singleShot(kSettleMilliseconds, mainWindow, [this, mainWindow] {
     ReportLayout(mainWindow);
-    auto* tabs = mainWindow->findChild<QTabBar*>(QStringLiteral("TabStrip1"));
+    auto* tabs = mainWindow->findChild<QTabBar*>(QString::fromUtf8(names::kTabStrip));
     for (int i = 0; tabs != nullptr && i < tabs->count(); ++i) {
       tabs->setCurrentIndex(i);
       Settle();

@@ -10,6 +10,7 @@
 
 #include "build_info.h"
 #include "ui/qt/caption_frame.h"
+#include "ui/qt/control_names.h"
 #include "ui/start_dialog_logic.h"
 
 namespace parvelox::qt {
@@ -34,7 +35,7 @@ bool IsEnterOrEscape(const QKeyEvent* event) {
 
 StartDialog::StartDialog(Session& session, MainWindowView& mainWindow, QWidget* parent)
     : QDialog(parent, DialogFlags()), session_(session), mainWindow_(mainWindow) {
-  setObjectName(QStringLiteral("Form2"));
+  setObjectName(QString::fromUtf8(names::kStartDialog));
   setWindowTitle(QString::fromUtf8(kProductName));
   setSizeGripEnabled(false);
   DesignLayout layout(this, kClientWidth, kClientHeight);
@@ -97,31 +98,36 @@ QRadioButton* StartDialog::AddOption(DesignLayout& layout, const char* name, con
 
 void StartDialog::BuildLocationFrame(DesignLayout& layout) {
   locationFrame_ = new CaptionFrame(this);
-  locationFrame_->setObjectName(QStringLiteral("Frame1"));
+  locationFrame_->setObjectName(QString::fromUtf8(names::kLocationFrame));
   layout.Place(locationFrame_, {120, 120, 4455, 1455});
-  folderLabel_ = AddLabel(layout, locationFrame_, "Label1_0", "パッケージ情報格納ディレクトリ",
-                          {120, 240, 3015, 255});
-  folder_ = AddField(layout, locationFrame_, "Text1", {240, 480, 3615, 270}, 1);
-  browseFolder_ = AddButton(layout, locationFrame_, "Command1", "...", {3960, 480, 255, 255}, 3);
-  nameLabel_ =
-      AddLabel(layout, locationFrame_, "Label1_1", "Orvanta情報ファイル名", {120, 1020, 2775, 255});
-  name_ = AddField(layout, locationFrame_, "Text2", {2760, 960, 1095, 270}, 2);
-  extensionLabel_ = AddLabel(layout, locationFrame_, "Label2", ".qvi", {3885, 1020, 375, 255});
-  newPackage_ = AddOption(layout, "Option1", "新規作成", {240, 120, 1095, 180}, 9);
+  folderLabel_ = AddLabel(layout, locationFrame_, names::kFolderLabel,
+                          "パッケージ情報格納ディレクトリ", {120, 240, 3015, 255});
+  folder_ = AddField(layout, locationFrame_, names::kFolderField, {240, 480, 3615, 270}, 1);
+  browseFolder_ = AddButton(layout, locationFrame_, names::kBrowseFolderButton, "...",
+                            {3960, 480, 255, 255}, 3);
+  nameLabel_ = AddLabel(layout, locationFrame_, names::kInfoNameLabel, "Orvanta情報ファイル名",
+                        {120, 1020, 2775, 255});
+  name_ = AddField(layout, locationFrame_, names::kInfoNameField, {2760, 960, 1095, 270}, 2);
+  extensionLabel_ =
+      AddLabel(layout, locationFrame_, names::kInfoExtensionLabel, ".qvi", {3885, 1020, 375, 255});
+  newPackage_ = AddOption(layout, names::kNewPackageOption, "新規作成", {240, 120, 1095, 180}, 9);
 }
 
 void StartDialog::BuildExistingFrame(DesignLayout& layout) {
   existingFrame_ = new CaptionFrame(this);
-  existingFrame_->setObjectName(QStringLiteral("Frame2"));
+  existingFrame_->setObjectName(QString::fromUtf8(names::kExistingFrame));
   layout.Place(existingFrame_, {120, 1680, 4455, 855});
-  existingFile_ = AddField(layout, existingFrame_, "Text3", {240, 360, 3615, 270}, 12);
-  pickFile_ = AddButton(layout, existingFrame_, "Command4", "...", {3960, 360, 255, 255}, 13);
-  existing_ = AddOption(layout, "Option2", "既存のファイルから読込", {240, 1680, 2175, 255}, 11);
+  existingFile_ =
+      AddField(layout, existingFrame_, names::kExistingFileField, {240, 360, 3615, 270}, 12);
+  pickFile_ =
+      AddButton(layout, existingFrame_, names::kPickFileButton, "...", {3960, 360, 255, 255}, 13);
+  existing_ = AddOption(layout, names::kExistingOption, "既存のファイルから読込",
+                        {240, 1680, 2175, 255}, 11);
 }
 
 void StartDialog::BuildButtons(DesignLayout& layout) {
-  ok_ = AddButton(layout, this, "Command2", "OK", {600, 2640, 1215, 375}, 8);
-  cancel_ = AddButton(layout, this, "Command3", "キャンセル", {2880, 2640, 1215, 375}, 7);
+  ok_ = AddButton(layout, this, names::kOkButton, "OK", {600, 2640, 1215, 375}, 8);
+  cancel_ = AddButton(layout, this, names::kCancelButton, "キャンセル", {2880, 2640, 1215, 375}, 7);
 }
 
 void StartDialog::LineFramesUpWithOptions() {

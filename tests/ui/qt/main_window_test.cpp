@@ -13,6 +13,7 @@
 
 #include "packaging/archive_rules.h"
 #include "qt/qt_test_support.h"
+#include "ui/qt/control_names.h"
 #include "ui/qt/design_layout.h"
 #include "ui/qt/main_window.h"
 
@@ -20,6 +21,7 @@ namespace parvelox::testing {
 namespace {
 
 using qt::MainWindow;
+namespace names = qt::names;
 
 // One main window on a fresh session, with its settings file in a folder of its own.
 struct Fixture {
@@ -49,7 +51,7 @@ struct Fixture {
   }
 
   void SelectTab(int tab) {
-    auto* tabs = Get<QTabBar>("TabStrip1");
+    auto* tabs = Get<QTabBar>(names::kTabStrip);
     QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(tab - 1).center());
   }
 
@@ -60,7 +62,7 @@ struct Fixture {
 
   QStringList ListRows() const {
     QStringList rows;
-    auto* list = Get<QTreeWidget>("ListView1");
+    auto* list = Get<QTreeWidget>(names::kOtherFilesList);
     for (int i = 0; i < list->topLevelItemCount(); ++i) rows << list->topLevelItem(i)->text(0);
     return rows;
   }
@@ -74,7 +76,7 @@ struct Fixture {
   QStringList VisiblePanels() const {
     QStringList visible;
     for (int i = 1; i <= MainWindow::kPanelCount; ++i) {
-      const QString name = QStringLiteral("Picture1_%1").arg(i);
+      const QString name = QString::fromUtf8(names::kPanels[i - 1]);
       if (window->findChild<QWidget*>(name)->isVisible()) visible << name;
     }
     return visible;
@@ -92,47 +94,51 @@ struct DesignedControl {
 };
 
 const DesignedControl kDesign[] = {
-    {"TabStrip1", "Form1", 0, 120, 5655, 375},
-    {"Picture1_1", "Form1", 120, 600, 5415, 1935},
-    {"Picture1_2", "Form1", 120, 600, 5415, 1935},
-    {"Picture1_3", "Form1", 120, 600, 5415, 1935},
-    {"Picture1_4", "Form1", 120, 600, 5415, 1935},
-    {"Picture1_5", "Form1", 120, 600, 5415, 1935},
-    {"Label1_0", "Picture1_1", 0, 0, 1815, 255},
-    {"Text1", "Picture1_1", 120, 240, 5175, 270},
-    {"Label1_1", "Picture1_1", 120, 645, 1455, 255},
-    {"Text2", "Picture1_1", 1680, 600, 975, 270},
-    {"Label1_2", "Picture1_1", 120, 1000, 1575, 255},
-    {"Text3", "Picture1_1", 1680, 960, 975, 270},
-    {"Label1_7", "Picture1_1", 0, 1320, 1575, 255},
-    {"Text7", "Picture1_1", 120, 1560, 5175, 270},
-    {"Label1_5", "Picture1_2", 0, 0, 1935, 255},
-    {"Text5", "Picture1_2", 120, 240, 5175, 270},
-    {"Label1_6", "Picture1_2", 0, 600, 1695, 255},
-    {"ListView1", "Picture1_2", 120, 840, 4335, 1095},
-    {"Command6", "Picture1_2", 4560, 840, 735, 615},
-    {"Command8", "Picture1_2", 4560, 1560, 735, 375},
-    {"Label1_4", "Picture1_3", 0, 0, 975, 255},
-    {"Text6", "Picture1_3", 120, 240, 5175, 270},
-    {"Label1_3", "Picture1_3", 0, 720, 975, 255},
-    {"Text4", "Picture1_3", 120, 960, 3975, 735},
-    {"Command1", "Picture1_4", 600, 120, 1695, 375},
-    {"Command2", "Picture1_4", 600, 720, 1695, 375},
-    {"Command3", "Picture1_4", 3120, 120, 1695, 375},
-    {"Command5", "Picture1_4", 1920, 1320, 1575, 375},
-    {"Label1_9", "Picture1_5", 0, 300, 1095, 255},
-    {"Text8", "Picture1_5", 1200, 240, 4095, 270},
-    {"Label1_8", "Picture1_5", 0, 645, 1095, 255},
-    {"Text9", "Picture1_5", 1200, 600, 4095, 270},
-    {"Label1_10", "Picture1_5", 0, 1000, 1095, 255},
-    {"Text10", "Picture1_5", 1200, 960, 4095, 270},
-    {"Command7", "Picture1_5", 1920, 1440, 1695, 375},
+    {names::kTabStrip, names::kMainWindow, 0, 120, 5655, 375},
+    {names::kBasicPanel, names::kMainWindow, 120, 600, 5415, 1935},
+    {names::kTransferPanel, names::kMainWindow, 120, 600, 5415, 1935},
+    {names::kDescriptionPanel, names::kMainWindow, 120, 600, 5415, 1935},
+    {names::kCommandPanel, names::kMainWindow, 120, 600, 5415, 1935},
+    {names::kCreatorPanel, names::kMainWindow, 120, 600, 5415, 1935},
+    {names::kTitleLabel, names::kBasicPanel, 0, 0, 1815, 255},
+    {names::kTitleField, names::kBasicPanel, 120, 240, 5175, 270},
+    {names::kVersionLabel, names::kBasicPanel, 120, 645, 1455, 255},
+    {names::kVersionField, names::kBasicPanel, 1680, 600, 975, 270},
+    {names::kBiosLabel, names::kBasicPanel, 120, 1000, 1575, 255},
+    {names::kBiosField, names::kBasicPanel, 1680, 960, 975, 270},
+    {names::kIconLabel, names::kBasicPanel, 0, 1320, 1575, 255},
+    {names::kIconField, names::kBasicPanel, 120, 1560, 5175, 270},
+    {names::kPexLabel, names::kTransferPanel, 0, 0, 1935, 255},
+    {names::kPexField, names::kTransferPanel, 120, 240, 5175, 270},
+    {names::kOtherFilesLabel, names::kTransferPanel, 0, 600, 1695, 255},
+    {names::kOtherFilesList, names::kTransferPanel, 120, 840, 4335, 1095},
+    {names::kClearListButton, names::kTransferPanel, 4560, 840, 735, 615},
+    {names::kDeleteRowButton, names::kTransferPanel, 4560, 1560, 735, 375},
+    {names::kReadmeLabel, names::kDescriptionPanel, 0, 0, 975, 255},
+    {names::kReadmeField, names::kDescriptionPanel, 120, 240, 5175, 270},
+    {names::kMessageLabel, names::kDescriptionPanel, 0, 720, 975, 255},
+    {names::kMessageField, names::kDescriptionPanel, 120, 960, 3975, 735},
+    {names::kCreateInfoButton, names::kCommandPanel, 600, 120, 1695, 375},
+    {names::kCreateArchiveButton, names::kCommandPanel, 600, 720, 1695, 375},
+    {names::kSaveButton, names::kCommandPanel, 3120, 120, 1695, 375},
+    {names::kExitButton, names::kCommandPanel, 1920, 1320, 1575, 375},
+    {names::kCreatorNameLabel, names::kCreatorPanel, 0, 300, 1095, 255},
+    {names::kCreatorNameField, names::kCreatorPanel, 1200, 240, 4095, 270},
+    {names::kCreatorUrlLabel, names::kCreatorPanel, 0, 645, 1095, 255},
+    {names::kCreatorUrlField, names::kCreatorPanel, 1200, 600, 4095, 270},
+    {names::kCreatorEmailLabel, names::kCreatorPanel, 0, 1000, 1095, 255},
+    {names::kCreatorEmailField, names::kCreatorPanel, 1200, 960, 4095, 270},
+    {names::kSaveCreatorButton, names::kCreatorPanel, 1920, 1440, 1695, 375},
 };
 
-const char* const kFocusOrder[] = {"TabStrip1", "Text1",    "Text2",     "Text3",    "Text5",
-                                   "Text6",     "Text4",    "Command1",  "Command2", "Command3",
-                                   "Command5",  "Command6", "ListView1", "Text7",    "Text8",
-                                   "Text9",     "Text10",   "Command7",  "Command8"};
+const char* const kFocusOrder[] = {
+    names::kTabStrip,        names::kTitleField,        names::kVersionField,
+    names::kBiosField,       names::kPexField,          names::kReadmeField,
+    names::kMessageField,    names::kCreateInfoButton,  names::kCreateArchiveButton,
+    names::kSaveButton,      names::kExitButton,        names::kClearListButton,
+    names::kOtherFilesList,  names::kIconField,         names::kCreatorNameField,
+    names::kCreatorUrlField, names::kCreatorEmailField, names::kSaveCreatorButton,
+    names::kDeleteRowButton};
 
 struct TextField {
   const char* name;
@@ -140,11 +146,15 @@ struct TextField {
 };
 
 const TextField kTextFields[] = {
-    {"Text1", &PackageInfo::Title},         {"Text2", &PackageInfo::Version},
-    {"Text3", &PackageInfo::Bios},          {"Text5", &PackageInfo::Pex},
-    {"Text6", &PackageInfo::Readme},        {"Text7", &PackageInfo::Icon},
-    {"Text8", &PackageInfo::CreatorName},   {"Text9", &PackageInfo::CreatorUrl},
-    {"Text10", &PackageInfo::CreatorEmail},
+    {names::kTitleField, &PackageInfo::Title},
+    {names::kVersionField, &PackageInfo::Version},
+    {names::kBiosField, &PackageInfo::Bios},
+    {names::kPexField, &PackageInfo::Pex},
+    {names::kReadmeField, &PackageInfo::Readme},
+    {names::kIconField, &PackageInfo::Icon},
+    {names::kCreatorNameField, &PackageInfo::CreatorName},
+    {names::kCreatorUrlField, &PackageInfo::CreatorUrl},
+    {names::kCreatorEmailField, &PackageInfo::CreatorEmail},
 };
 
 const std::string kDuplicateNotice = "は同名のファイルが既に登録されているので除外しました";
@@ -170,7 +180,7 @@ class MainWindowTest : public QObject {
     Fixture f;
     QVERIFY(f.Show());
     MainWindow* w = f.window;
-    QCOMPARE(w->objectName(), QStringLiteral("Form1"));
+    QCOMPARE(w->objectName(), QString::fromUtf8(names::kMainWindow));
     QCOMPARE(w->windowTitle(), QStringLiteral("Parvelox Ver 0.15"));
     QVERIFY(!w->windowIcon().isNull());
     QCOMPARE(w->minimumSize(), w->maximumSize());
@@ -182,19 +192,20 @@ class MainWindowTest : public QObject {
   void startsOnTheFirstTabAndEachTabShowsExactlyItsPanelInOnePlace() {
     Fixture f;
     QVERIFY(f.Show());
-    QCOMPARE(f.Get<QTabBar>("TabStrip1")->currentIndex(), 0);
+    QCOMPARE(f.Get<QTabBar>(names::kTabStrip)->currentIndex(), 0);
     QCOMPARE(f.window->CurrentTab(), 1);
-    QCOMPARE(f.VisiblePanels(), QStringList{QStringLiteral("Picture1_1")});
-    const QRect place = f.Get<QWidget>("Picture1_1")->geometry();
+    QCOMPARE(f.VisiblePanels(), QStringList{QString::fromUtf8(names::kBasicPanel)});
+    const QRect place = f.Get<QWidget>(names::kBasicPanel)->geometry();
     for (int tab : {4, 2, 5, 3, 1, 1}) {
       f.SelectTab(tab);
-      const QString panel = QStringLiteral("Picture1_%1").arg(tab);
+      const QString panel = QString::fromUtf8(names::kPanels[tab - 1]);
       QCOMPARE(f.window->CurrentTab(), tab);
       QCOMPARE(f.VisiblePanels(), QStringList{panel});
       QCOMPARE(f.window->findChild<QWidget*>(panel)->geometry(), place);
     }
     f.SelectTab(4);
-    for (const char* button : {"Command1", "Command2", "Command3", "Command5"}) {
+    for (const char* button : {names::kCreateInfoButton, names::kCreateArchiveButton,
+                               names::kSaveButton, names::kExitButton}) {
       QVERIFY2(f.Get<QPushButton>(button)->isVisible(), button);
     }
   }
@@ -231,7 +242,7 @@ class MainWindowTest : public QObject {
       QVERIFY2(qt::CaptionHeightNeeded(control) <= control->height(), qPrintable(name));
       QVERIFY2(control->parentWidget()->rect().contains(control->geometry()), qPrintable(name));
     }
-    auto* list = f.Get<QTreeWidget>("ListView1");
+    auto* list = f.Get<QTreeWidget>(names::kOtherFilesList);
     QCOMPARE(list->headerItem()->text(0), QStringLiteral("ファイル名"));
     QCOMPARE(list->columnCount(), 1);
     QCOMPARE(list->selectionMode(), QAbstractItemView::SingleSelection);
@@ -243,7 +254,7 @@ class MainWindowTest : public QObject {
     std::set<QString> wanted;
     for (const char* name : kFocusOrder) wanted.insert(QString::fromUtf8(name));
     QStringList order;
-    QWidget* start = f.Get<QWidget>("TabStrip1");
+    QWidget* start = f.Get<QWidget>(names::kTabStrip);
     QWidget* w = start;
     do {
       const QString name = w->objectName();
@@ -253,24 +264,26 @@ class MainWindowTest : public QObject {
     QStringList expected;
     for (const char* name : kFocusOrder) expected << QString::fromUtf8(name);
     QCOMPARE(order, expected);
-    for (const char* name : {"Label1_0", "Picture1_1"}) {
+    for (const char* name : {names::kTitleLabel, names::kBasicPanel}) {
       QCOMPARE(f.Get<QWidget>(name)->focusPolicy(), Qt::NoFocus);
     }
   }
 
   void versionAndBiosAreRightAligned() {
     Fixture f;
-    for (const char* name : {"Text2", "Text3"}) {
+    for (const char* name : {names::kVersionField, names::kBiosField}) {
       QVERIFY(f.Get<QLineEdit>(name)->alignment().testFlag(Qt::AlignRight));
     }
-    for (const char* name : {"Label1_8", "Label1_9", "Label1_10"}) {
+    for (const char* name :
+         {names::kCreatorUrlLabel, names::kCreatorNameLabel, names::kCreatorEmailLabel}) {
       QVERIFY(f.Get<QLabel>(name)->alignment().testFlag(Qt::AlignRight));
     }
-    QCOMPARE(f.Get<QPlainTextEdit>("Text4")->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    QCOMPARE(f.Get<QPlainTextEdit>(names::kMessageField)->verticalScrollBarPolicy(),
+             Qt::ScrollBarAlwaysOn);
   }
 
   void aPathFieldTakesTheFirstOfTheDroppedFiles() {
-    for (const char* name : {"Text5", "Text6", "Text7"}) {
+    for (const char* name : {names::kPexField, names::kReadmeField, names::kIconField}) {
       Fixture f;
       QVERIFY(f.Show());
       auto* field = f.Get<QLineEdit>(name);
@@ -285,14 +298,14 @@ class MainWindowTest : public QObject {
 
   void aDropOnThePexFieldGoesIntoTheDescription() {
     Fixture f;
-    QVERIFY(DropFiles(f.Get<QLineEdit>("Text5"), {"/w/ソース表.pex"}));
+    QVERIFY(DropFiles(f.Get<QLineEdit>(names::kPexField), {"/w/ソース表.pex"}));
     QCOMPARE(Q(f.session.info.Pex), QStringLiteral("/w/ソース表.pex"));
   }
 
   void aFileDroppedOnTheTitleChangesNothing() {
     Fixture f;
     QVERIFY(f.Show());
-    auto* title = f.Get<QLineEdit>("Text1");
+    auto* title = f.Get<QLineEdit>(names::kTitleField);
     title->setText(QStringLiteral("Star"));
     QVERIFY(!DropFiles(title, {"/w/1.pex"}));
     QCOMPARE(title->text(), QStringLiteral("Star"));
@@ -302,7 +315,8 @@ class MainWindowTest : public QObject {
   void noOtherControlTakesADrop() {
     Fixture f;
     QVERIFY(f.Show());
-    const std::set<QString> dropTargets{"Text5", "Text6", "Text7", "ListView1"};
+    const std::set<QString> dropTargets{names::kPexField, names::kReadmeField, names::kIconField,
+                                        names::kOtherFilesList};
     for (int tab = 1; tab <= MainWindow::kPanelCount; ++tab) {
       f.SelectTab(tab);
       for (QWidget* control : f.window->findChildren<QWidget*>()) {
@@ -317,9 +331,9 @@ class MainWindowTest : public QObject {
   void aDropWithoutALocalFileIsRefused() {
     Fixture f;
     QVERIFY(f.Show());
-    auto* pex = f.Get<QLineEdit>("Text5");
+    auto* pex = f.Get<QLineEdit>(names::kPexField);
     pex->setText(QStringLiteral("/kept.pex"));
-    auto* listArea = f.Get<QTreeWidget>("ListView1")->viewport();
+    auto* listArea = f.Get<QTreeWidget>(names::kOtherFilesList)->viewport();
     QMimeData text;
     text.setText(QStringLiteral("/dragged/as/text.pex"));
     QMimeData remote;
@@ -336,7 +350,7 @@ class MainWindowTest : public QObject {
     Fixture f;
     QVERIFY(f.Show());
     f.SelectTab(2);
-    auto* list = f.Get<QTreeWidget>("ListView1");
+    auto* list = f.Get<QTreeWidget>(names::kOtherFilesList);
     QVERIFY(DropFiles(list->viewport(), {"/a/x.txt", "/b/x.txt", "/a/y.txt"}));
     const QStringList rows{"/a/x.txt", "/a/y.txt"};
     QCOMPARE(f.ListRows(), rows);
@@ -350,13 +364,14 @@ class MainWindowTest : public QObject {
     Fixture f;
     QVERIFY(f.Show());
     f.SelectTab(2);
-    QVERIFY(DropFiles(f.Get<QTreeWidget>("ListView1")->viewport(), {"/a/x.txt", "/a/y.txt"}));
+    QVERIFY(DropFiles(f.Get<QTreeWidget>(names::kOtherFilesList)->viewport(),
+                      {"/a/x.txt", "/a/y.txt"}));
     f.ui.fake.answers = {Answer::kCancel};
-    f.Click("Command6", 2);
+    f.Click(names::kClearListButton, 2);
     QCOMPARE(f.ListRows(), (QStringList{"/a/x.txt", "/a/y.txt"}));
     QCOMPARE(f.ModelRows(), (QStringList{"/a/x.txt", "/a/y.txt"}));
     f.ui.fake.answers = {Answer::kOk};
-    f.Click("Command6", 2);
+    f.Click(names::kClearListButton, 2);
     QVERIFY(f.ListRows().isEmpty());
     QVERIFY(f.ModelRows().isEmpty());
     QVERIFY(!f.session.state.ListedNames.Contains("x.txt"));
@@ -369,11 +384,11 @@ class MainWindowTest : public QObject {
     Fixture f;
     QVERIFY(f.Show());
     f.SelectTab(2);
-    auto* list = f.Get<QTreeWidget>("ListView1");
+    auto* list = f.Get<QTreeWidget>(names::kOtherFilesList);
     QVERIFY(DropFiles(list->viewport(), {"/a/readme.txt", "/a/x.txt", "/a/y.txt"}));
 
     list->setCurrentItem(list->topLevelItem(0));
-    f.Click("Command8", 2);
+    f.Click(names::kDeleteRowButton, 2);
     QCOMPARE(f.ListRows(), (QStringList{"/a/x.txt", "/a/y.txt"}));
     QCOMPARE(f.ModelRows(), (QStringList{"/a/x.txt", "/a/y.txt"}));
     QCOMPARE(f.ui.fake.messages.back().buttons, MessageButtons::kOkCancel);
@@ -388,13 +403,13 @@ class MainWindowTest : public QObject {
     Fixture f;
     QVERIFY(f.Show());
     f.SelectTab(2);
-    auto* list = f.Get<QTreeWidget>("ListView1");
+    auto* list = f.Get<QTreeWidget>(names::kOtherFilesList);
     QVERIFY(DropFiles(list->viewport(), {"/a/x.txt", "/a/y.txt"}));
     list->clearSelection();
-    f.Click("Command8", 2);
+    f.Click(names::kDeleteRowButton, 2);
     list->setCurrentItem(list->topLevelItem(1));
     f.ui.fake.answers = {Answer::kCancel};
-    f.Click("Command8", 2);
+    f.Click(names::kDeleteRowButton, 2);
     QCOMPARE(f.ListRows(), (QStringList{"/a/x.txt", "/a/y.txt"}));
     QCOMPARE(f.ModelRows(), (QStringList{"/a/x.txt", "/a/y.txt"}));
     QCOMPARE(f.ui.fake.messages.size(), std::size_t{2});  // asked both times
@@ -410,7 +425,7 @@ class MainWindowTest : public QObject {
       QCOMPARE(Q(f.session.info.*field.member), QStringLiteral("ab"));
     }
     f.SelectTab(3);
-    auto* message = f.Get<QPlainTextEdit>("Text4");
+    auto* message = f.Get<QPlainTextEdit>(names::kMessageField);
     QTest::keyClicks(message, QStringLiteral("one"));
     QTest::keyClick(message, Qt::Key_Return);
     QTest::keyClick(message, Qt::Key_Return);
@@ -427,7 +442,8 @@ class MainWindowTest : public QObject {
     for (const TextField& field : kTextFields) {
       QCOMPARE(f.Get<QLineEdit>(field.name)->text(), QString::fromUtf8(field.name));
     }
-    QCOMPARE(f.Get<QPlainTextEdit>("Text4")->toPlainText(), QStringLiteral("first\nsecond\nthird"));
+    QCOMPARE(f.Get<QPlainTextEdit>(names::kMessageField)->toPlainText(),
+             QStringLiteral("first\nsecond\nthird"));
     QCOMPARE(Q(f.session.info.Message), QStringLiteral("first\r\nsecond\rthird"));
     QCOMPARE(f.ListRows(), QStringList{QStringLiteral("/a/x.txt")});
   }
@@ -439,25 +455,25 @@ class MainWindowTest : public QObject {
     TempDir tmp;
     QVERIFY(f.Show());
     f.session.state.PackagePath = tmp / "star.pvx";
-    CommitText(f.Get<QLineEdit>("Text1"), QStringLiteral("星の狩人"));
-    QTest::keyClicks(f.Get<QLineEdit>("Text2"), QStringLiteral("1.00"));
-    QTest::keyClicks(f.Get<QLineEdit>("Text3"), QStringLiteral("1.20"));
-    QVERIFY(DropFiles(f.Get<QLineEdit>("Text7"), {"/work/star/icon.pgx"}));
+    CommitText(f.Get<QLineEdit>(names::kTitleField), QStringLiteral("星の狩人"));
+    QTest::keyClicks(f.Get<QLineEdit>(names::kVersionField), QStringLiteral("1.00"));
+    QTest::keyClicks(f.Get<QLineEdit>(names::kBiosField), QStringLiteral("1.20"));
+    QVERIFY(DropFiles(f.Get<QLineEdit>(names::kIconField), {"/work/star/icon.pgx"}));
     f.SelectTab(2);
-    QVERIFY(DropFiles(f.Get<QLineEdit>("Text5"), {"/work/star/star.pex"}));
+    QVERIFY(DropFiles(f.Get<QLineEdit>(names::kPexField), {"/work/star/star.pex"}));
     QVERIFY(DropFiles(
-        f.Get<QTreeWidget>("ListView1")->viewport(),
+        f.Get<QTreeWidget>(names::kOtherFilesList)->viewport(),
         {"/work/star/data/stage1.dat", "/work/star/data/ソース表.txt", "/work/star/music.pmd"}));
     f.SelectTab(3);
-    QVERIFY(DropFiles(f.Get<QLineEdit>("Text6"), {"/work/star/readme.txt"}));
-    auto* message = f.Get<QPlainTextEdit>("Text4");
+    QVERIFY(DropFiles(f.Get<QLineEdit>(names::kReadmeField), {"/work/star/readme.txt"}));
+    auto* message = f.Get<QPlainTextEdit>(names::kMessageField);
     CommitText(message, QStringLiteral("宇宙を駆ける"));
     QTest::keyClick(message, Qt::Key_Return);
     QTest::keyClick(message, Qt::Key_Return);
     CommitText(message, QStringLiteral("シューティング"));
-    QTest::keyClicks(f.Get<QLineEdit>("Text8"), QStringLiteral("not saved"));
+    QTest::keyClicks(f.Get<QLineEdit>(names::kCreatorNameField), QStringLiteral("not saved"));
 
-    f.Click("Command3", 4);
+    f.Click(names::kSaveButton, 4);
 
     QCOMPARE(ReadBytes(f.session.state.PackagePath),
              ReadBytes(FixturePath("profile/package_file/full.pvx")));
@@ -470,15 +486,15 @@ class MainWindowTest : public QObject {
     Fixture f;
     QVERIFY(f.Show());
     f.SelectTab(5);
-    QTest::keyClicks(f.Get<QLineEdit>("Text8"), QStringLiteral("Star Team"));
-    f.Click("Command7", 5);
+    QTest::keyClicks(f.Get<QLineEdit>(names::kCreatorNameField), QStringLiteral("Star Team"));
+    f.Click(names::kSaveCreatorButton, 5);
     QCOMPARE(Q(f.ui.fake.messages.back().text), QStringLiteral("製作者情報を保存しました"));
     QVERIFY(ReadBytes(f.config.SettingsPath()).find("NAME=Star Team\r\n") != std::string::npos);
   }
 
   void theArchiveButtonIsUsableOnlyWithTheArchiver() {
     Fixture f;
-    QCOMPARE(f.Get<QPushButton>("Command2")->isEnabled(), ArchiverAvailable());
+    QCOMPARE(f.Get<QPushButton>(names::kCreateArchiveButton)->isEnabled(), ArchiverAvailable());
   }
 
   void theCloseBoxSavesThePlacementExactlyAsExit() {
@@ -490,7 +506,7 @@ class MainWindowTest : public QObject {
       if (f.window->isVisible() || f.host.IsLoaded()) return std::string("still open");
       return ReadBytes(f.config.SettingsPath());
     };
-    const std::string byExit = settingsAfter([](Fixture& f) { f.Click("Command5", 4); });
+    const std::string byExit = settingsAfter([](Fixture& f) { f.Click(names::kExitButton, 4); });
     const std::string byCloseBox = settingsAfter([](Fixture& f) { f.window->close(); });
     QCOMPARE(Q(byCloseBox), Q(byExit));
     for (const char* line : {"[WINDOW]\r\n", "NPL=150\r\n", "NPT=120\r\n", "SHOWCMD=1\r\n"}) {

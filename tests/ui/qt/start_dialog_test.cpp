@@ -8,6 +8,7 @@
 
 #include "qt/qt_test_support.h"
 #include "ui/qt/caption_frame.h"
+#include "ui/qt/control_names.h"
 #include "ui/qt/main_window.h"
 #include "ui/qt/start_dialog.h"
 
@@ -15,13 +16,15 @@ namespace parvelox::testing {
 namespace {
 
 using qt::StartDialog;
+namespace names = qt::names;
 
 const std::string kIncomplete = "必要な項目が入力されていません\r\n又はディレクトリ指定が不正です";
 const std::string kNotFound = "指定されたファイルが見つかりません";
 
-const char* const kNewPackageSide[] = {"Text1",    "Text2",    "Command1",
-                                       "Label1_0", "Label1_1", "Label2"};
-const char* const kExistingSide[] = {"Text3", "Command4"};
+const char* const kNewPackageSide[] = {names::kFolderField,        names::kInfoNameField,
+                                       names::kBrowseFolderButton, names::kFolderLabel,
+                                       names::kInfoNameLabel,      names::kInfoExtensionLabel};
+const char* const kExistingSide[] = {names::kExistingFileField, names::kPickFileButton};
 
 // Both windows loaded as the start-up loads them, on a fresh session.
 struct Fixture {
@@ -93,7 +96,7 @@ class StartDialogTest : public QObject {
   void isFixedWithoutCloseBoxSystemMenuOrDefaultButton() {
     Fixture f;
     StartDialog* d = f.Dialog();
-    QCOMPARE(d->objectName(), QStringLiteral("Form2"));
+    QCOMPARE(d->objectName(), QString::fromUtf8(names::kStartDialog));
     QCOMPARE(d->windowTitle(), QStringLiteral("Parvelox"));
     QCOMPARE(d->minimumSize(), d->maximumSize());
     const Qt::WindowFlags flags = d->windowFlags();
@@ -105,16 +108,17 @@ class StartDialogTest : public QObject {
     for (QPushButton* button : d->findChildren<QPushButton*>()) {
       QVERIFY2(!button->isDefault() && !button->autoDefault(), qPrintable(button->objectName()));
     }
-    QCOMPARE(f.Get<QLabel>("Label2")->text(), QStringLiteral(".qvi"));
-    QCOMPARE(f.Get<QPushButton>("Command3")->text(), QStringLiteral("キャンセル"));
+    QCOMPARE(f.Get<QLabel>(names::kInfoExtensionLabel)->text(), QStringLiteral(".qvi"));
+    QCOMPARE(f.Get<QPushButton>(names::kCancelButton)->text(), QStringLiteral("キャンセル"));
   }
 
   void opensOnANewPackageWithTheExistingFileSideDisabled() {
     Fixture f;
-    QVERIFY(f.Get<QRadioButton>("Option1")->isChecked());
-    QVERIFY(!f.Get<QRadioButton>("Option2")->isChecked());
+    QVERIFY(f.Get<QRadioButton>(names::kNewPackageOption)->isChecked());
+    QVERIFY(!f.Get<QRadioButton>(names::kExistingOption)->isChecked());
     QVERIFY(f.NewPackageSideEnabled());
-    for (const char* field : {"Text1", "Text2", "Text3"}) {
+    for (const char* field :
+         {names::kFolderField, names::kInfoNameField, names::kExistingFileField}) {
       QVERIFY(f.Get<QLineEdit>(field)->text().isEmpty());
     }
   }
@@ -123,18 +127,19 @@ class StartDialogTest : public QObject {
     Fixture f;
     f.Dialog()->show();
     QVERIFY(QTest::qWaitForWindowExposed(f.Dialog()));
-    f.SetText("Text1", "/dev");
-    f.SetText("Text2", "game");
-    f.Click("Option2");
-    QVERIFY(f.Get<QRadioButton>("Option2")->isChecked());
+    f.SetText(names::kFolderField, "/dev");
+    f.SetText(names::kInfoNameField, "game");
+    f.Click(names::kExistingOption);
+    QVERIFY(f.Get<QRadioButton>(names::kExistingOption)->isChecked());
     QVERIFY(f.ExistingSideEnabled());
-    f.SetText("Text3", "/dev/demo.pvx");
-    f.Click("Option1");
+    f.SetText(names::kExistingFileField, "/dev/demo.pvx");
+    f.Click(names::kNewPackageOption);
     QVERIFY(f.NewPackageSideEnabled());
-    QCOMPARE(f.Get<QLineEdit>("Text1")->text(), QStringLiteral("/dev"));
-    QCOMPARE(f.Get<QLineEdit>("Text2")->text(), QStringLiteral("game"));
-    QCOMPARE(f.Get<QLineEdit>("Text3")->text(), QStringLiteral("/dev/demo.pvx"));
-    QVERIFY(f.Get<QWidget>("Frame1")->isEnabled() && f.Get<QWidget>("Frame2")->isEnabled());
+    QCOMPARE(f.Get<QLineEdit>(names::kFolderField)->text(), QStringLiteral("/dev"));
+    QCOMPARE(f.Get<QLineEdit>(names::kInfoNameField)->text(), QStringLiteral("game"));
+    QCOMPARE(f.Get<QLineEdit>(names::kExistingFileField)->text(), QStringLiteral("/dev/demo.pvx"));
+    QVERIFY(f.Get<QWidget>(names::kLocationFrame)->isEnabled() &&
+            f.Get<QWidget>(names::kExistingFrame)->isEnabled());
   }
 
   // Each option button lies over its frame's top edge, above the frame, and the frame's top line
@@ -142,7 +147,8 @@ class StartDialogTest : public QObject {
   void theOptionButtonsTitleTheirFrames() {
     Fixture f;
     const QObjectList& stacking = f.Dialog()->children();
-    for (auto [optionName, frameName] : {std::pair{"Option1", "Frame1"}, {"Option2", "Frame2"}}) {
+    for (auto [optionName, frameName] : {std::pair{names::kNewPackageOption, names::kLocationFrame},
+                                         {names::kExistingOption, names::kExistingFrame}}) {
       auto* option = f.Get<QRadioButton>(optionName);
       auto* frame = f.Get<qt::CaptionFrame>(frameName);
       const QRect o = option->geometry();
@@ -162,11 +168,11 @@ class StartDialogTest : public QObject {
       const QRect screen = f.Dialog()->screen()->availableGeometry();
       offset = f.Dialog()->frameGeometry().center() - screen.center();
       if (QWidget* widget = QApplication::focusWidget()) focused = widget->objectName();
-      f.Click("Command3");
+      f.Click(names::kCancelButton);
     });
     QVERIFY2(offset.manhattanLength() <= 4,
              qPrintable(QStringLiteral("%1,%2").arg(offset.x()).arg(offset.y())));
-    QCOMPARE(focused, QStringLiteral("Text1"));
+    QCOMPARE(focused, QString::fromUtf8(names::kFolderField));
   }
 
   void okRefusesIncompleteEntriesThenTakesTheNewPackage() {
@@ -180,14 +186,14 @@ class StartDialogTest : public QObject {
     std::vector<bool> stayedOpen;
     const DialogOutcome outcome = f.Run([&] {
       for (const Entry& e : refused) {
-        f.SetText("Text1", e.folder);
-        f.SetText("Text2", e.name);
-        f.Click("Command2");
+        f.SetText(names::kFolderField, e.folder);
+        f.SetText(names::kInfoNameField, e.name);
+        f.Click(names::kOkButton);
         stayedOpen.push_back(f.Dialog()->isVisible() && f.session.state.PackagePath.empty());
       }
-      f.SetText("Text1", folder);
-      f.SetText("Text2", "game");
-      f.Click("Command2");
+      f.SetText(names::kFolderField, folder);
+      f.SetText(names::kInfoNameField, "game");
+      f.Click(names::kOkButton);
     });
     QCOMPARE(outcome, DialogOutcome::Ok);
     QCOMPARE(stayedOpen, std::vector<bool>(3, true));
@@ -204,12 +210,12 @@ class StartDialogTest : public QObject {
     WriteBytes(existing, "[INSTALL]\r\n");
     bool stayedOpen = false;
     const DialogOutcome outcome = f.Run([&] {
-      f.Click("Option2");
-      f.SetText("Text3", f.tmp / "missing.pvx");
-      f.Click("Command2");
+      f.Click(names::kExistingOption);
+      f.SetText(names::kExistingFileField, f.tmp / "missing.pvx");
+      f.Click(names::kOkButton);
       stayedOpen = f.Dialog()->isVisible();
-      f.SetText("Text3", existing);
-      f.Click("Command2");
+      f.SetText(names::kExistingFileField, existing);
+      f.Click(names::kOkButton);
     });
     QCOMPARE(outcome, DialogOutcome::Ok);
     QVERIFY(stayedOpen);
@@ -220,23 +226,23 @@ class StartDialogTest : public QObject {
 
   void enterEscapeAndTheWindowSystemCannotCloseIt() {
     Fixture f;
-    f.SetText("Text1", f.tmp.path().string());
-    f.SetText("Text2", "game");
+    f.SetText(names::kFolderField, f.tmp.path().string());
+    f.SetText(names::kInfoNameField, "game");
     bool stayedOpen = false;
     const DialogOutcome outcome = f.Run([&] {
-      auto* folder = f.Get<QLineEdit>("Text1");
+      auto* folder = f.Get<QLineEdit>(names::kFolderField);
       folder->setFocus();
       QTest::keyClick(folder, Qt::Key_Return);
       QTest::keyClick(folder, Qt::Key_Enter);
       QTest::keyClick(folder, Qt::Key_Escape);
-      auto* ok = f.Get<QPushButton>("Command2");
+      auto* ok = f.Get<QPushButton>(names::kOkButton);
       ok->setFocus();
       QTest::keyClick(ok, Qt::Key_Return);
       f.Dialog()->close();
       f.Dialog()->reject();
       QApplication::processEvents();
       stayedOpen = f.Dialog()->isVisible();
-      f.Click("Command3");
+      f.Click(names::kCancelButton);
     });
     QVERIFY(stayedOpen);
     QCOMPARE(outcome, DialogOutcome::Cancel);
@@ -246,12 +252,12 @@ class StartDialogTest : public QObject {
 
   void theFolderButtonBrowsesFromTheFieldAndACancelKeepsIt() {
     Fixture f;
-    f.SetText("Text1", "/start");
+    f.SetText(names::kFolderField, "/start");
     f.ui.fake.folderAnswers = {"/picked", ""};
-    f.Click("Command1");
-    QCOMPARE(f.Get<QLineEdit>("Text1")->text(), QStringLiteral("/picked"));
-    f.Click("Command1");
-    QCOMPARE(f.Get<QLineEdit>("Text1")->text(), QStringLiteral("/picked"));
+    f.Click(names::kBrowseFolderButton);
+    QCOMPARE(f.Get<QLineEdit>(names::kFolderField)->text(), QStringLiteral("/picked"));
+    f.Click(names::kBrowseFolderButton);
+    QCOMPARE(f.Get<QLineEdit>(names::kFolderField)->text(), QStringLiteral("/picked"));
     const auto& requests = f.ui.fake.folderRequests;
     QCOMPARE(requests.size(), std::size_t{2});
     QCOMPARE(requests[0].owner, static_cast<WindowHandle>(f.Dialog()));
@@ -265,12 +271,12 @@ class StartDialogTest : public QObject {
     Fixture f;
     f.Dialog()->show();
     QVERIFY(QTest::qWaitForWindowExposed(f.Dialog()));
-    f.Click("Option2");
+    f.Click(names::kExistingOption);
     f.ui.fake.fileAnswers = {"/a/demo.pvx", ""};
-    f.Click("Command4");
-    QCOMPARE(f.Get<QLineEdit>("Text3")->text(), QStringLiteral("/a/demo.pvx"));
-    f.Click("Command4");
-    QVERIFY(f.Get<QLineEdit>("Text3")->text().isEmpty());
+    f.Click(names::kPickFileButton);
+    QCOMPARE(f.Get<QLineEdit>(names::kExistingFileField)->text(), QStringLiteral("/a/demo.pvx"));
+    f.Click(names::kPickFileButton);
+    QVERIFY(f.Get<QLineEdit>(names::kExistingFileField)->text().isEmpty());
     const auto& requests = f.ui.fake.fileRequests;
     QCOMPARE(requests.size(), std::size_t{2});
     QCOMPARE(Q(requests[0].filter), QStringLiteral("*.pvx;*.php|*.pvx;*.php"));
@@ -282,10 +288,10 @@ class StartDialogTest : public QObject {
     Fixture f;
     bool mainWindowGoneBeforeTheDialog = false;
     const DialogOutcome outcome = f.Run([&] {
-      QObject::connect(f.Get<QPushButton>("Command3"), &QPushButton::clicked, [&] {
+      QObject::connect(f.Get<QPushButton>(names::kCancelButton), &QPushButton::clicked, [&] {
         mainWindowGoneBeforeTheDialog = !f.mainWindow.IsLoaded() && f.dialog.IsLoaded();
       });
-      f.Click("Command3");
+      f.Click(names::kCancelButton);
     });
     QCOMPARE(outcome, DialogOutcome::Cancel);
     QVERIFY(mainWindowGoneBeforeTheDialog);

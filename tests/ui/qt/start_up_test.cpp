@@ -11,6 +11,7 @@
 
 #include "profile/package_file.h"
 #include "qt/qt_test_support.h"
+#include "ui/qt/control_names.h"
 #include "ui/qt/main_window.h"
 #include "ui/qt/start_dialog.h"
 
@@ -18,6 +19,7 @@ namespace parvelox::testing {
 namespace {
 
 namespace fs = std::filesystem;
+namespace names = qt::names;
 
 // Notes every window of the given name that is shown.
 class ShowWatcher final : public QObject {
@@ -57,7 +59,7 @@ struct Run {
   }
 
   void SelectTab(int tab) {
-    auto* tabs = Get<QTabBar>("TabStrip1");
+    auto* tabs = Get<QTabBar>(names::kTabStrip);
     QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(tab - 1).center());
   }
 
@@ -87,10 +89,10 @@ class StartUpTest : public QObject {
 
  private slots:
   void cancelInTheStartDialogEndsTheRunBeforeTheMainWindowWasEverVisible() {
-    ShowWatcher mainWindowShows("Form1");
+    ShowWatcher mainWindowShows(names::kMainWindow);
     Run run;
     WhenModalShows([](QWidget* dialog) {
-      QTest::mouseClick(DialogChild<QPushButton>(dialog, "Command3"), Qt::LeftButton);
+      QTest::mouseClick(DialogChild<QPushButton>(dialog, names::kCancelButton), Qt::LeftButton);
     });
     QCOMPARE(run.Start(""), StartupResult::Ended);
     QCOMPARE(mainWindowShows.shows, 0);
@@ -109,14 +111,16 @@ class StartUpTest : public QObject {
       bool existingFrameShown, existingSideDisabled;
     } seen{};
     WhenModalShows([&](QWidget* dialog) {
-      seen.locationFrameHidden = !DialogChild<QWidget>(dialog, "Frame1")->isVisible();
-      seen.existingOptionHidden = !DialogChild<QWidget>(dialog, "Option2")->isVisible();
-      auto* option1 = DialogChild<QRadioButton>(dialog, "Option1");
+      seen.locationFrameHidden = !DialogChild<QWidget>(dialog, names::kLocationFrame)->isVisible();
+      seen.existingOptionHidden =
+          !DialogChild<QWidget>(dialog, names::kExistingOption)->isVisible();
+      auto* option1 = DialogChild<QRadioButton>(dialog, names::kNewPackageOption);
       seen.newPackageShownAndSelected = option1->isVisible() && option1->isChecked();
-      seen.existingFrameShown = DialogChild<QWidget>(dialog, "Frame2")->isVisible();
-      seen.existingSideDisabled = !DialogChild<QWidget>(dialog, "Text3")->isEnabled() &&
-                                  !DialogChild<QWidget>(dialog, "Command4")->isEnabled();
-      QTest::mouseClick(DialogChild<QPushButton>(dialog, "Command2"), Qt::LeftButton);
+      seen.existingFrameShown = DialogChild<QWidget>(dialog, names::kExistingFrame)->isVisible();
+      seen.existingSideDisabled =
+          !DialogChild<QWidget>(dialog, names::kExistingFileField)->isEnabled() &&
+          !DialogChild<QWidget>(dialog, names::kPickFileButton)->isEnabled();
+      QTest::mouseClick(DialogChild<QPushButton>(dialog, names::kOkButton), Qt::LeftButton);
     });
     QCOMPARE(run.Start(project), StartupResult::Running);
     QVERIFY(seen.locationFrameHidden);
@@ -128,7 +132,7 @@ class StartUpTest : public QObject {
     QCOMPARE(Q(run.session.state.PackageDir), Q(run.tmp / "pkg"));
     QCOMPARE(Q(run.session.state.InfoPath), Q(run.tmp / "pkg/game.qvi"));
     QVERIFY(run.Window()->isVisible());
-    QCOMPARE(run.Get<QLineEdit>("Text1")->text(), QStringLiteral("Game"));
+    QCOMPARE(run.Get<QLineEdit>(names::kTitleField)->text(), QStringLiteral("Game"));
     QVERIFY(ReadBytes(project).find("Path=" + run.tmp / "game.pvx") != std::string::npos);
   }
 
@@ -138,7 +142,7 @@ class StartUpTest : public QObject {
     const std::string bytes = "[PEX]\r\nTITLE=Game\r\n";
     WriteBytes(project, bytes);
     WhenModalShows([](QWidget* dialog) {
-      QTest::mouseClick(DialogChild<QPushButton>(dialog, "Command3"), Qt::LeftButton);
+      QTest::mouseClick(DialogChild<QPushButton>(dialog, names::kCancelButton), Qt::LeftButton);
     });
     QCOMPARE(run.Start(project), StartupResult::Ended);
     QCOMPARE(Q(ReadBytes(project)), Q(bytes));
@@ -149,14 +153,14 @@ class StartUpTest : public QObject {
     const std::string package = run.tmp / "demo.pvx";
     WriteBytes(package, "[INSTALL]\r\nTITLE=Demo\r\n[FILES]\r\nN=2\r\n2=/a/x.txt\r\n");
     WhenModalShows([&](QWidget* dialog) {
-      QTest::mouseClick(DialogChild<QRadioButton>(dialog, "Option2"), Qt::LeftButton);
-      DialogChild<QLineEdit>(dialog, "Text3")->setText(Q(package));
-      QTest::mouseClick(DialogChild<QPushButton>(dialog, "Command2"), Qt::LeftButton);
+      QTest::mouseClick(DialogChild<QRadioButton>(dialog, names::kExistingOption), Qt::LeftButton);
+      DialogChild<QLineEdit>(dialog, names::kExistingFileField)->setText(Q(package));
+      QTest::mouseClick(DialogChild<QPushButton>(dialog, names::kOkButton), Qt::LeftButton);
     });
     QCOMPARE(run.Start(""), StartupResult::Running);
     QCOMPARE(Q(run.session.state.PackagePath), Q(package));
-    QCOMPARE(run.Get<QLineEdit>("Text1")->text(), QStringLiteral("Demo"));
-    QCOMPARE(run.Get<QTreeWidget>("ListView1")->topLevelItem(0)->text(0),
+    QCOMPARE(run.Get<QLineEdit>(names::kTitleField)->text(), QStringLiteral("Demo"));
+    QCOMPARE(run.Get<QTreeWidget>(names::kOtherFilesList)->topLevelItem(0)->text(0),
              QStringLiteral("/a/x.txt"));
   }
 
@@ -171,20 +175,20 @@ class StartUpTest : public QObject {
       QString folder, name;
     } seen{};
     WhenModalShows([&](QWidget* dialog) {
-      QTest::mouseClick(DialogChild<QRadioButton>(dialog, "Option2"), Qt::LeftButton);
-      DialogChild<QLineEdit>(dialog, "Text3")->setText(Q(project));
-      QTest::mouseClick(DialogChild<QPushButton>(dialog, "Command2"), Qt::LeftButton);
+      QTest::mouseClick(DialogChild<QRadioButton>(dialog, names::kExistingOption), Qt::LeftButton);
+      DialogChild<QLineEdit>(dialog, names::kExistingFileField)->setText(Q(project));
+      QTest::mouseClick(DialogChild<QPushButton>(dialog, names::kOkButton), Qt::LeftButton);
       WhenModalShows([&](QWidget* again) {
-        seen.fresh = DialogChild<QLineEdit>(again, "Text3")->text().isEmpty();
-        seen.locationShown = DialogChild<QWidget>(again, "Frame1")->isVisible() &&
-                             DialogChild<QWidget>(again, "Text1")->isEnabled();
-        seen.existingHidden = !DialogChild<QWidget>(again, "Frame2")->isVisible();
-        seen.optionHidden = !DialogChild<QWidget>(again, "Option2")->isVisible();
-        seen.selected = DialogChild<QRadioButton>(again, "Option1")->isChecked();
-        seen.folder = DialogChild<QLineEdit>(again, "Text1")->text();
-        seen.name = DialogChild<QLineEdit>(again, "Text2")->text();
-        DialogChild<QLineEdit>(again, "Text2")->setText(QStringLiteral("renamed"));
-        QTest::mouseClick(DialogChild<QPushButton>(again, "Command2"), Qt::LeftButton);
+        seen.fresh = DialogChild<QLineEdit>(again, names::kExistingFileField)->text().isEmpty();
+        seen.locationShown = DialogChild<QWidget>(again, names::kLocationFrame)->isVisible() &&
+                             DialogChild<QWidget>(again, names::kFolderField)->isEnabled();
+        seen.existingHidden = !DialogChild<QWidget>(again, names::kExistingFrame)->isVisible();
+        seen.optionHidden = !DialogChild<QWidget>(again, names::kExistingOption)->isVisible();
+        seen.selected = DialogChild<QRadioButton>(again, names::kNewPackageOption)->isChecked();
+        seen.folder = DialogChild<QLineEdit>(again, names::kFolderField)->text();
+        seen.name = DialogChild<QLineEdit>(again, names::kInfoNameField)->text();
+        DialogChild<QLineEdit>(again, names::kInfoNameField)->setText(QStringLiteral("renamed"));
+        QTest::mouseClick(DialogChild<QPushButton>(again, names::kOkButton), Qt::LeftButton);
       });
     });
     QCOMPARE(run.Start(""), StartupResult::Running);
@@ -196,7 +200,7 @@ class StartUpTest : public QObject {
     QCOMPARE(seen.folder, Q(run.tmp.path().string()));
     QCOMPARE(seen.name, QStringLiteral("game"));
     QCOMPARE(Q(run.session.state.PackagePath), Q(run.tmp / "renamed.pvx"));
-    QCOMPARE(run.Get<QLineEdit>("Text1")->text(), QStringLiteral("Game"));
+    QCOMPARE(run.Get<QLineEdit>(names::kTitleField)->text(), QStringLiteral("Game"));
   }
 
   // Started on a package file, the description is completed by typing and dropping, and
@@ -224,28 +228,28 @@ class StartUpTest : public QObject {
 
     QCOMPARE(run.Start(package), StartupResult::Running);
     QVERIFY(QTest::qWaitForWindowExposed(run.Window()));
-    QCOMPARE(run.Get<QLineEdit>("Text1")->text(), QStringLiteral("Star"));
+    QCOMPARE(run.Get<QLineEdit>(names::kTitleField)->text(), QStringLiteral("Star"));
 
-    auto* title = run.Get<QLineEdit>("Text1");
+    auto* title = run.Get<QLineEdit>(names::kTitleField);
     title->setFocus();
     title->end(false);
     QTest::keyClicks(title, QStringLiteral(" Hunter"));
-    QTest::keyClicks(run.Get<QLineEdit>("Text3"), QStringLiteral("1.20"));
+    QTest::keyClicks(run.Get<QLineEdit>(names::kBiosField), QStringLiteral("1.20"));
     run.SelectTab(2);
-    QVERIFY(
-        DropFiles(run.Get<QTreeWidget>("ListView1")->viewport(), {Q(sourcePath("stage2.dat"))}));
+    QVERIFY(DropFiles(run.Get<QTreeWidget>(names::kOtherFilesList)->viewport(),
+                      {Q(sourcePath("stage2.dat"))}));
     run.SelectTab(3);
-    QVERIFY(DropFiles(run.Get<QLineEdit>("Text6"), {Q(sourcePath("ReadMe.txt"))}));
-    auto* message = run.Get<QPlainTextEdit>("Text4");
+    QVERIFY(DropFiles(run.Get<QLineEdit>(names::kReadmeField), {Q(sourcePath("ReadMe.txt"))}));
+    auto* message = run.Get<QPlainTextEdit>(names::kMessageField);
     message->setFocus();
     QTest::keyClicks(message, QStringLiteral("Shoot the stars."));
     QTest::keyClick(message, Qt::Key_Return);
     QTest::keyClick(message, Qt::Key_Return);
     QTest::keyClicks(message, QStringLiteral("Have fun!"));
     run.SelectTab(5);
-    QTest::keyClicks(run.Get<QLineEdit>("Text8"), QStringLiteral("Star Team"));
+    QTest::keyClicks(run.Get<QLineEdit>(names::kCreatorNameField), QStringLiteral("Star Team"));
 
-    run.Click("Command1", 4);
+    run.Click(names::kCreateInfoButton, 4);
 
     const std::string info = (dev / "pkg/starhunter.qvi").string();
     QCOMPARE(Q(ReadBytes(info)), Q(ReadBytes(FixturePath("info/star_hunter.qvi"))));
@@ -259,7 +263,7 @@ class StartUpTest : public QObject {
              std::vector<std::string>{info + "\r\nファイルを作成しました\r\n" +
                                       "また、以下のディレクトリ下に必要なファイルを集めました\r\n" +
                                       (dev / "pkg").string()});
-    QVERIFY(run.Get<QPushButton>("Command1")->isEnabled());
+    QVERIFY(run.Get<QPushButton>(names::kCreateInfoButton)->isEnabled());
 
     // The package file was saved on the way, with the edits.
     Session reloaded;
@@ -267,7 +271,7 @@ class StartUpTest : public QObject {
     QCOMPARE(Q(reloaded.info.Title), QStringLiteral("Star Hunter"));
     QCOMPARE(Q(reloaded.info.Message), QStringLiteral("Shoot the stars.\r\n\r\nHave fun!"));
 
-    run.Click("Command5", 4);
+    run.Click(names::kExitButton, 4);
     QVERIFY(!run.Window()->isVisible());
     QVERIFY(ReadBytes(run.config.SettingsPath()).find("[WINDOW]\r\n") != std::string::npos);
   }
