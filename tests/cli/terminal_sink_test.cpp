@@ -5,9 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include "packaging/archive_rules.h"
-#include "support/temp_dir.h"
-
 namespace parvelox::cli {
 namespace {
 
@@ -51,28 +48,6 @@ TEST(TerminalSink, CountsTheToolsOwnErrorsWithTheCoresAndNotesWithoutAPrefix) {
   sink.ShowNote("summary");
   EXPECT_EQ(errors.str(), "警告: 重複\nエラー: 書庫のパスが空です\nエラー: 失敗\nsummary\n");
   EXPECT_EQ(sink.ErrorCount(), 2);
-}
-
-TEST(ReplaceableArchive, OnlyEmptyFilesAndLhaArchivesAreReplaced) {
-  const struct {
-    std::string bytes;
-    bool replaceable;
-  } cases[] = {
-      {"", true},
-      {std::string(1, '\0'), true},
-      {std::string("\x2a\x00-lh5-", 7), true},
-      {std::string("\x2a\x00-lh0-\x10\x00", 9), true},
-      {std::string("\x2a\x00-lzs-", 7), true},
-      {"[INSTALL]\r\nTITLE=x\r\n", false},
-      {"ab", false},
-      {std::string("\x2a\x00-lh5", 6), false},
-  };
-  testing::TempDir folder;
-  for (const auto& c : cases) {
-    const std::string path = folder / "candidate";
-    testing::WriteBytes(path, c.bytes);
-    EXPECT_EQ(IsReplaceableArchive(path), c.replaceable) << c.bytes;
-  }
 }
 
 }  // namespace

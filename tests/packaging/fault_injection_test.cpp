@@ -21,11 +21,11 @@
 
 #include "app/session.h"
 #include "packaging/archive_rules.h"
-#include "packaging/extractors.h"
 #include "packaging/lha/unlha.h"
 #include "packaging/package_folder.h"
 #include "profile/package_file.h"
 #include "profile/profile_access.h"
+#include "support/extractors.h"
 #include "support/fake_ui.h"
 #include "support/forked_child.h"
 #include "support/temp_dir.h"

@@ -14,12 +14,12 @@
 #include <string>
 #include <vector>
 
-#include "packaging/extractors.h"
 #include "packaging/lha/archive_writer.h"
 #include "packaging/lha/crc16.h"
 #include "packaging/lha/lh5_block_coder.h"
 #include "packaging/lha/lh5_huffman.h"
 #include "packaging/lha/lh5_match_finder.h"
+#include "support/extractors.h"
 #include "support/temp_dir.h"
 
 namespace parvelox::lha {

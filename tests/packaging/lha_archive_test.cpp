@@ -16,10 +16,10 @@
 #include <string>
 #include <vector>
 
-#include "packaging/extractors.h"
 #include "packaging/lha/archive_writer.h"
 #include "packaging/lha/crc16.h"
 #include "packaging/lha/unlha.h"
+#include "support/extractors.h"
 #include "support/temp_dir.h"
 
 namespace parvelox {

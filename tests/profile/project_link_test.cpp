@@ -6,9 +6,9 @@
 #include <ostream>
 #include <string>
 
-#include "app/startup_fakes.h"
 #include "support/fake_ui.h"
 #include "support/temp_dir.h"
+#include "ui/startup_fakes.h"
 #include "util/shift_jis.h"
 
 namespace parvelox {

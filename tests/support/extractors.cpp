@@ -1,4 +1,4 @@
-#include "packaging/extractors.h"
+#include "support/extractors.h"
 
 #include <iconv.h>
 

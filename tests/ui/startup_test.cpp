@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/startup_fakes.h"
+#include "ui/startup_fakes.h"
 #include "profile/config_home_guard.h"
 #include "support/fake_ui.h"
 #include "support/temp_dir.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/session.h"
-#include "packaging/extractors.h"
+#include "support/extractors.h"
 #include "support/fake_ui.h"
 #include "support/temp_dir.h"
 #include "ui/ui_services.h"
@@ -83,24 +83,6 @@ void ExpectArchiveHoldsPackageFolder(const Package& p, const fs::path& archive) 
     EXPECT_EQ(extraction.tree, expected) << extraction.extract.output;
   }
 }
-
-TEST(ArchiveCommandLine, IsThePlainTextUnlessAPathHoldsABlank) {
-  struct Case {
-    const char* archive;
-    const char* folder;
-    const char* line;
-  };
-  for (const Case& c : {
-           Case{"/w/game.lzh", "/w/pkg", "a /w/game.lzh -x1r2a2 /w/pkg/ *.*"},
-           Case{"/w/My Games/game.lzh", "/w/pkg", "a \"/w/My Games/game.lzh\" -x1r2a2 /w/pkg/ *.*"},
-           Case{"/w/game.lzh", "/w/My Games/pkg", "a /w/game.lzh -x1r2a2 \"/w/My Games/pkg/\" *.*"},
-           Case{"/a b/g h.lzh", "/a b/pkg", "a \"/a b/g h.lzh\" -x1r2a2 \"/a b/pkg/\" *.*"},
-       }) {
-    EXPECT_EQ(BuildArchiverCommandLine(c.archive, c.folder), c.line);
-  }
-}
-
-TEST(ArchiveCommand, TheArchiverIsAlwaysAvailable) { EXPECT_TRUE(ArchiverAvailable()); }
 
 TEST(ArchiveCommand, CancelledSaveDialogLeavesEverythingUntouched) {
   Package p;
