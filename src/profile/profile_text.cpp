@@ -7,12 +7,13 @@
 #include <list>
 #include <unordered_map>
 
+#include "util/line_break.h"
 #include "util/shift_jis.h"
 
 namespace parvelox::profile_text {
 namespace {
 
-constexpr std::string_view kLineEnd = "\r\n";
+constexpr std::string_view kLineEnd = kLineBreak;
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\v'; }
 bool IsLineBreak(char c) { return c == '\r' || c == '\n'; }

@@ -11,9 +11,9 @@
 namespace parvelox {
 namespace {
 
-constexpr const char* kClearQuestion = "リストをクリアします\r\nよろしいですか？";
-constexpr const char* kDeleteQuestion =
-    "選択されたファイルをリストから削除します\r\nよろしいですか？";
+const std::string kClearQuestion = TwoLines("リストをクリアします", "よろしいですか？");
+const std::string kDeleteQuestion =
+    TwoLines("選択されたファイルをリストから削除します", "よろしいですか？");
 constexpr const char* kSaved = "保存しました";
 constexpr const char* kCreatorSaved = "製作者情報を保存しました";
 constexpr char kArchiveFilter[] = "アプリ格納書庫[*.LZH]|*.LZH";

@@ -3,14 +3,12 @@
 #include <string>
 #include <string_view>
 
+#include "util/line_break.h"
+
 // How the core tells the author something: a one-way sink that the caller hands in. The core
 // never waits for an answer, so the window shows a box, the batch tool prints a line and a test
 // records the notice, each at the moment it is told.
 namespace parvelox {
-
-// The line break inside every text the tool shows or stores: CR LF, as the files it writes and
-// the boxes it shows expect.
-inline constexpr std::string_view kLineBreak = "\r\n";
 
 enum class NoticeKind {
   kInformation,  // something was done
