@@ -5,10 +5,13 @@
 #include <fstream>
 #include <system_error>
 
-#include "util/file_kinds.h"
+#include "platform/file_kinds.h"
 #include "util/path_text.h"
 
 namespace parvelox::cli {
+
+using platform::IsPlainFile;
+
 namespace {
 
 namespace fs = std::filesystem;

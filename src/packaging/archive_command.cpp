@@ -7,10 +7,13 @@
 #include <string_view>
 
 #include "packaging/lha/unlha.h"
+#include "platform/system_paths.h"
 #include "util/path_text.h"
-#include "util/system_paths.h"
 
 namespace parvelox {
+
+using platform::FindOnSearchPath;
+
 namespace {
 
 constexpr char kArchiveFilter[] = "アプリ格納書庫[*.LZH]|*.LZH";

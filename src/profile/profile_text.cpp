@@ -7,9 +7,12 @@
 #include <list>
 #include <unordered_map>
 
-#include "util/shift_jis.h"
+#include "platform/shift_jis.h"
 
 namespace parvelox::profile_text {
+
+using platform::IsCp932LeadByte;
+
 namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";

@@ -8,13 +8,17 @@
 #include <vector>
 
 #include "app/startup_fakes.h"
+#include "platform/shift_jis.h"
+#include "platform/system_paths.h"
 #include "profile/config_home_guard.h"
 #include "support/fake_ui.h"
 #include "support/temp_dir.h"
-#include "util/shift_jis.h"
-#include "util/system_paths.h"
 
 namespace parvelox {
+
+using platform::ExecutablePath;
+using platform::Utf8ToCp932;
+
 namespace {
 
 using testing::Cancel;

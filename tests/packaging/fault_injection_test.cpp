@@ -24,13 +24,13 @@
 #include "packaging/extractors.h"
 #include "packaging/lha/unlha.h"
 #include "packaging/package_folder.h"
+#include "platform/shift_jis.h"
 #include "profile/package_file.h"
 #include "profile/profile_access.h"
 #include "support/fake_ui.h"
 #include "support/forked_child.h"
 #include "support/temp_dir.h"
 #include "util/path_text.h"
-#include "util/shift_jis.h"
 
 namespace parvelox {
 namespace {

@@ -24,6 +24,7 @@
 
 #include "app/session.h"
 #include "app/startup.h"
+#include "platform/shift_jis.h"
 #include "profile/info_file.h"
 #include "profile/package_file.h"
 #include "profile/profile_access.h"
@@ -35,9 +36,12 @@
 #include "support/package_checks.h"
 #include "support/temp_dir.h"
 #include "util/path_text.h"
-#include "util/shift_jis.h"
 
 namespace parvelox {
+
+using platform::Cp932ToUtf8;
+using platform::Utf8ToCp932;
+
 namespace {
 
 namespace fs = std::filesystem;

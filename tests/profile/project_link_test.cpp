@@ -7,11 +7,14 @@
 #include <string>
 
 #include "app/startup_fakes.h"
+#include "platform/shift_jis.h"
 #include "support/fake_ui.h"
 #include "support/temp_dir.h"
-#include "util/shift_jis.h"
 
 namespace parvelox {
+
+using platform::Utf8ToCp932;
+
 namespace {
 
 using testing::FakeMainWindow;

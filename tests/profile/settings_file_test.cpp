@@ -5,12 +5,15 @@
 #include <string>
 #include <vector>
 
+#include "platform/shift_jis.h"
 #include "profile/config_home_guard.h"
 #include "support/fake_ui.h"
 #include "support/temp_dir.h"
-#include "util/shift_jis.h"
 
 namespace parvelox {
+
+using platform::Utf8ToCp932;
+
 namespace {
 
 using testing::ConfigHomeGuard;
