@@ -18,17 +18,18 @@
 #include "app/listed_files.h"
 #include "app/session.h"
 #include "fuzz_support.h"
+#include "platform/shift_jis.h"
 #include "profile/package_file.h"
 #include "profile/profile_text.h"
 #include "profile/project_link.h"
 #include "ui/startup.h"
 #include "util/path_text.h"
-#include "util/shift_jis.h"
 
 namespace {
 
 using namespace parvelox;
 using parvelox::fuzz::Escaped;
+using parvelox::platform::Utf8ToCp932;
 namespace text = parvelox::profile_text;
 
 // The start dialog as ImportProject sees it: only its two fields matter here.

@@ -25,15 +25,19 @@
 #include <vector>
 
 #include "fuzz_support.h"
+#include "platform/shift_jis.h"
 #include "profile/profile_access.h"
 #include "profile/profile_text.h"
-#include "util/shift_jis.h"
 
 namespace {
 
 using namespace parvelox;
 using parvelox::fuzz::Escaped;
 using parvelox::fuzz::Fail;
+using parvelox::platform::Cp932ToUtf8;
+using parvelox::platform::IsCp932LeadByte;
+using parvelox::platform::Utf8ToCp932;
+using parvelox::platform::Utf8ToCp932Strict;
 namespace text = parvelox::profile_text;
 
 // Names the files of this system use, names that look like other kinds of lines, and Shift_JIS

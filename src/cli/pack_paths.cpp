@@ -4,11 +4,15 @@
 #include <system_error>
 
 #include "packaging/archive_rules.h"
-#include "util/file_kinds.h"
+#include "platform/file_kinds.h"
 #include "util/notices.h"
 #include "util/path_text.h"
 
 namespace parvelox::cli {
+
+using platform::IsAnythingAt;
+using platform::IsPlainFile;
+
 namespace {
 
 namespace fs = std::filesystem;

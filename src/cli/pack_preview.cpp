@@ -1,7 +1,5 @@
 #include "cli/pack_preview.h"
 
-#include <stdlib.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -11,11 +9,15 @@
 
 #include "app/package_paths.h"
 #include "cli/pack_options.h"
+#include "platform/shift_jis.h"
+#include "platform/temporary_folder.h"
 #include "profile/info_file.h"
 #include "util/path_text.h"
-#include "util/shift_jis.h"
 
 namespace parvelox::cli {
+
+using platform::Cp932ToUtf8;
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -23,13 +25,7 @@ namespace fs = std::filesystem;
 // A fresh folder under the system's temporary folder, removed with everything in it at the end.
 class ScratchFolder {
  public:
-  ScratchFolder() {
-    std::error_code error;
-    const fs::path base = fs::temp_directory_path(error);
-    if (error) return;
-    std::string pattern = (base / "parvelox-pack.XXXXXX").string();
-    if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-  }
+  ScratchFolder() : path_(platform::MakeTemporaryFolder("parvelox-pack")) {}
   ~ScratchFolder() {
     if (path_.empty()) return;
     std::error_code error;

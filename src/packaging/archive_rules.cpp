@@ -6,10 +6,14 @@
 #include <system_error>
 
 #include "packaging/lha/unlha.h"
-#include "util/file_kinds.h"
+#include "platform/file_kinds.h"
 #include "util/path_text.h"
 
 namespace parvelox {
+
+using platform::IsAnythingAt;
+using platform::IsPlainFile;
+
 namespace {
 
 namespace fs = std::filesystem;

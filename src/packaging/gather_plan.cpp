@@ -2,11 +2,15 @@
 
 #include <fstream>
 
-#include "util/file_kinds.h"
+#include "platform/file_kinds.h"
+#include "platform/system_paths.h"
 #include "util/path_text.h"
-#include "util/system_paths.h"
 
 namespace parvelox {
+
+using platform::FindOnSearchPath;
+using platform::IsPlainFile;
+
 namespace {
 
 void AddStep(std::vector<GatherStep>& plan, const std::string& text, bool presenceTested) {

@@ -1,58 +1,25 @@
 #include "packaging/package_folder.h"
 
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <filesystem>
 #include <string>
-#include <system_error>
 #include <utility>
 #include <vector>
 
 #include "app/package_paths.h"
 #include "packaging/gather_plan.h"
+#include "platform/atomic_file.h"
+#include "platform/file_kinds.h"
 #include "profile/info_file.h"
-#include "util/file_kinds.h"
 #include "util/path_text.h"
-#include "util/system_paths.h"
 
 namespace parvelox {
+
+using platform::IsFolder;
+using platform::IsPlainFile;
+
 namespace {
 
 namespace fs = std::filesystem;
-
-// Copying a file onto itself would truncate it before reading it.
-bool IsSameFile(const fs::path& source, const fs::path& target) {
-  std::error_code error;
-  return fs::equivalent(source, target, error) && !error;
-}
-
-// A fresh, empty file beside `target`, so that the final rename stays on one file system.
-fs::path MakeTemporaryBeside(const fs::path& target) {
-  std::string pattern =
-      (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
-  const int descriptor = mkstemp(pattern.data());
-  if (descriptor < 0) return {};
-  close(descriptor);
-  return fs::path(pattern);
-}
-
-// The copy is finished in a temporary file and only then takes the target's name, so a copy
-// that fails half-way never leaves a cut file under that name.
-bool CopyThroughTemporary(const fs::path& source, const fs::path& target) {
-  const fs::path temporary = MakeTemporaryBeside(target);
-  if (temporary.empty()) return false;
-  std::error_code error;
-  fs::copy_file(source, temporary, fs::copy_options::overwrite_existing, error);
-  if (!error) fs::permissions(temporary, fs::status(source, error).permissions(), error);
-  if (!error) fs::rename(temporary, target, error);
-  if (error) {
-    std::error_code ignored;
-    fs::remove(temporary, ignored);
-    return false;
-  }
-  return true;
-}
 
 void TellNotGathered(const std::vector<std::string>& missed, NoticeSink& sink) {
   std::string text = "以下のファイルをパッケージフォルダに集められませんでした";
@@ -71,9 +38,9 @@ bool ShellCopy(void* /*owner*/, const std::string& source, const std::string& de
   // Only plain files are gathered: a folder is not one file of the package, and reading a FIFO
   // or a device would hang the window or copy something that is not a file at all.
   if (!IsPlainFile(from) || !IsFolder(folder)) return false;
-  const fs::path target = folder / from.filename();
-  if (IsSameFile(from, target)) return true;
-  return CopyThroughTemporary(from, target);
+  // Finished beside the target and only then renamed onto it, so that a copy that fails half-way
+  // never leaves a cut file in the package folder.
+  return !platform::CopyFileAtomically(from, folder / from.filename());
 }
 
 GatherReport FCopy(Session& session, NoticeSink& sink, void* owner) {

@@ -7,12 +7,15 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/system_paths.h"
 #include "profile/package_file.h"
 #include "profile/profile_access.h"
 #include "util/path_text.h"
-#include "util/system_paths.h"
 
 namespace parvelox {
+
+using platform::FindOnSearchPath;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -1,26 +1,29 @@
 #include "profile/profile_access.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <climits>
 #include <filesystem>
 #include <optional>
 #include <utility>
 #include <vector>
 
+#include "platform/atomic_file.h"
+#include "platform/file_kinds.h"
+#include "platform/shift_jis.h"
 #include "profile/profile_snapshot.h"
 #include "profile/profile_text.h"
 #include "util/notices.h"
-#include "util/shift_jis.h"
 
 namespace parvelox {
+
+using platform::FileOnDisk;
+using platform::FollowSymlinks;
+using platform::IsFolder;
+using platform::MayReplace;
+using platform::ReadFileOnDisk;
+using platform::Utf8ToCp932;
+
 namespace {
 
 constexpr const char* kWriteFailedText = "への書き込みに失敗しました";
-constexpr int kMaxSymlinkHops = 40;
 
 ProfileWriteObserver writeObserver = nullptr;
 
@@ -30,122 +33,16 @@ std::string ToFileText(std::string_view utf8) {
   return Utf8ToCp932(utf8.substr(0, utf8.find('\0')));
 }
 
-// The file a path finally names, following symbolic links (also one whose target does not exist
-// yet), so that a write replaces the target and the link stays.
-std::string FollowSymlinks(const std::string& path) {
-  std::filesystem::path current = path;
-  for (int hop = 0; hop < kMaxSymlinkHops; ++hop) {
-    struct stat info {};
-    if (lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) break;
-    char target[PATH_MAX];
-    const ssize_t length = readlink(current.c_str(), target, sizeof target);
-    if (length < 0 || static_cast<std::size_t>(length) >= sizeof target) break;
-    const std::filesystem::path next(std::string(target, static_cast<std::size_t>(length)));
-    current = next.is_absolute() ? next : current.parent_path() / next;
-  }
-  return current.string();
-}
-
-// What a profile call finds on disk.
-struct FileOnDisk {
-  enum class State { kMissing, kRegular, kUnusable };
-  State state = State::kUnusable;
-  std::string bytes;
-  struct stat info {};
-};
-
-bool ReadAll(int fd, std::string& bytes) {
-  char buffer[65536];
-  for (;;) {
-    const ssize_t count = read(fd, buffer, sizeof buffer);
-    if (count == 0) return true;
-    if (count < 0 && errno == EINTR) continue;
-    if (count < 0) return false;
-    bytes.append(buffer, static_cast<std::size_t>(count));
-  }
-}
-
-// Opened without blocking, so that a FIFO or device under the name never holds the caller up.
-FileOnDisk ReadFileOnDisk(const std::string& path) {
-  FileOnDisk file;
-  if (path.empty()) return file;
-  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) {
-    if (errno == ENOENT) file.state = FileOnDisk::State::kMissing;
-    return file;
-  }
-  if (fstat(fd, &file.info) == 0 && S_ISREG(file.info.st_mode) && ReadAll(fd, file.bytes))
-    file.state = FileOnDisk::State::kRegular;
-  close(fd);
-  return file;
-}
-
-// The permission bits are checked as such because root may write whatever they say: a file
-// that no one may write is read-only for this tool too, as Windows honours its read-only flag.
-bool MayReplace(const std::string& path, const struct stat& info) {
-  if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return false;
-  return faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
-}
-
-bool IsFolder(const std::filesystem::path& path) {
-  struct stat info {};
-  return stat(path.empty() ? "." : path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
 std::filesystem::path FolderOf(const std::string& path) {
   const std::filesystem::path parent = std::filesystem::path(path).parent_path();
   return parent.empty() ? std::filesystem::path(".") : parent;
 }
 
-mode_t ModeForNewFile() {
-  const mode_t mask = umask(0);
-  umask(mask);
-  return static_cast<mode_t>(0666 & ~mask);
-}
-
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t count = write(fd, bytes.data(), bytes.size());
-    if (count < 0 && errno == EINTR) continue;
-    if (count <= 0) return false;
-    bytes.remove_prefix(static_cast<std::size_t>(count));
-  }
-  return true;
-}
-
-// The replacement takes the old file's owner when the process may give it (root may); a plain
-// user's replacement is the user's own, as any file it creates would be.
-void TakeOwner(int fd, const std::optional<struct stat>& old) {
-  if (old && (old->st_uid != geteuid() || old->st_gid != getegid())) {
-    [[maybe_unused]] const int ignored = fchown(fd, old->st_uid, old->st_gid);
-  }
-}
-
-bool FillTemporaryFile(int fd, std::string_view bytes, const std::optional<struct stat>& old) {
-  TakeOwner(fd, old);
-  const mode_t mode = old ? static_cast<mode_t>(old->st_mode & 07777) : ModeForNewFile();
-  return WriteAll(fd, bytes) && fchmod(fd, mode) == 0 && fsync(fd) == 0;
-}
-
-// Writes `bytes` to a temporary file beside `path`, flushes it to disk and renames it over
-// `path`: the file on disk is at every moment either the whole old or the whole new content.
-// The folder is not flushed after the rename: a crash just after it may bring back the whole old
-// file, never a cut one, and a second flush per call would double the cost of a save made of
-// many calls.
+// The path is the link's target already, so that a link to the file stays a link; the
+// replacement keeps the old file's permission bits and, where it may, its owner.
 bool ReplaceFile(const std::string& path, std::string_view bytes,
-                 const std::optional<struct stat>& old) {
-  const std::filesystem::path folder = FolderOf(path);
-  const std::string name = std::filesystem::path(path).filename().string();
-  std::string temporary = (folder / ("." + name + ".parvelox-XXXXXX")).string();
-  const int fd = mkostemp(temporary.data(), O_CLOEXEC);
-  if (fd < 0) return false;
-  const bool filled = FillTemporaryFile(fd, bytes, old);
-  const bool closed = close(fd) == 0;
-  if (!filled || !closed || rename(temporary.c_str(), path.c_str()) != 0) {
-    unlink(temporary.c_str());
-    return false;
-  }
-  return true;
+                 const std::optional<platform::FileAttributes>& old) {
+  return !platform::WriteFileAtomically(path, bytes, old);
 }
 
 // An empty value removes the key, as it does for a single WriteProfileString call.
@@ -190,7 +87,7 @@ bool ApplyStepsToFile(const std::string& file, const Steps& steps) {
     if (!ReplaceFile(target, content, std::nullopt)) return false;
   } else {
     if (content == onDisk.bytes) return true;
-    if (!MayReplace(target, onDisk.info) || !ReplaceFile(target, content, onDisk.info))
+    if (!MayReplace(target, onDisk.attributes) || !ReplaceFile(target, content, onDisk.attributes))
       return false;
   }
   NotifyReplaced(file);

@@ -2,10 +2,14 @@
 
 #include <optional>
 
+#include "platform/shift_jis.h"
 #include "profile/profile_access.h"
-#include "util/shift_jis.h"
 
 namespace parvelox {
+
+using platform::Cp932ToUtf8;
+using platform::Utf8ToCp932;
+
 namespace {
 
 // A name or default as it crosses into the file: a C string in the ANSI code page, so it ends at

@@ -7,10 +7,13 @@
 #include <list>
 #include <unordered_map>
 
+#include "platform/shift_jis.h"
 #include "util/line_break.h"
-#include "util/shift_jis.h"
 
 namespace parvelox::profile_text {
+
+using platform::IsCp932LeadByte;
+
 namespace {
 
 constexpr std::string_view kLineEnd = kLineBreak;

@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/system_paths.h"
 #include "profile/profile_access.h"
 #include "util/path_text.h"
-#include "util/system_paths.h"
 
 namespace parvelox {
 namespace {
@@ -42,11 +42,7 @@ std::int32_t PlacementValueOr(const std::string& text, std::int32_t current) {
 }  // namespace
 
 std::string DefaultSettingsPath() {
-#ifdef _WIN32
-  return AddBackslash(ExecutableDir()) + std::string(kSettingsFileName);
-#else
-  return AddBackslash(AddBackslash(UserConfigDir()) + "parvelox") + std::string(kSettingsFileName);
-#endif
+  return AddBackslash(platform::SettingsFolder()) + std::string(kSettingsFileName);
 }
 
 void LoadCreatorInfo(Session& session) {

@@ -5,24 +5,14 @@
 #include <limits>
 
 #include "build_info.h"
+#include "platform/system_paths.h"
 #include "profile/profile_access.h"
 #include "util/path_text.h"
-#include "util/system_paths.h"
 
 namespace parvelox {
-namespace {
 
-// What the related tools read to find and start this one.
-std::string RegisteredExecutablePath() {
-#ifdef _WIN32
-  return AddBackslash(ExecutableDir()) + StripExtension(ExecutableFileName()) + ".exe";
-#else
-  // No ".exe" here: the value must name the file that exists, as the system reports it.
-  return ExecutablePath();
-#endif
-}
-
-}  // namespace
+using platform::RegisteredExecutablePath;
+using platform::WindowsDir;
 
 int ToolVersionNumber(int major, int minor) {
   // The readers keep the number in a 16-bit signed integer; a version beyond it is pinned to the

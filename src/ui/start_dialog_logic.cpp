@@ -1,9 +1,12 @@
 #include "ui/start_dialog_logic.h"
 
+#include "platform/system_paths.h"
 #include "util/path_text.h"
-#include "util/system_paths.h"
 
 namespace parvelox {
+
+using platform::FindOnSearchPath;
+
 namespace {
 
 bool AcceptNewPackage(AppState& state, const StartDialogEntries& entries) {

@@ -6,9 +6,12 @@
 #include <gtest/gtest.h>
 
 #include "pack_fixture.h"
-#include "util/shift_jis.h"
+#include "platform/shift_jis.h"
 
 namespace parvelox::testing {
+
+using platform::Cp932ToUtf8;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -9,14 +9,17 @@
 
 #include "app/session.h"
 #include "packaging/package_folder.h"
+#include "platform/shift_jis.h"
 #include "profile/package_file.h"
 #include "profile/settings_file.h"
 #include "support/fake_ui.h"
 #include "ui/main_window_commands.h"
 #include "util/path_text.h"
-#include "util/shift_jis.h"
 
 namespace parvelox::testing {
+
+using platform::Utf8ToCp932;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -23,6 +23,7 @@
 #include "packaging/archive_rules.h"
 #include "packaging/lha/unlha.h"
 #include "packaging/package_folder.h"
+#include "platform/shift_jis.h"
 #include "profile/package_file.h"
 #include "profile/profile_access.h"
 #include "support/extractors.h"
@@ -31,7 +32,6 @@
 #include "support/temp_dir.h"
 #include "ui/main_window_commands.h"
 #include "util/path_text.h"
-#include "util/shift_jis.h"
 
 namespace parvelox {
 namespace {

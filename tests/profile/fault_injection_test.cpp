@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "app/session.h"
+#include "platform/shift_jis.h"
 #include "profile/info_file.h"
 #include "profile/package_file.h"
 #include "profile/profile_access.h"
@@ -36,9 +37,12 @@
 #include "ui/main_window_commands.h"
 #include "ui/startup.h"
 #include "util/path_text.h"
-#include "util/shift_jis.h"
 
 namespace parvelox {
+
+using platform::Cp932ToUtf8;
+using platform::Utf8ToCp932;
+
 namespace {
 
 namespace fs = std::filesystem;

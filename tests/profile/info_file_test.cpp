@@ -7,13 +7,16 @@
 #include <vector>
 
 #include "app/session.h"
+#include "platform/shift_jis.h"
 #include "support/fake_ui.h"
 #include "support/temp_dir.h"
 #include "ui/ui_services.h"
 #include "util/path_text.h"
-#include "util/shift_jis.h"
 
 namespace parvelox {
+
+using platform::Utf8ToCp932;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -6,13 +6,16 @@
 #include <string>
 #include <vector>
 
+#include "platform/shift_jis.h"
 #include "profile/profile_access.h"
 #include "support/fake_ui.h"
 #include "support/package_checks.h"
 #include "support/temp_dir.h"
-#include "util/shift_jis.h"
 
 namespace parvelox {
+
+using platform::Utf8ToCp932;
+
 namespace {
 
 using testing::ExpectSameDescription;

@@ -6,12 +6,15 @@
 #include <ostream>
 #include <string>
 
+#include "platform/shift_jis.h"
 #include "support/fake_ui.h"
 #include "support/temp_dir.h"
 #include "ui/startup_fakes.h"
-#include "util/shift_jis.h"
 
 namespace parvelox {
+
+using platform::Utf8ToCp932;
+
 namespace {
 
 using testing::FakeMainWindow;

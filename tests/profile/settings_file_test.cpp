@@ -5,13 +5,16 @@
 #include <string>
 #include <vector>
 
+#include "platform/shift_jis.h"
 #include "profile/config_home_guard.h"
 #include "support/fake_ui.h"
 #include "support/temp_dir.h"
 #include "ui/main_window_commands.h"
-#include "util/shift_jis.h"
 
 namespace parvelox {
+
+using platform::Utf8ToCp932;
+
 namespace {
 
 using testing::ConfigHomeGuard;

@@ -5,12 +5,15 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/system_paths.h"
 #include "profile/config_home_guard.h"
 #include "support/fake_ui.h"
 #include "support/temp_dir.h"
-#include "util/system_paths.h"
 
 namespace parvelox {
+
+using platform::ExecutablePath;
+
 namespace {
 
 using testing::ConfigHomeGuard;

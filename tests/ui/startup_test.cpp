@@ -7,14 +7,18 @@
 #include <string>
 #include <vector>
 
-#include "ui/startup_fakes.h"
+#include "platform/shift_jis.h"
+#include "platform/system_paths.h"
 #include "profile/config_home_guard.h"
 #include "support/fake_ui.h"
 #include "support/temp_dir.h"
-#include "util/shift_jis.h"
-#include "util/system_paths.h"
+#include "ui/startup_fakes.h"
 
 namespace parvelox {
+
+using platform::ExecutablePath;
+using platform::Utf8ToCp932;
+
 namespace {
 
 using testing::Cancel;

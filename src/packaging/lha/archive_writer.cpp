@@ -1,7 +1,6 @@
 #include "packaging/lha/archive_writer.h"
 
 #include <fcntl.h>
-#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,6 +20,7 @@
 
 #include "packaging/lha/crc16.h"
 #include "packaging/lha/lh5_encoder.h"
+#include "platform/cpu_count.h"
 
 namespace parvelox::lha {
 namespace {
@@ -364,13 +364,7 @@ class OrderedPacker {
 // One thread per hardware thread this process may run on: a run restricted to fewer CPUs (taskset,
 // a container's CPU set) gains nothing from more threads, only memory held by waiting members.
 unsigned ThreadCount(unsigned requested) {
-  if (requested != 0) return requested;
-  unsigned count = std::max(1U, std::thread::hardware_concurrency());
-  cpu_set_t allowed;
-  CPU_ZERO(&allowed);
-  if (::sched_getaffinity(0, sizeof allowed, &allowed) == 0)
-    count = std::min(count, static_cast<unsigned>(std::max(1, CPU_COUNT(&allowed))));
-  return count;
+  return requested != 0 ? requested : platform::UsableCpuCount();
 }
 
 int WriteMember(const ArchiveSink& sink, const PackedMember& member) {

@@ -1,15 +1,11 @@
 #include "packaging/lha/unlha.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <optional>
-#include <random>
 #include <span>
 #include <string>
 #include <string_view>
@@ -18,8 +14,9 @@
 #include <vector>
 
 #include "packaging/lha/archive_writer.h"
-#include "util/file_kinds.h"
-#include "util/shift_jis.h"
+#include "platform/atomic_file.h"
+#include "platform/file_kinds.h"
+#include "platform/shift_jis.h"
 
 // The archiver reads exactly the command line the archive command builds,
 //   a ARCHIVE -x1r2a2 FOLDER/ *.*
@@ -31,6 +28,10 @@
 // out; a link that leads nowhere is a file that cannot be read. Sockets, pipes and devices are
 // not files of a package and are left out.
 namespace parvelox::lha {
+
+using platform::IsFolder;
+using platform::Utf8ToCp932Strict;
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -40,7 +41,6 @@ constexpr std::string_view kCommandAdd = "a";
 constexpr std::string_view kSwitches = "-x1r2a2";
 constexpr std::string_view kPatternAll = "*.*";
 constexpr char kFolderSeparator = '/';
-constexpr std::size_t kWriteBuffer = 1 << 20;
 
 struct Outcome {
   int result = kUnlhaOk;
@@ -173,94 +173,9 @@ Outcome CollectEntries(const fs::path& folder, std::vector<ArchiveEntry>& entrie
 }
 
 int WriteResultOf(int error) {
-  return error == ENOSPC || error == EDQUOT ? kUnlhaDiskFull : kUnlhaCannotWrite;
+  return platform::IsDiskFull({error, std::generic_category()}) ? kUnlhaDiskFull
+                                                                : kUnlhaCannotWrite;
 }
-
-int WriteAll(int fd, std::span<const std::uint8_t> bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written < 0) return errno;
-    bytes = bytes.subspan(static_cast<std::size_t>(written));
-  }
-  return 0;
-}
-
-// The archive being written: a new file beside the final path, renamed onto it only when it is
-// complete and on disk, and removed on every other way out.
-class TemporaryArchive {
- public:
-  explicit TemporaryArchive(fs::path target) : target_(std::move(target)) {}
-  ~TemporaryArchive() {
-    if (fd_ >= 0) ::close(fd_);
-    if (!path_.empty() && !committed_) ::unlink(path_.c_str());
-  }
-  TemporaryArchive(const TemporaryArchive&) = delete;
-  TemporaryArchive& operator=(const TemporaryArchive&) = delete;
-
-  // 0 or an errno value. The file gets the permissions a new file would (0666 less the umask).
-  int Create() {
-    static std::atomic<unsigned> counter{0};
-    std::random_device random;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-      const fs::path candidate =
-          target_.parent_path() /
-          ("." + target_.filename().string() + "." + std::to_string(::getpid()) + "-" +
-           std::to_string(counter++) + "-" + std::to_string(random()) + ".tmp");
-      fd_ = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-      if (fd_ >= 0) {
-        path_ = candidate;
-        return 0;
-      }
-      if (errno != EEXIST) return errno;
-    }
-    return EEXIST;
-  }
-
-  int Write(std::span<const std::uint8_t> bytes) {
-    if (buffer_.size() + bytes.size() > kWriteBuffer) {
-      if (int error = Flush(); error != 0) return error;
-      if (bytes.size() >= kWriteBuffer) return WriteAll(fd_, bytes);
-    }
-    buffer_.insert(buffer_.end(), bytes.begin(), bytes.end());
-    return 0;
-  }
-
-  int Commit() {
-    if (int error = Flush(); error != 0) return error;
-    if (::fsync(fd_) != 0) return errno;
-    const int closed = ::close(fd_);
-    fd_ = -1;
-    if (closed != 0) return errno;
-    if (::rename(path_.c_str(), target_.c_str()) != 0) return errno;
-    committed_ = true;
-    SyncFolder();
-    return 0;
-  }
-
- private:
-  int Flush() {
-    const int error = WriteAll(fd_, buffer_);
-    buffer_.clear();
-    return error;
-  }
-
-  // Makes the rename durable; the archive is complete either way, so failures do not count.
-  void SyncFolder() const {
-    fs::path folder = target_.parent_path();
-    if (folder.empty()) folder = ".";
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
-  }
-
-  fs::path target_;
-  fs::path path_;
-  int fd_ = -1;
-  bool committed_ = false;
-  std::vector<std::uint8_t> buffer_;
-};
 
 Outcome CannotWrite(const std::string& archive, int error) {
   return Refused(WriteResultOf(error), "cannot write " + archive + ": " + ErrorText(error));
@@ -290,17 +205,16 @@ std::string SuccessSummary(const lha::WriteReport& report, const std::string& ar
          " bytes in " + std::to_string(report.bytesOut) + " bytes";
 }
 
+// The archive is written beside the final path and renamed onto it only when it is complete and
+// on disk; a folder, pipe or device at the path is refused (EISDIR, EEXIST) and stays as it is.
+// The new archive has the permissions any new file gets.
 Outcome WriteArchiveFile(const std::vector<ArchiveEntry>& entries, const std::string& archive) {
-  if (IsFolder(archive)) return CannotWrite(archive, EISDIR);
-  // The new archive is renamed onto the path: a pipe or a device there would be replaced.
-  if (struct stat info{}; ::stat(archive.c_str(), &info) == 0 && !S_ISREG(info.st_mode))
-    return CannotWrite(archive, EEXIST);
-  TemporaryArchive file{fs::path(archive)};
-  if (int error = file.Create(); error != 0) return CannotWrite(archive, error);
+  platform::AtomicFile file{fs::path(archive)};
+  if (std::error_code error = file.Open()) return CannotWrite(archive, error.value());
   const lha::WriteReport report = lha::WriteArchive(
-      entries, [&](std::span<const std::uint8_t> bytes) { return file.Write(bytes); });
+      entries, [&](std::span<const std::uint8_t> bytes) { return file.Write(bytes).value(); });
   if (Outcome outcome = OutcomeOfWrite(report, archive); outcome.result != kUnlhaOk) return outcome;
-  if (int error = file.Commit(); error != 0) return CannotWrite(archive, error);
+  if (std::error_code error = file.Commit()) return CannotWrite(archive, error.value());
   return {kUnlhaOk, SuccessSummary(report, archive)};
 }
 

@@ -4,9 +4,10 @@
 #include <string>
 #include <string_view>
 
-// Conversions between the tool's UTF-8 texts and Shift_JIS as Windows code page 932 writes it
-// (iconv's "CP932", which maps ～ ∥ － ￢ ① Ⅰ ㈱ and the NEC and IBM extensions as Windows does).
-namespace parvelox {
+// Conversions between the tool's UTF-8 texts and Shift_JIS as Windows code page 932 writes it,
+// which maps ～ ∥ － ￢ ① Ⅰ ㈱ and the NEC and IBM extensions its own way (on POSIX systems the
+// conversion is iconv's "CP932", which maps them as Windows does).
+namespace parvelox::platform {
 
 // Each character CP932 cannot represent (and each byte that is not valid UTF-8) becomes "?", as
 // the Windows profile functions write it.
@@ -23,4 +24,4 @@ constexpr bool IsCp932LeadByte(unsigned char byte) {
   return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
 }
 
-}  // namespace parvelox
+}  // namespace parvelox::platform

@@ -1,4 +1,4 @@
-#include "util/system_paths.h"
+#include "platform/system_paths.h"
 
 #include <unistd.h>
 
@@ -9,7 +9,7 @@
 
 #include "util/path_text.h"
 
-namespace parvelox {
+namespace parvelox::platform {
 namespace {
 
 namespace fs = std::filesystem;
@@ -84,6 +84,10 @@ std::string UserConfigDir() {
 
 std::string WindowsDir() { return UserConfigDir(); }
 
+std::string SettingsFolder() {
+  return AddBackslash(UserConfigDir(), PathStyle::Posix) + "parvelox";
+}
+
 std::string ExecutablePath() {
   std::error_code error;
   fs::path self = fs::read_symlink("/proc/self/exe", error);
@@ -94,4 +98,7 @@ std::string ExecutableDir() { return DirOf(ExecutablePath(), PathStyle::Posix); 
 
 std::string ExecutableFileName() { return FileNameOf(ExecutablePath(), PathStyle::Posix); }
 
-}  // namespace parvelox
+// No ".exe" here: the value must name the file that exists, as the system reports it.
+std::string RegisteredExecutablePath() { return ExecutablePath(); }
+
+}  // namespace parvelox::platform

@@ -1,11 +1,11 @@
-#include "util/shift_jis.h"
+#include "platform/shift_jis.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-namespace parvelox {
+namespace parvelox::platform {
 namespace {
 
 struct MappingCase {
@@ -84,4 +84,4 @@ TEST(ShiftJis, InvalidBytesReadAsReplacementCharacters) {
 }
 
 }  // namespace
-}  // namespace parvelox
+}  // namespace parvelox::platform

@@ -1,11 +1,11 @@
-#include "util/shift_jis.h"
+#include "platform/shift_jis.h"
 
 #include <iconv.h>
 
 #include <cerrno>
 #include <cstddef>
 
-namespace parvelox {
+namespace parvelox::platform {
 namespace {
 
 constexpr const char* kCp932 = "CP932";
@@ -131,4 +131,4 @@ std::string Cp932ToUtf8(std::string_view cp932) {
   return result;
 }
 
-}  // namespace parvelox
+}  // namespace parvelox::platform

@@ -1,4 +1,4 @@
-#include "util/system_paths.h"
+#include "platform/system_paths.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -9,7 +9,7 @@
 
 #include "support/temp_dir.h"
 
-namespace parvelox {
+namespace parvelox::platform {
 namespace {
 
 namespace fs = std::filesystem;
@@ -91,4 +91,4 @@ TEST(WindowsDir, IsThePerUserConfigurationFolder) {
 }
 
 }  // namespace
-}  // namespace parvelox
+}  // namespace parvelox::platform

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+// What stands at a path, what the system records about a file besides its bytes, and reading a
+// plain file without ever waiting on something that is not one.
+namespace parvelox::platform {
+
+// Both follow links and never throw: a path that cannot be examined is neither, and so is "".
+bool IsPlainFile(const std::filesystem::path& path);
+bool IsFolder(const std::filesystem::path& path);
+// Something stands at the path itself, a dangling link included.
+bool IsAnythingAt(const std::filesystem::path& path);
+
+// The file a path finally names, following symbolic links (also one whose target does not exist
+// yet), so that a write can replace the target and keep the link.
+std::string FollowSymlinks(const std::string& path);
+
+struct FileOwner {
+  std::uint32_t user = 0;
+  std::uint32_t group = 0;
+};
+
+// What a replacement of a file can keep besides the content.
+struct FileAttributes {
+  std::uint32_t permissions = 0;  // the permission bits, with the set-id and sticky bits
+  std::optional<FileOwner> owner;
+};
+
+// What a read finds at a path.
+struct FileOnDisk {
+  enum class State { kMissing, kRegular, kUnusable };
+  State state = State::kUnusable;
+  std::string bytes;          // the whole content of a regular file
+  FileAttributes attributes;  // those of a regular file
+};
+
+// Reads the whole file at `path`. Nothing at the path is kMissing; a folder, FIFO, device or
+// socket, a file that cannot be read, and "" are kUnusable, and none of them is ever waited on.
+FileOnDisk ReadFileOnDisk(const std::string& path);
+
+// Whether a write may replace the regular file at `path` with these attributes. A file whose
+// permissions let no one write it is read-only for the tool even when the process could write it
+// anyway (as root can), as Windows honours its read-only flag.
+bool MayReplace(const std::string& path, const FileAttributes& attributes);
+
+}  // namespace parvelox::platform

@@ -1,0 +1,90 @@
+#include "platform/file_kinds.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <system_error>
+
+namespace parvelox::platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kMaxSymlinkHops = 40;
+
+bool ReadAll(int fd, std::string& bytes) {
+  char buffer[65536];
+  for (;;) {
+    const ssize_t count = read(fd, buffer, sizeof buffer);
+    if (count == 0) return true;
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0) return false;
+    bytes.append(buffer, static_cast<std::size_t>(count));
+  }
+}
+
+FileAttributes AttributesOf(const struct stat& info) {
+  return {
+      static_cast<std::uint32_t>(info.st_mode & 07777),
+      FileOwner{static_cast<std::uint32_t>(info.st_uid), static_cast<std::uint32_t>(info.st_gid)}};
+}
+
+}  // namespace
+
+bool IsPlainFile(const fs::path& path) {
+  std::error_code error;
+  return fs::is_regular_file(fs::status(path, error));
+}
+
+bool IsFolder(const fs::path& path) {
+  std::error_code error;
+  return fs::is_directory(fs::status(path, error));
+}
+
+bool IsAnythingAt(const fs::path& path) {
+  std::error_code error;
+  return fs::exists(fs::symlink_status(path, error));
+}
+
+std::string FollowSymlinks(const std::string& path) {
+  fs::path current = path;
+  for (int hop = 0; hop < kMaxSymlinkHops; ++hop) {
+    struct stat info {};
+    if (lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) break;
+    char target[PATH_MAX];
+    const ssize_t length = readlink(current.c_str(), target, sizeof target);
+    if (length < 0 || static_cast<std::size_t>(length) >= sizeof target) break;
+    const fs::path next(std::string(target, static_cast<std::size_t>(length)));
+    current = next.is_absolute() ? next : current.parent_path() / next;
+  }
+  return current.string();
+}
+
+// Opened without blocking, so that a FIFO or device under the name never holds the caller up.
+FileOnDisk ReadFileOnDisk(const std::string& path) {
+  FileOnDisk file;
+  if (path.empty()) return file;
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT) file.state = FileOnDisk::State::kMissing;
+    return file;
+  }
+  struct stat info {};
+  if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ReadAll(fd, file.bytes)) {
+    file.state = FileOnDisk::State::kRegular;
+    file.attributes = AttributesOf(info);
+  }
+  close(fd);
+  return file;
+}
+
+// The permission bits are checked as such because root may write whatever they say.
+bool MayReplace(const std::string& path, const FileAttributes& attributes) {
+  if ((attributes.permissions & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return false;
+  return faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
+}
+
+}  // namespace parvelox::platform

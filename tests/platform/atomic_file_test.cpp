@@ -1,0 +1,211 @@
+#include "platform/atomic_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "support/temp_dir.h"
+
+namespace parvelox::platform {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ReadBytes;
+using testing::TempDir;
+using testing::WriteBytes;
+
+// ---- the three ways in: bytes in one go, a copy, a file written in pieces
+
+struct Writer {
+  const char* name;
+  std::error_code (*write)(const fs::path& target, const std::string& bytes, const fs::path& dir);
+};
+
+std::error_code WriteInOneGo(const fs::path& target, const std::string& bytes, const fs::path&) {
+  return WriteFileAtomically(target, bytes, std::nullopt);
+}
+
+// The source lies in a folder of its own, so that the target's folder holds only what the copy
+// makes there.
+std::error_code CopyFromElsewhere(const fs::path& target, const std::string& bytes,
+                                  const fs::path& dir) {
+  fs::create_directories(dir / "from");
+  WriteBytes(dir / "from/source.bin", bytes);
+  return CopyFileAtomically(dir / "from/source.bin", target);
+}
+
+// Pieces of odd sizes, some larger than what the file collects before writing.
+std::error_code WriteInPieces(const fs::path& target, const std::string& bytes, const fs::path&) {
+  AtomicFile file(target);
+  if (std::error_code error = file.Open()) return error;
+  const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+  for (std::size_t at = 0, piece = 1; at < bytes.size(); at += piece, piece = piece * 7 + 3) {
+    if (std::error_code error = file.Write({data + at, std::min(piece, bytes.size() - at)}))
+      return error;
+  }
+  return file.Commit();
+}
+
+const std::vector<Writer>& Writers() {
+  static const std::vector<Writer> writers = {
+      {"bytes in one go", WriteInOneGo},
+      {"a copy", CopyFromElsewhere},
+      {"a file written in pieces", WriteInPieces},
+  };
+  return writers;
+}
+
+std::set<std::string> EntriesOf(const fs::path& folder) {
+  std::set<std::string> names;
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+    names.insert(entry.path().filename().string());
+  return names;
+}
+
+std::optional<std::string> BytesIfFile(const fs::path& path) {
+  if (!fs::is_regular_file(path)) return std::nullopt;
+  return ReadBytes(path);
+}
+
+// ---- what the disk holds at each step of a commit
+
+struct SeenStep {
+  CommitStep step;
+  fs::path path;
+  std::optional<std::string> atPath;    // what the step's path holds then
+  std::optional<std::string> atTarget;  // what the target holds then
+};
+
+fs::path watchedTarget;
+std::vector<SeenStep> seenSteps;
+
+void RecordStep(CommitStep step, const fs::path& path) {
+  seenSteps.push_back({step, path, BytesIfFile(path), BytesIfFile(watchedTarget)});
+}
+
+class Watched {
+ public:
+  explicit Watched(const fs::path& target) {
+    watchedTarget = target;
+    seenSteps.clear();
+    SetCommitObserver(RecordStep);
+  }
+  ~Watched() { SetCommitObserver(nullptr); }
+  Watched(const Watched&) = delete;
+  Watched& operator=(const Watched&) = delete;
+};
+
+std::string Content(std::size_t size) {
+  std::string bytes(size, '\0');
+  for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 131 + i / 977) % 251);
+  return bytes;
+}
+
+// The new content is on disk under the temporary name while the target is still the old file;
+// the rename then puts it in place and the temporary name is gone; the folder is flushed last.
+TEST(AtomicFile, FlushesTheContentBeforeTheRenameAndTheFolderAfterIt) {
+  const std::string newBytes = Content((1 << 20) + 4099);
+  for (const Writer& writer : Writers()) {
+    for (const std::optional<std::string>& oldBytes :
+         {std::optional<std::string>("the old file"), std::optional<std::string>()}) {
+      SCOPED_TRACE(std::string(writer.name) + (oldBytes ? ", over an old file" : ", a new file"));
+      TempDir dir;
+      fs::create_directories(dir.path() / "to");
+      const fs::path target = dir.path() / "to/game.pvx";
+      if (oldBytes) WriteBytes(target, *oldBytes);
+
+      {
+        const Watched watched(target);
+        ASSERT_FALSE(writer.write(target, newBytes, dir.path()));
+      }
+
+      ASSERT_EQ(seenSteps.size(), 3u);
+      const SeenStep& flushed = seenSteps[0];
+      EXPECT_EQ(flushed.step, CommitStep::kContentFlushed);
+      EXPECT_EQ(flushed.path.parent_path(), target.parent_path()) << "renamed within one folder";
+      EXPECT_TRUE(flushed.path.filename().string().starts_with(".game.pvx."));
+      EXPECT_TRUE(flushed.atPath == newBytes) << "the whole new content is flushed";
+      EXPECT_EQ(flushed.atTarget, oldBytes) << "and the target is still the old file";
+
+      const SeenStep& renamed = seenSteps[1];
+      EXPECT_EQ(renamed.step, CommitStep::kRenamed);
+      EXPECT_EQ(renamed.path, target);
+      EXPECT_TRUE(renamed.atTarget == newBytes);
+      EXPECT_FALSE(fs::exists(flushed.path)) << "the temporary file took the target's name";
+
+      const SeenStep& folderFlushed = seenSteps[2];
+      EXPECT_EQ(folderFlushed.step, CommitStep::kFolderFlushed);
+      EXPECT_EQ(folderFlushed.path, target.parent_path());
+
+      EXPECT_EQ(EntriesOf(target.parent_path()), std::set<std::string>{"game.pvx"});
+    }
+  }
+}
+
+// ---- what is no file
+
+struct NonFile {
+  fs::path path;
+  fs::file_type type;
+  std::errc refusal;
+};
+
+// Devices are made in the test's own folder: a fault here must never replace the machine's
+// /dev/null.
+std::vector<NonFile> NonFilesIn(const fs::path& folder) {
+  std::vector<NonFile> targets;
+  const fs::path fifo = folder / "pipe.lzh";
+  EXPECT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+  targets.push_back({fifo, fs::file_type::fifo, std::errc::file_exists});
+  fs::create_directories(folder / "folder.lzh");
+  targets.push_back({folder / "folder.lzh", fs::file_type::directory, std::errc::is_a_directory});
+  const fs::path null = folder / "null.lzh";
+  if (mknod(null.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0)
+    targets.push_back({null, fs::file_type::character, std::errc::file_exists});
+  const fs::path socketPath = folder / "socket.lzh";
+  const int socketFd = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  socketPath.string().copy(address.sun_path, sizeof address.sun_path - 1);
+  if (bind(socketFd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0)
+    targets.push_back({socketPath, fs::file_type::socket, std::errc::file_exists});
+  close(socketFd);
+  fs::create_symlink(fifo, folder / "link.lzh");
+  targets.push_back({folder / "link.lzh", fs::file_type::symlink, std::errc::file_exists});
+  return targets;
+}
+
+// The rename would put the new file in the place of what stands there: it is refused before
+// anything is written, and the thing stays what it was.
+TEST(AtomicFile, RefusesToReplaceWhatIsNoFile) {
+  TempDir dir;
+  fs::create_directories(dir.path() / "to");
+  const std::vector<NonFile> targets = NonFilesIn(dir.path() / "to");
+  const std::set<std::string> entries = EntriesOf(dir.path() / "to");
+  for (const Writer& writer : Writers()) {
+    for (const NonFile& target : targets) {
+      SCOPED_TRACE(std::string(writer.name) + " onto " + target.path.string());
+      const Watched watched(target.path);
+
+      EXPECT_EQ(writer.write(target.path, "new bytes", dir.path()), target.refusal);
+
+      EXPECT_TRUE(seenSteps.empty()) << "no commit began";
+      EXPECT_EQ(fs::symlink_status(target.path).type(), target.type);
+      EXPECT_EQ(EntriesOf(dir.path() / "to"), entries) << "no temporary file is left";
+    }
+  }
+  EXPECT_TRUE(fs::is_empty(dir.path() / "to/folder.lzh"));
+  EXPECT_EQ(fs::symlink_status(dir.path() / "to/pipe.lzh").type(), fs::file_type::fifo);
+}
+
+}  // namespace
+}  // namespace parvelox::platform
