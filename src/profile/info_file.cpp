@@ -20,12 +20,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Blanks count as content: only a field that is exactly "" is missing.
-bool RequiredFieldsFilled(const PackageInfo& info) {
-  return !info.Title.empty() && !info.Version.empty() && !info.Pex.empty() &&
-         !info.CreatorName.empty();
-}
-
 // Only one level is made: the package file's own folder must exist already. Something other than
 // a folder standing at that path counts as a folder that cannot be made.
 bool EnsurePackageFolder(const std::string& packageDir) {
@@ -85,11 +79,20 @@ void WriteCreatorSection(const PackageInfo& info, ProfileBatch& infoFile) {
 
 }  // namespace
 
+std::vector<RequiredField> MissingRequiredFields(const PackageInfo& info) {
+  std::vector<RequiredField> missing;
+  if (info.Title.empty()) missing.push_back(RequiredField::kTitle);
+  if (info.Version.empty()) missing.push_back(RequiredField::kVersion);
+  if (info.Pex.empty()) missing.push_back(RequiredField::kPex);
+  if (info.CreatorName.empty()) missing.push_back(RequiredField::kCreatorName);
+  return missing;
+}
+
 InfoFileResult Create_QVI(const Session& session, NoticeSink& sink) {
   const AppState& state = session.state;
   const PackageInfo& info = session.info;
 
-  if (!RequiredFieldsFilled(info)) {
+  if (!MissingRequiredFields(info).empty()) {
     sink.Warn("必須項目で入力されていない場所があります");
     return InfoFileResult::kRefused;
   }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "app/session.h"
 #include "util/notices.h"
 
@@ -10,6 +12,12 @@ enum class InfoFileResult {
   kWriteFailed,  // the checks passed, but a write failed and was told; the command carries on
   kRefused,      // a refusal was told; nothing has been changed
 };
+
+// The fields an information file cannot be written without, in the order of the window's tabs.
+enum class RequiredField { kTitle, kVersion, kPex, kCreatorName };
+
+// The required fields that are "" (blanks count as content), in that order.
+std::vector<RequiredField> MissingRequiredFields(const PackageInfo& info);
 
 // Checks the required fields, makes the package folder, deletes the old information file, saves
 // the package file and writes the information file at InfoPath, telling `sink` each refusal and
