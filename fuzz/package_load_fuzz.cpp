@@ -165,15 +165,16 @@ void CheckField(const std::string& saved, const std::string& loaded, std::string
 
 void CheckSaveOver(const std::string& path, const std::string& original,
                    const Description& description) {
+  SilentSink quiet;
   Session saving;
   saving.state.PackagePath = path;
   saving.info = description.info;
-  for (const std::string& row : description.rows) RegisterListedFile(saving.state, row, ui);
-  Put_pvx(saving, ui);
+  for (const std::string& row : description.rows) RegisterListedFile(saving.state, row, quiet);
+  Put_pvx(saving, quiet);
   const std::string saved = parvelox::fuzz::ReadFile(path);
 
   Session loading;
-  LoadPackageFile(loading, path, ui);
+  LoadPackageFile(loading, path, quiet);
   const PackageInfo& in = description.info;
   const PackageInfo& out = loading.info;
   CheckField(in.Title, out.Title, original, "INSTALL", "TITLE");
