@@ -3,7 +3,8 @@
 // random, often compressible contents. The folder is packed by Unlha and the archive unpacked by
 // lhasa, an independent extractor, which must give back every file and folder byte for byte.
 // A name Shift_JIS cannot hold, or two names of one folder that become the same Shift_JIS bytes,
-// must make the archiver refuse with its own error and leave no archive.
+// must make the archiver refuse with its own error and leave no archive; so must a name Windows
+// cannot hold (one that ends in a dot or a blank).
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
@@ -18,6 +19,7 @@
 #include "content_recipe.h"
 #include "fuzz_support.h"
 #include "packaging/lha/unlha.h"
+#include "util/windows_names.h"
 
 namespace {
 
@@ -36,6 +38,8 @@ constexpr std::size_t kMaxFolderSize = 96 * 1024;
 struct Expected {
   FileTree tree;         // relative path in CP932 -> bytes, as lhasa must leave it
   bool refused = false;  // a name Shift_JIS cannot hold, or two that become one
+  bool notShiftJis = false;
+  bool badForWindows = false;  // a name Windows cannot hold
 };
 
 std::string ConsumeName(FuzzedDataProvider& in) {
@@ -65,8 +69,11 @@ class FolderBuilder {
       const std::string name = ConsumeName(in_);
       if (name == "." || name == ".." || fs::exists(fs::symlink_status(folder / name))) continue;
       std::string stored;
-      if (!parvelox::fuzz::IconvToCp932(name, stored) || !storedNames.insert(stored).second)
-        expected_.refused = true;
+      const bool converted = parvelox::fuzz::IconvToCp932(name, stored);
+      if (!converted || !storedNames.insert(stored).second) expected_.refused = true;
+      if (!converted) expected_.notShiftJis = true;
+      if (converted && parvelox::FaultOfWindowsName(stored) != parvelox::WindowsNameFault::kNone)
+        expected_.badForWindows = true;
       const std::string storedPath = storedPrefix + stored;
       if (depth < 3 && in_.ConsumeIntegralInRange<int>(0, 3) == 0) {
         fs::create_directory(folder / name);
@@ -110,6 +117,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   char output[1024] = {};
   const int result = parvelox::lha::Unlha(nullptr, commandLine.c_str(), output, sizeof output);
 
+  // The folder is scanned in the order the system lists it, so when names of both kinds are there,
+  // either refusal may come first; duplicates are found after the scan.
+  if (expected.badForWindows) {
+    const bool allowed = result == parvelox::lha::kUnlhaBadWindowsName ||
+                         (expected.notShiftJis && result == parvelox::lha::kUnlhaNameNotShiftJis);
+    FUZZ_CHECK(allowed, "a name Windows cannot hold was not refused: result " +
+                            std::to_string(result) + Describe(expected.tree));
+    FUZZ_CHECK(!fs::exists(archive), "a refused archive was left behind");
+    return 0;
+  }
   if (expected.refused) {
     FUZZ_CHECK(result == parvelox::lha::kUnlhaNameNotShiftJis,
                "names Shift_JIS cannot tell apart were not refused: result " +

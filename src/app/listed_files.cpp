@@ -1,14 +1,29 @@
 #include "app/listed_files.h"
 
+#include <optional>
 #include <utility>
 
 #include "app/app_state.h"
+#include "platform/shift_jis.h"
+#include "util/windows_names.h"
 
 namespace parvelox {
 namespace {
 
 std::string DuplicateNameMessage(const std::string& path) {
   return TwoLines(path, "は同名のファイルが既に登録されているので除外しました");
+}
+
+std::string UnusableNameMessage(const std::string& path, WindowsNameFault fault) {
+  return TwoLines(TwoLines(path, "は Windows で使えない名前なので除外しました"),
+                  WindowsNameFaultText(fault));
+}
+
+// A name Shift_JIS cannot hold is left to the checks made where it is written (the profile layer
+// and the archiver refuse it); the rule judges the bytes the package would hold.
+WindowsNameFault FaultOfBareName(const std::string& path, PathStyle style) {
+  const std::optional<std::string> stored = platform::Utf8ToCp932Strict(FileNameOf(path, style));
+  return stored ? FaultOfWindowsName(*stored) : WindowsNameFault::kNone;
 }
 
 // Folded by the same A-Z-only rule as EqualsIgnoringAsciiCase, so the two agree on every name.
@@ -51,6 +66,11 @@ std::size_t ListedFiles::FindName(std::string_view name) const {
 }
 
 bool RegisterListedFile(AppState& state, const std::string& path, NoticeSink& sink) {
+  if (const WindowsNameFault fault = FaultOfBareName(path, state.ListedNames.Style());
+      fault != WindowsNameFault::kNone) {
+    sink.Warn(UnusableNameMessage(path, fault));
+    return false;
+  }
   if (state.ListedNames.Register(path)) return true;
   // The message names the refused path, not the one that holds the name already.
   sink.Warn(DuplicateNameMessage(path));

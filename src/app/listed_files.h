@@ -44,7 +44,9 @@ class ListedFiles {
 
 // The registry operations on the run's state. RegisterListedFile appends the row when it accepts
 // the path (true); a refusal adds nothing (false) and tells `sink` the warning
-// path & CR LF & "は同名のファイルが既に登録されているので除外しました".
+// path & CR LF & "は同名のファイルが既に登録されているので除外しました". A bare name that Windows
+// reads as a path or cannot hold (util/windows_names.h) is refused first, with
+// path & CR LF & "は Windows で使えない名前なので除外しました" & CR LF & the reason.
 bool RegisterListedFile(AppState& state, const std::string& path, NoticeSink& sink);
 // Removes the row registered under the bare name `name`.
 void ForgetListedFile(AppState& state, std::string_view name);

@@ -8,6 +8,7 @@
 #include "cli/pack_options.h"
 #include "packaging/archive_rules.h"
 #include "packaging/package_folder.h"
+#include "platform/atomic_file.h"
 
 namespace parvelox::cli {
 namespace {
@@ -64,6 +65,8 @@ FolderContents CountFolderContents(const std::string& folder) {
        entry.increment(error)) {
     std::error_code statusError;
     if (!entry->is_regular_file(statusError)) continue;
+    // Never packed: the archiver leaves the tool's temporary files out.
+    if (platform::IsTemporaryFileName(entry->path().filename().string())) continue;
     ++contents.files;
     const std::uintmax_t size = entry->file_size(statusError);
     if (!statusError) contents.bytes += size;

@@ -9,7 +9,7 @@
 
 namespace parvelox::cli {
 
-// What a folder holds, subfolders included: what the archiver packs from it.
+// What a folder holds, subfolders included, temporary files aside: what the archiver packs.
 struct FolderContents {
   int files = 0;
   std::uintmax_t bytes = 0;

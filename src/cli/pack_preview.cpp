@@ -9,6 +9,7 @@
 
 #include "app/package_paths.h"
 #include "cli/pack_options.h"
+#include "platform/atomic_file.h"
 #include "platform/shift_jis.h"
 #include "platform/temporary_folder.h"
 #include "profile/info_file.h"
@@ -69,19 +70,20 @@ bool PrintInfoFile(const Session& session, TerminalSink& sink, std::ostream& out
   return result == InfoFileResult::kWritten;
 }
 
-std::vector<std::string> MissingTexts(const std::vector<GatheredFile>& files) {
-  std::vector<std::string> missing;
+std::vector<GatherMiss> Missing(const std::vector<GatheredFile>& files) {
+  std::vector<GatherMiss> missing;
   for (const GatheredFile& file : files) {
-    if (!file.found) missing.push_back(file.text);
+    if (!file.found()) missing.push_back(file.check);
   }
   return missing;
 }
 
+// A file that would be missing is shown as the gathering's message shows it, with its reason.
 void PrintFilesToGather(const std::vector<GatheredFile>& files, const AppState& state,
                         std::ostream& out) {
   out << "パッケージフォルダ " << state.PackageDir << " に集めるファイル:\n";
   for (const GatheredFile& file : files) {
-    out << (file.found ? "  " : "  見つかりません: ") << file.text << "\n";
+    out << "  " << (file.found() ? file.check.text : GatherMissLine(file.check)) << "\n";
   }
 }
 
@@ -89,13 +91,14 @@ void PrintFilesToGather(const std::vector<GatheredFile>& files, const AppState& 
 std::vector<std::string> FilesLeftInFolder(const std::vector<GatheredFile>& files,
                                            const AppState& state) {
   std::vector<std::string> known{FileNameOf(state.InfoPath)};
-  for (const GatheredFile& file : files) known.push_back(FileNameOf(file.text));
+  for (const GatheredFile& file : files) known.push_back(FileNameOf(file.check.text));
   std::vector<std::string> left;
   std::error_code error;
   for (fs::recursive_directory_iterator entry(state.PackageDir, error), end; !error && entry != end;
        entry.increment(error)) {
     std::error_code statusError;
     if (!entry->is_regular_file(statusError)) continue;
+    if (platform::IsTemporaryFileName(entry->path().filename().string())) continue;
     const std::string relative = entry->path().lexically_relative(state.PackageDir).string();
     if (std::find(known.begin(), known.end(), relative) == known.end()) left.push_back(relative);
   }
@@ -109,14 +112,8 @@ void PrintFilesLeft(const std::vector<std::string>& left, std::ostream& out) {
   for (const std::string& name : left) out << "  " << name << "\n";
 }
 
-void ReportMissing(const std::vector<std::string>& missing, TerminalSink& sink) {
-  if (missing.empty()) return;
-  std::string text = "以下のファイルをパッケージフォルダに集められませんでした";
-  for (const std::string& path : missing) {
-    text += kLineBreak;
-    text += path;
-  }
-  sink.ShowError(text);
+void ReportMissing(const std::vector<GatherMiss>& missing, TerminalSink& sink) {
+  if (!missing.empty()) sink.ShowError(NotGatheredText(missing));
 }
 
 }  // namespace
@@ -124,7 +121,7 @@ void ReportMissing(const std::vector<std::string>& missing, TerminalSink& sink) 
 std::vector<GatheredFile> FilesToGather(const Session& session) {
   std::vector<GatheredFile> files;
   for (const GatherStep& step : PlanGathering(session)) {
-    files.push_back({step.text, WouldBeGathered(step)});
+    files.push_back({CheckGatherStep(step, session.state.PackageDir)});
   }
   return files;
 }
@@ -139,7 +136,7 @@ int PreviewPackage(const Session& session, const std::string& archivePath, Termi
   out << "書庫: " << (archivePath.empty() ? "作成しません" : archivePath) << "\n"
       << "(--dry-run: 何も書き込んでいません)\n";
   if (!infoWritten) return kExitFailed;
-  const std::vector<std::string> missing = MissingTexts(files);
+  const std::vector<GatherMiss> missing = Missing(files);
   ReportMissing(missing, sink);
   return missing.empty() ? kExitMade : kExitFailed;
 }

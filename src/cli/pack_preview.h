@@ -12,8 +12,8 @@ namespace parvelox::cli {
 
 // One file that the gathering names, and whether it would reach the package folder.
 struct GatheredFile {
-  std::string text;  // the field's or row's text, as FCopy copies from it
-  bool found = false;
+  GatherMiss check;  // its text, as FCopy copies from it, and what would keep it out
+  bool found() const { return check.problem == GatherProblem::kNone; }
 };
 
 // The files FCopy would gather, in the order of its plan.

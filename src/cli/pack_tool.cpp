@@ -11,6 +11,7 @@
 #include "cli/pack_session.h"
 #include "cli/terminal_sink.h"
 #include "packaging/archive_rules.h"
+#include "packaging/package_lock.h"
 #include "util/notices.h"
 
 namespace parvelox::cli {
@@ -47,6 +48,12 @@ int Run(const PackOptions& options, TerminalSink& sink, std::ostream& out) {
     }
   }
   if (options.dryRun) return PreviewPackage(session, archivePath, sink, out);
+  // Held until the run ends; a second command on the package is refused before it changes
+  // anything.
+  sink.SetPhase(RunPhase::kMaking);
+  const PackageLock lock(session.state, sink);
+  if (lock.Refused()) return kExitFailed;
+  lock.RemoveStaleArchiveFiles(archivePath);
   return MakePackage(session, archivePath, sink, out);
 }
 

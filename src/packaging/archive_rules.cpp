@@ -13,6 +13,7 @@ namespace parvelox {
 
 using platform::IsAnythingAt;
 using platform::IsPlainFile;
+using platform::ResolvedPath;
 
 namespace {
 
@@ -26,8 +27,10 @@ std::string QuotedWhenBlank(const std::string& path) {
   return "\"" + path + "\"";
 }
 
+// Decided on the resolved paths: a link to the package folder (also one made before the folder
+// exists) or a ".." through one leads inside it however the path is spelled.
 bool IsInside(const fs::path& path, const fs::path& folder) {
-  const fs::path relative = path.lexically_relative(folder);
+  const fs::path relative = ResolvedPath(path).lexically_relative(ResolvedPath(folder));
   return !relative.empty() && *relative.begin() != "..";
 }
 

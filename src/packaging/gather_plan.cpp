@@ -1,15 +1,20 @@
 #include "packaging/gather_plan.h"
 
+#include <filesystem>
 #include <fstream>
+#include <optional>
+#include <system_error>
 
 #include "platform/file_kinds.h"
+#include "platform/shift_jis.h"
 #include "platform/system_paths.h"
+#include "util/notices.h"
 #include "util/path_text.h"
 
 namespace parvelox {
 
 using platform::FindOnSearchPath;
-using platform::IsPlainFile;
+using platform::Utf8ToCp932Strict;
 
 namespace {
 
@@ -17,8 +22,50 @@ void AddStep(std::vector<GatherStep>& plan, const std::string& text, bool presen
   if (!text.empty()) plan.push_back({text, presenceTested});
 }
 
-bool IsReadableFile(const std::string& path) {
-  return IsPlainFile(path) && std::ifstream(path, std::ios::binary).is_open();
+namespace fs = std::filesystem;
+
+GatherProblem SourceProblem(const std::string& path) {
+  std::error_code error;
+  const fs::file_status status = fs::status(path, error);
+  if (!fs::exists(status)) return GatherProblem::kNotFound;
+  if (fs::is_directory(status)) return GatherProblem::kFolder;
+  if (!fs::is_regular_file(status)) return GatherProblem::kNotPlainFile;
+  if (!std::ifstream(path, std::ios::binary).is_open()) return GatherProblem::kCannotRead;
+  return GatherProblem::kNone;
+}
+
+WindowsNameFault NameFaultOf(const std::string& path) {
+  const std::optional<std::string> stored = Utf8ToCp932Strict(FileNameOf(path));
+  return stored ? FaultOfWindowsName(*stored) : WindowsNameFault::kNone;
+}
+
+// The copy's rename would replace what stands there; a plain file or a link to one is replaced.
+bool IsBlocked(const std::string& path) {
+  std::error_code error;
+  const fs::file_status status = fs::status(path, error);
+  return fs::exists(status) && !fs::is_regular_file(status);
+}
+
+std::string ReasonText(const GatherMiss& miss) {
+  switch (miss.problem) {
+    case GatherProblem::kNone:
+      return "";
+    case GatherProblem::kNotFound:
+      return "見つかりません";
+    case GatherProblem::kFolder:
+      return "フォルダです";
+    case GatherProblem::kNotPlainFile:
+      return "通常のファイルではありません";
+    case GatherProblem::kCannotRead:
+      return "読み込めません";
+    case GatherProblem::kUnusableName:
+      return WindowsNameFaultText(miss.nameFault);
+    case GatherProblem::kDiskFull:
+      return "ディスクがいっぱいです";
+    case GatherProblem::kCannotWrite:
+      return "書き込めません";
+  }
+  return "";
 }
 
 }  // namespace
@@ -39,8 +86,36 @@ bool PassesPresenceTest(const GatherStep& step) {
   return !step.presenceTested || !FindOnSearchPath(step.text).empty();
 }
 
-bool WouldBeGathered(const GatherStep& step) {
-  return PassesPresenceTest(step) && IsReadableFile(Unquote(step.text));
+GatherMiss CheckGatherStep(const GatherStep& step, const std::string& packageDir) {
+  GatherMiss miss{step.text};
+  if (!PassesPresenceTest(step)) {
+    miss.problem = GatherProblem::kNotFound;
+    return miss;
+  }
+  const std::string source = Unquote(step.text);
+  miss.problem = SourceProblem(source);
+  if (miss.problem != GatherProblem::kNone) return miss;
+  miss.nameFault = NameFaultOf(source);
+  if (miss.nameFault != WindowsNameFault::kNone) {
+    miss.problem = GatherProblem::kUnusableName;
+    return miss;
+  }
+  if (IsBlocked(packageDir + NativeSeparator() + FileNameOf(source)))
+    miss.problem = GatherProblem::kCannotWrite;
+  return miss;
+}
+
+std::string GatherMissLine(const GatherMiss& miss) {
+  return miss.text + "（" + ReasonText(miss) + "）";
+}
+
+std::string NotGatheredText(const std::vector<GatherMiss>& missed) {
+  std::string text = "以下のファイルをパッケージフォルダに集められませんでした";
+  for (const GatherMiss& miss : missed) {
+    text += kLineBreak;
+    text += GatherMissLine(miss);
+  }
+  return text;
 }
 
 }  // namespace parvelox

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/session.h"
+#include "util/windows_names.h"
 
 // Which files the package folder gathers, in which order, and how each one's presence is tested.
 // The gathering executes this plan and the dry run prints it, so the two can never disagree.
@@ -22,8 +23,35 @@ std::vector<GatherStep> PlanGathering(const Session& session);
 // or folder (a .pex always passes; its copy decides).
 bool PassesPresenceTest(const GatherStep& step);
 
-// Whether the step would reach the folder: it passes its presence test and its unquoted text
-// names a readable plain file.
-bool WouldBeGathered(const GatherStep& step);
+// Why a step's file did not reach the package folder.
+enum class GatherProblem {
+  kNone,
+  kNotFound,      // nothing at the path, or its presence test failed
+  kFolder,        // a folder
+  kNotPlainFile,  // a FIFO, device or socket
+  kCannotRead,
+  kUnusableName,  // a name Windows reads as a path or cannot hold
+  kDiskFull,
+  kCannotWrite,  // the copy in the package folder could not be made
+};
+
+struct GatherMiss {
+  std::string text;  // the step's text
+  GatherProblem problem = GatherProblem::kNone;
+  WindowsNameFault nameFault = WindowsNameFault::kNone;  // for kUnusableName
+};
+
+// What keeps the step's file out of `packageDir` before anything is copied: its presence test,
+// then its unquoted text (a readable plain file), its bare name, and what stands at that name in
+// the folder (a folder, FIFO, device or socket, also behind a link, is never replaced). kNone:
+// only the copy itself can still fail. The gathering and the dry run both judge by it.
+GatherMiss CheckGatherStep(const GatherStep& step, const std::string& packageDir);
+
+// The step's text followed by its reason in Japanese: "text（見つかりません）".
+std::string GatherMissLine(const GatherMiss& miss);
+
+// "以下のファイルをパッケージフォルダに集められませんでした" and one GatherMissLine per file, lines
+// joined with kLineBreak.
+std::string NotGatheredText(const std::vector<GatherMiss>& missed);
 
 }  // namespace parvelox

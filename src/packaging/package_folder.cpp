@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -21,29 +22,45 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void TellNotGathered(const std::vector<std::string>& missed, NoticeSink& sink) {
-  std::string text = "以下のファイルをパッケージフォルダに集められませんでした";
-  for (const std::string& path : missed) {
-    text += kLineBreak;
-    text += path;
+// Errors of the source are told apart from those of the new file, so that the author reads
+// whether to mend the file or make room.
+GatherProblem ProblemOfCopy(const std::error_code& error, bool sourceFailed) {
+  if (!error) return GatherProblem::kNone;
+  if (!sourceFailed) {
+    return platform::IsDiskFull(error) ? GatherProblem::kDiskFull : GatherProblem::kCannotWrite;
   }
-  sink.Warn(text);
+  const std::error_condition condition = error.default_error_condition();
+  if (condition == std::errc::no_such_file_or_directory || condition == std::errc::not_a_directory)
+    return GatherProblem::kNotFound;
+  if (condition == std::errc::is_a_directory) return GatherProblem::kFolder;
+  if (condition == std::errc::invalid_argument) return GatherProblem::kNotPlainFile;
+  return GatherProblem::kCannotRead;
 }
 
 }  // namespace
 
-bool ShellCopy(void* /*owner*/, const std::string& source, const std::string& destinationDir) {
-  const fs::path from(Unquote(source));
-  const fs::path folder(Unquote(destinationDir));
+GatherProblem CopyIntoPackageFolder(const std::string& source, const std::string& folder) {
+  const fs::path from(source);
   // Only plain files are gathered: a folder is not one file of the package, and reading a FIFO
   // or a device would hang the window or copy something that is not a file at all.
-  if (!IsPlainFile(from) || !IsFolder(folder)) return false;
+  if (IsFolder(from)) return GatherProblem::kFolder;
+  if (!IsPlainFile(from)) {
+    return platform::IsAnythingAt(from) ? GatherProblem::kNotPlainFile : GatherProblem::kNotFound;
+  }
+  if (!IsFolder(folder)) return GatherProblem::kCannotWrite;
   // Finished beside the target and only then renamed onto it, so that a copy that fails half-way
   // never leaves a cut file in the package folder.
-  return !platform::CopyFileAtomically(from, folder / from.filename());
+  bool sourceFailed = false;
+  const std::error_code error =
+      platform::CopyFileAtomically(from, fs::path(folder) / from.filename(), &sourceFailed);
+  return ProblemOfCopy(error, sourceFailed);
 }
 
-GatherReport FCopy(Session& session, NoticeSink& sink, void* owner) {
+bool ShellCopy(void* /*owner*/, const std::string& source, const std::string& destinationDir) {
+  return CopyIntoPackageFolder(Unquote(source), Unquote(destinationDir)) == GatherProblem::kNone;
+}
+
+GatherReport FCopy(Session& session, NoticeSink& sink, void* /*owner*/) {
   GatherReport report;
   report.info = Create_QVI(session, sink);
   if (report.info == InfoFileResult::kRefused) return report;
@@ -52,11 +69,12 @@ GatherReport FCopy(Session& session, NoticeSink& sink, void* owner) {
 
   // Every copy is tried, in the plan's order, so that a later file of the same name wins.
   for (const GatherStep& step : PlanGathering(session)) {
-    if (!PassesPresenceTest(step) || !ShellCopy(owner, step.text, state.PackageDir)) {
-      report.missed.push_back(step.text);
-    }
+    GatherMiss miss = CheckGatherStep(step, state.PackageDir);
+    if (miss.problem == GatherProblem::kNone)
+      miss.problem = CopyIntoPackageFolder(Unquote(step.text), state.PackageDir);
+    if (miss.problem != GatherProblem::kNone) report.missed.push_back(std::move(miss));
   }
-  if (!report.missed.empty()) TellNotGathered(report.missed, sink);
+  if (!report.missed.empty()) sink.Warn(NotGatheredText(report.missed));
   return report;
 }
 

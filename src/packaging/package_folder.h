@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/session.h"
+#include "packaging/gather_plan.h"
 #include "profile/info_file.h"
 #include "util/notices.h"
 
@@ -15,10 +16,14 @@ namespace parvelox {
 // through untouched.
 bool ShellCopy(void* owner, const std::string& source, const std::string& destinationDir);
 
+// The copy behind ShellCopy, on unquoted paths: kNone when `source` is now in `folder`, else why
+// not (the source is no readable plain file, the disk is full, the copy cannot be written).
+GatherProblem CopyIntoPackageFolder(const std::string& source, const std::string& folder);
+
 // What a gathering did.
 struct GatherReport {
   InfoFileResult info = InfoFileResult::kRefused;
-  std::vector<std::string> missed;  // the texts whose file did not reach the folder, in plan order
+  std::vector<GatherMiss> missed;  // the files that did not reach the folder, in plan order
 
   // The folder holds every file of the plan; the commands go on with it (a failed profile write
   // has been told, and does not stop them).
@@ -29,7 +34,8 @@ struct GatherReport {
 
 // Has the information file written, then copies every file of the gather plan into the package
 // folder. A refusal of the information file is told and nothing is copied; the files that could
-// not be gathered are told in one warning listing them.
+// not be gathered are told in one warning listing each with its reason (NotGatheredText). A file
+// whose name Windows cannot hold is not gathered.
 GatherReport FCopy(Session& session, NoticeSink& sink, void* owner);
 
 // The information text of a gathering that succeeded.

@@ -36,6 +36,9 @@ class AtomicFile {
   // Makes the temporary file. The new file gets `attributes` (the owner only where the process
   // may give it), or without them the permissions any new file gets (0666 less the umask).
   std::error_code Open(const std::optional<FileAttributes>& attributes = std::nullopt);
+  // Makes the temporary file with `permissions` (bits 0777 only) less the umask, as any new file
+  // the process creates with them: a copy's permissions, as `cp` without `-p` gives them.
+  std::error_code OpenWithPermissions(std::uint32_t permissions);
 
   // Appends to the new content; bytes are collected and written in large pieces.
   std::error_code Write(std::span<const std::uint8_t> bytes);
@@ -43,11 +46,19 @@ class AtomicFile {
   // Flushes the content to disk, renames the file onto the target, then flushes the folder. The
   // new file is in place once the rename succeeded: a folder that cannot be flushed after it is
   // not reported, since the target would no longer be what a failure promises.
+  //
+  // The temporary file is only ever written, given its mode and flushed through the descriptor
+  // that created it (O_CREAT | O_EXCL | O_NOFOLLOW), never reopened by name. A temporary name
+  // that no longer holds that file (another process put a link or another file there) is not
+  // renamed; if it changed between the check and the rename, what the rename put at the target
+  // is removed. Both fail with EEXIST.
   std::error_code Commit();
 
  private:
+  std::error_code Create(int mode);
   std::error_code Flush();
   std::error_code ApplyAttributes() const;
+  bool NameHoldsOurFile(const std::filesystem::path& path) const;
 
   std::filesystem::path target_;
   std::filesystem::path temporary_;
@@ -61,11 +72,16 @@ class AtomicFile {
 std::error_code WriteFileAtomically(const std::filesystem::path& target, std::string_view bytes,
                                     const std::optional<FileAttributes>& attributes);
 
-// `target` replaced by a copy of the plain file `source`, with the source's permissions, through
-// an AtomicFile. A source that is the target already is left as it is: copying it onto itself
-// would cut it before reading it.
+// `target` replaced by a copy of the plain file `source`, through an AtomicFile. The copy gets
+// the source's permission bits without set-user-ID, set-group-ID and sticky, less the umask, and
+// belongs to the process, as `cp` without `-p` makes it. The source is read to its end, whatever
+// size the file system reports for it (/proc files report 0). A source that is the target already
+// (the target itself, not a link at the target) is left as it is: copying it onto itself would
+// cut it before reading it. `sourceFailed`, when given, tells whether an error came from the
+// source (it could not be opened, examined or read) rather than from the new file.
 std::error_code CopyFileAtomically(const std::filesystem::path& source,
-                                   const std::filesystem::path& target);
+                                   const std::filesystem::path& target,
+                                   bool* sourceFailed = nullptr);
 
 // The disk or the user's quota is full, as against any other failure to write.
 bool IsDiskFull(const std::error_code& error);
@@ -76,5 +92,24 @@ enum class CommitStep { kContentFlushed, kRenamed, kFolderFlushed };
 using CommitObserver = void (*)(CommitStep step, const std::filesystem::path& path);
 // Called at each step of every commit (tests use it to check the promise against the disk).
 void SetCommitObserver(CommitObserver observer);
+
+// Called with the temporary file's path right after it was created, before anything is written
+// to it (tests use it to swap the file for a link between the creation and the rename).
+using CreationObserver = void (*)(const std::filesystem::path& temporary);
+void SetCreationObserver(CreationObserver observer);
+
+// The one name pattern of the tool's temporary files: "." + the target's name + ".parvelox-" +
+// six letters or digits + ".tmp", beside the target (".game.lzh.parvelox-a1B2c3.tmp"). A file of
+// this pattern is never part of a package: the archiver leaves it out, and a command that holds
+// the package's lock removes the ones a killed run left behind.
+bool IsTemporaryFileName(std::string_view name);
+// Whether `name` is a temporary file of the target named `targetName`.
+bool IsTemporaryFileNameOf(std::string_view name, std::string_view targetName);
+
+// Removes the plain files directly in `folder` whose names follow the pattern (only those of the
+// target `targetName` when it is not ""). A link or anything else of that name is left alone;
+// nothing is followed. Never fails aloud: what cannot be removed stays.
+void RemoveStaleTemporaryFiles(const std::filesystem::path& folder,
+                               std::string_view targetName = {});
 
 }  // namespace parvelox::platform

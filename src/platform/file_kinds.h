@@ -19,6 +19,12 @@ bool IsAnythingAt(const std::filesystem::path& path);
 // yet), so that a write can replace the target and keep the link.
 std::string FollowSymlinks(const std::string& path);
 
+// `path` made absolute with every link along it followed, those that lead nowhere yet included,
+// and "." and ".." taken out: two spellings of one place give one path, so that "is it inside
+// that folder" is decided on where a write will land, not on how the path was typed. Never fails:
+// a part that cannot be examined is kept as it is written.
+std::filesystem::path ResolvedPath(const std::filesystem::path& path);
+
 struct FileOwner {
   std::uint32_t user = 0;
   std::uint32_t group = 0;

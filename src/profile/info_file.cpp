@@ -30,20 +30,21 @@ bool EnsurePackageFolder(const std::string& packageDir) {
   return fs::is_directory(fs::path(packageDir), error);
 }
 
-// The file is written anew key by key, so the old one must go first; a folder in its place cannot
-// be replaced by a file and is left alone. A file that no one may write is read-only, as Windows
-// honours its read-only flag and will not delete it: it may be one the author finished by hand, and
-// is kept.
-bool DeleteOldInfoFile(const std::string& infoPath) {
-  if (FindOnSearchPath(infoPath).empty()) return true;
+// The new file replaces the old one by rename, so the folder holds the whole old or the whole new
+// information file at every moment. A folder in its place cannot be replaced by a file and is
+// left alone. A file that no one may write is read-only, as Windows honours its read-only flag and
+// will not delete it: it may be one the author finished by hand, and is kept. Anything else that
+// is no plain file (a link, also one that leads nowhere or to a folder, a FIFO) is removed itself,
+// never followed: nothing is written through a link in the package folder.
+bool ClearWayForInfoFile(const std::string& infoPath) {
   std::error_code error;
   const fs::path path(infoPath);
   const fs::file_status status = fs::symlink_status(path, error);
+  if (!fs::exists(status)) return true;
   if (fs::is_directory(status)) return false;
   constexpr fs::perms kAnyWrite =
       fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
-  if (fs::is_regular_file(status) && (status.permissions() & kAnyWrite) == fs::perms::none)
-    return false;
+  if (fs::is_regular_file(status)) return (status.permissions() & kAnyWrite) != fs::perms::none;
   fs::remove(path, error);
   return !error;
 }
@@ -100,21 +101,21 @@ InfoFileResult Create_QVI(const Session& session, NoticeSink& sink) {
     sink.Warn(TwoLines(state.PackageDir, "を作成できませんでした"));
     return InfoFileResult::kRefused;
   }
-  if (!DeleteOldInfoFile(state.InfoPath)) {
+  if (!ClearWayForInfoFile(state.InfoPath)) {
     sink.Warn(TwoLines(state.InfoPath, "を削除できませんでした"));
     return InfoFileResult::kRefused;
   }
 
   const bool packageSaved = Put_pvx(session, sink);
 
-  // The old file is gone, so the writes build the new one in write order. They go to disk as one
-  // replacement: the archiver and other tools never see a half-written information file, and a
-  // package of a thousand files costs one file replacement instead of a thousand.
+  // The writes build the new file from nothing, in write order, whatever the old one held. They go
+  // to disk as one replacement: the archiver and other tools never see a half-written information
+  // file, and a package of a thousand files costs one file replacement instead of a thousand.
   ProfileBatch infoFile(state.InfoPath);
   WriteInstallSection(info, infoFile);
   WriteFilesSection(info, state.ListedNames.Rows(), infoFile);
   WriteCreatorSection(info, infoFile);
-  const bool infoWritten = infoFile.Commit(sink);
+  const bool infoWritten = infoFile.CommitAsNewFile(sink);
   return packageSaved && infoWritten ? InfoFileResult::kWritten : InfoFileResult::kWriteFailed;
 }
 

@@ -19,9 +19,11 @@ enum class RequiredField { kTitle, kVersion, kPex, kCreatorName };
 // The required fields that are "" (blanks count as content), in that order.
 std::vector<RequiredField> MissingRequiredFields(const PackageInfo& info);
 
-// Checks the required fields, makes the package folder, deletes the old information file, saves
-// the package file and writes the information file at InfoPath, telling `sink` each refusal and
-// each failed write.
+// Checks the required fields, makes the package folder, saves the package file and writes the
+// information file at InfoPath anew, telling `sink` each refusal and each failed write. The new
+// file replaces the old one by rename (the folder is never without one); a folder or a read-only
+// file at InfoPath is refused with InfoPath & CR LF & "を削除できませんでした", and a link there
+// is replaced, never followed.
 InfoFileResult Create_QVI(const Session& session, NoticeSink& sink);
 
 }  // namespace parvelox

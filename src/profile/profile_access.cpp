@@ -142,6 +142,20 @@ bool ProfileBatch::Commit(NoticeSink& sink) {
   return written;
 }
 
+bool ProfileBatch::CommitAsNewFile(NoticeSink& sink) {
+  std::vector<profile_text::Edit> edits;
+  edits.reserve(steps_.size());
+  for (const Step& step : steps_) edits.push_back(EditOf(step));
+  const bool written = ReplaceFile(file_, profile_text::ApplyEdits("", edits), std::nullopt);
+  if (written) {
+    NotifyReplaced(file_);
+  } else {
+    for (std::size_t i = 0; i < steps_.size(); ++i) TellWriteFailure(file_, sink);
+  }
+  steps_.clear();
+  return written;
+}
+
 void SetProfileWriteObserver(ProfileWriteObserver observer) { writeObserver = observer; }
 
 }  // namespace parvelox

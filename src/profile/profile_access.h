@@ -46,6 +46,12 @@ class ProfileBatch {
   // as separate calls would have told it, and the file stays as it was. Returns success.
   bool Commit(NoticeSink& sink);
 
+  // Writes the recorded calls as a file of their own, built from nothing, and puts it in the
+  // place of whatever plain file or link stands at the path, by one rename: never through a
+  // link, never after a deletion, so the path holds the whole old or the whole new file at every
+  // moment. The new file has the permissions of any new file. Failures are told as for Commit.
+  bool CommitAsNewFile(NoticeSink& sink);
+
  private:
   struct Step {
     bool deleteSection;

@@ -4,6 +4,7 @@
 #include "build_info.h"
 #include "packaging/archive_rules.h"
 #include "packaging/package_folder.h"
+#include "packaging/package_lock.h"
 #include "profile/package_file.h"
 #include "profile/settings_file.h"
 #include "util/path_text.h"
@@ -45,6 +46,8 @@ void DeleteRowCommand(Session& session, std::optional<std::size_t> selectedRow) 
 }
 
 void SaveCommand(const Session& session) {
+  const PackageLock lock(session.state, Ui());
+  if (lock.Refused()) return;
   Put_pvx(session, Ui());
   Ui().Inform(kSaved);
 }
@@ -57,6 +60,8 @@ void SaveCreatorCommand(const Session& session) {
 void CreateInfoFileCommand(Session& session, WindowHandle owner,
                            const SetButtonEnabled& setButtonEnabled) {
   ButtonDisabledWhileRunning disabled(setButtonEnabled);
+  const PackageLock lock(session.state, Ui());
+  if (lock.Refused()) return;
   if (FCopy(session, Ui(), owner).Gathered()) Ui().Inform(GatheredText(session.state));
 }
 
@@ -68,6 +73,10 @@ void CreateArchiveCommand(Session& session, WindowHandle owner,
       Ui().FileGet(kArchiveFilter, kSaveMode, ProposedArchivePath(session.state));
   if (repaint) repaint();
   if (answer.empty()) return;
+  // Taken once the path is known, so that an open dialog never blocks another command.
+  const PackageLock lock(session.state, Ui());
+  if (lock.Refused()) return;
+  lock.RemoveStaleArchiveFiles(answer);
   if (!DeleteOldArchive(answer, Ui())) return;
   if (!FCopy(session, Ui(), owner).Gathered()) return;
   const ArchiverOutcome outcome = RunArchiver(owner, answer, session.state.PackageDir);

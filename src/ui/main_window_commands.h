@@ -28,7 +28,9 @@ void ClearListCommand(Session& session);
 void DeleteRowCommand(Session& session, std::optional<std::size_t> selectedRow);
 
 // "保存": saves the package file and confirms with "保存しました", also when the save failed
-// (the profile layer has reported a failed write already).
+// (the profile layer has reported a failed write already). Like the two commands below, it holds
+// the package's lock while it runs, and is refused with PackageBusyText when another command
+// holds it.
 void SaveCommand(const Session& session);
 
 // "製作者情報の保存": writes the creator fields to the settings file and confirms with

@@ -9,6 +9,7 @@
 
 #include "app/app_state.h"
 #include "support/fake_ui.h"
+#include "util/windows_names.h"
 
 namespace parvelox {
 namespace {
@@ -90,11 +91,6 @@ INSTANTIATE_TEST_SUITE_P(
                   "/b/カナ.txt"},
                  {}},
         // The bare name is what follows the platform's separator only.
-        DropCase{"BackslashIsNoSeparatorOnPosix",
-                 PathStyle::Posix,
-                 {R"(/a/b\x.txt)", "/c/x.txt"},
-                 {R"(/a/b\x.txt)", "/c/x.txt"},
-                 {}},
         DropCase{"QuotedPathSharesTheNameOfTheBarePath",
                  PathStyle::Posix,
                  {"/a/x.txt", "\"/b/X.txt\""},
@@ -148,6 +144,28 @@ TEST(ListedFilesTest, RemoveRowFreesItsNameAndIgnoresAnIndexPastTheEnd) {
   EXPECT_FALSE(state.ListedNames.Contains("Y.TXT"));
   EXPECT_TRUE(state.ListedNames.Contains("Z.TXT"));
   EXPECT_TRUE(RegisterListedFile(state, "/b/y.txt", Ui()));
+}
+
+// On POSIX "\" is no separator, so "b\x.txt" is no duplicate of "x.txt"; but Windows, where the
+// package is extracted, reads it as a path, so it is refused for that. A double-byte character
+// whose second byte is 0x5C in Shift_JIS (ソ, 表) is no separator anywhere.
+TEST(RegisterListedFile, NamesWindowsReadsAsPathsAreRefusedAndTheRestRegistered) {
+  FakeUi ui;
+  AppState state;
+  state.ListedNames = ListedFiles(PathStyle::Posix);
+
+  const std::vector<bool> accepted =
+      RegisterAll(state, {"/c/x.txt", R"(/a/b\x.txt)", "/a/ソ.txt", "/a/表.txt", "/a/nul.dat"});
+
+  EXPECT_EQ(accepted, (std::vector<bool>{true, false, true, true, false}));
+  EXPECT_EQ(state.ListedNames.Rows(),
+            (std::vector<std::string>{"/c/x.txt", "/a/ソ.txt", "/a/表.txt"}));
+  EXPECT_EQ(ui.Texts(), (std::vector<std::string>{
+                            R"(/a/b\x.txt)"
+                            "\r\nは Windows で使えない名前なので除外しました\r\n" +
+                                WindowsNameFaultText(WindowsNameFault::kSeparator),
+                            "/a/nul.dat\r\nは Windows で使えない名前なので除外しました\r\n" +
+                                WindowsNameFaultText(WindowsNameFault::kDeviceName)}));
 }
 
 }  // namespace

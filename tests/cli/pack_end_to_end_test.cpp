@@ -1,4 +1,10 @@
 // parvelox-pack run as a script would run it, on a package in a temporary folder.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -6,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "pack_fixture.h"
+#include "packaging/lha/unlha.h"
 #include "platform/shift_jis.h"
 
 namespace parvelox::testing {
@@ -153,8 +160,8 @@ TEST(PackEndToEnd, MissingFilesGiveStatusOneAndTheirList) {
   const ProgramResult run = fixture.Pack({"game.pvx"});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, "エラー: 以下のファイルをパッケージフォルダに集められませんでした\n" +
-                         fixture.Source("Game.PEX") + "\n" + fixture.Source("data/STAGE1.DAT") +
-                         "\n");
+                         fixture.Source("Game.PEX") + "（見つかりません）\n" +
+                         fixture.Source("data/STAGE1.DAT") + "（見つかりません）\n");
   EXPECT_EQ(run.out, "");
   EXPECT_FALSE(Exists(fixture.Archive()));
 }
@@ -232,7 +239,7 @@ TEST(PackDryRun, MarksMissingFilesAndFilesLeftFromEarlierRuns) {
 
   const ProgramResult run = fixture.Pack({"--dry-run", "--no-archive", "game.pvx"});
   EXPECT_EQ(run.status, 1);
-  EXPECT_NE(run.out.find("  見つかりません: " + fixture.Source("ReadMe.TXT") + "\n"),
+  EXPECT_NE(run.out.find("  " + fixture.Source("ReadMe.TXT") + "（見つかりません）\n"),
             std::string::npos)
       << run.out;
   EXPECT_NE(run.out.find("パッケージフォルダに前からあるファイル (書庫にも入ります):\n"
@@ -246,7 +253,7 @@ TEST(PackDryRun, MarksMissingFilesAndFilesLeftFromEarlierRuns) {
   EXPECT_EQ(real.status, 1);
   EXPECT_EQ(real.err, run.err);
   EXPECT_EQ(run.err, "エラー: 以下のファイルをパッケージフォルダに集められませんでした\n" +
-                         fixture.Source("ReadMe.TXT") + "\n");
+                         fixture.Source("ReadMe.TXT") + "（見つかりません）\n");
 }
 
 TEST(PackDryRun, RefusesAsTheRealRunDoesWhenARequiredFieldIsEmpty) {
@@ -260,6 +267,131 @@ TEST(PackDryRun, RefusesAsTheRealRunDoesWhenARequiredFieldIsEmpty) {
   EXPECT_EQ(run.out.find("情報ファイル"), std::string::npos) << run.out;
   EXPECT_EQ(ReadFileTree(fixture.Root()), before);
   EXPECT_TRUE(fs::is_empty(fixture.Tmp()));
+}
+
+// The dry run judges each file as the real run does, and gives the same reasons.
+TEST(PackDryRun, GivesTheReasonOfEachFileAsTheRealRunDoes) {
+  PackageFixture fixture;
+  fs::create_directories(fixture.Source("folder.dat"));
+  const std::string badName = fixture.Source("aux.txt");
+  WriteBytes(badName, "device name");
+  fixture.WritePackageFile({fixture.Source("folder.dat"), "/proc/sys/vm/drop_caches",
+                            fixture.Source("data/stage2.dat")});
+  // A name the list refuses on load cannot be shown this way, so it stands as the icon.
+  std::string package = ReadBytes(fixture.PackageFile());
+  const std::string icon = "ICON=" + fixture.Source("icon.pid");
+  package.replace(package.find(icon), icon.size(), "ICON=" + badName);
+  WriteBytes(fixture.PackageFile(), package);
+  const std::string expected =
+      "エラー: 以下のファイルをパッケージフォルダに集められませんでした\n" + badName +
+      "（名前が Windows の予約されたデバイス名です）\n" + fixture.Source("folder.dat") +
+      "（フォルダです）\n" + "/proc/sys/vm/drop_caches（読み込めません）\n";
+
+  const ProgramResult dry = fixture.Pack({"--dry-run", "--no-archive", "game.pvx"});
+  EXPECT_EQ(dry.status, 1);
+  EXPECT_EQ(dry.err, expected);
+  EXPECT_NE(dry.out.find("  " + fixture.Source("folder.dat") + "（フォルダです）\n"),
+            std::string::npos)
+      << dry.out;
+  const ProgramResult real = fixture.Pack({"--no-archive", "game.pvx"});
+  EXPECT_EQ(real.status, 1);
+  EXPECT_EQ(real.err, expected);
+  EXPECT_FALSE(Exists(fixture.PackageDir() + "/aux.txt"));
+}
+
+// Another command holds the package's lock: the run is refused at once, names the package and
+// changes nothing; once the holder is killed, the next run goes ahead.
+TEST(PackEndToEnd, ASecondCommandOnThePackageIsRefusedAndAKilledHolderBlocksNothing) {
+  PackageFixture fixture;
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t holder = fork();
+  ASSERT_GE(holder, 0);
+  if (holder == 0) {
+    const int fd = open(fixture.Work().c_str(), O_RDONLY | O_DIRECTORY);
+    const char held = fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0 ? 'y' : 'n';
+    if (write(ready[1], &held, 1) != 1) _exit(1);
+    for (;;) pause();
+  }
+  close(ready[1]);
+  char held = 'n';
+  ASSERT_EQ(read(ready[0], &held, 1), 1);
+  close(ready[0]);
+  ASSERT_EQ(held, 'y');
+  const FileTree before = ReadFileTree(fixture.Root());
+
+  const ProgramResult refused = fixture.Pack({"game.pvx"});
+  kill(holder, SIGKILL);
+  waitpid(holder, nullptr, 0);
+
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.err,
+            "エラー: " + fixture.PackageFile() +
+                "\nは別のコマンドが処理中です。終わってからもう一度実行してください\n");
+  EXPECT_EQ(refused.out, "");
+  EXPECT_EQ(ReadFileTree(fixture.Root()), before);
+
+  const ProgramResult next = fixture.Pack({"game.pvx"});
+  EXPECT_EQ(next.status, 0) << next.err;
+  EXPECT_TRUE(Exists(fixture.Archive()));
+}
+
+// What killed runs left: the archiver never packs it, and the next run removes it in pkg/ and
+// beside the archive. Files of the author's that only look alike stay.
+TEST(PackEndToEnd, TemporaryFilesOfKilledRunsAreNeitherPackedNorKept) {
+  PackageFixture fixture;
+  ASSERT_EQ(fixture.Pack({"--no-archive", "game.pvx"}).status, 0);
+  const std::string stalePkg = fixture.PackageDir() + "/.f00662.dat.parvelox-oKMEH5.tmp";
+  const std::string staleArchive = (fixture.Work() / ".game.lzh.parvelox-a1B2c3.tmp").string();
+  const std::string stalePackage = (fixture.Work() / ".game.pvx.parvelox-Zz9Yy8.tmp").string();
+  const std::string authors = fixture.PackageDir() + "/.notes.tmp";
+  WriteBytes(stalePkg, "");
+  WriteBytes(staleArchive, "cut archive");
+  WriteBytes(stalePackage, "cut package file");
+  WriteBytes(authors, "the author's own");
+
+  const ProgramResult run = fixture.Pack({"game.pvx"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_FALSE(Exists(stalePkg));
+  EXPECT_FALSE(Exists(staleArchive));
+  EXPECT_FALSE(Exists(stalePackage));
+  EXPECT_EQ(ReadBytes(authors), "the author's own");
+
+  // Left in the folder while the archiver runs, as by a write still going on: not packed.
+  WriteBytes(stalePkg, "");
+  const fs::path scratch = fixture.Root() / "extracted";
+  fs::create_directories(scratch);
+  char output[512] = {};
+  const std::string archive = (fixture.Root() / "direct.lzh").string();
+  const std::string command = "a " + archive + " -x1r2a2 " + fixture.PackageDir() + "/ *.*";
+  ASSERT_EQ(lha::Unlha(nullptr, command.c_str(), output, sizeof output), lha::kUnlhaOk) << output;
+  ASSERT_EQ(ExtractWithLhasa(archive, scratch).status, 0);
+  const FileTree extracted = ReadFileTree(scratch);
+  EXPECT_EQ(extracted.count(".f00662.dat.parvelox-oKMEH5.tmp"), 0u);
+  EXPECT_EQ(extracted.count(".notes.tmp"), 1u);
+  EXPECT_EQ(extracted.count("game.qvi"), 1u);
+}
+
+// An archive path through a link to the package folder lies inside it, also when the link was
+// made before the folder.
+TEST(PackEndToEnd, AnArchivePathThroughALinkToThePackageFolderIsRefused) {
+  for (const bool folderMade : {false, true}) {
+    SCOPED_TRACE(folderMade ? "the package folder exists" : "the link leads nowhere yet");
+    PackageFixture fixture;
+    if (folderMade) {
+      ASSERT_EQ(fixture.Pack({"--no-archive", "game.pvx"}).status, 0);
+    }
+    const FileTree before = ReadFileTree(fixture.Root());
+    fs::create_symlink("pkg", fixture.Work() / "viapkg");
+
+    const ProgramResult run = fixture.Pack({"--archive", "viapkg/out.lzh", "game.pvx"});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, "エラー: " + (fixture.Work() / "viapkg/out.lzh").string() +
+                           "\nはパッケージフォルダの中にあるので書庫にできません\n");
+    fs::remove(fixture.Work() / "viapkg");
+    EXPECT_EQ(ReadFileTree(fixture.Root()), before);
+    EXPECT_FALSE(Exists(fixture.PackageDir() + "/out.lzh"));
+  }
 }
 
 }  // namespace

@@ -167,7 +167,8 @@ TEST(PackagingFaults, APackageFolderThatVanishesBeforeTheCopiesIsToldAndNotMadeA
   ASSERT_TRUE(vanished);
   EXPECT_EQ(p.ui.Texts(), std::vector<std::string>{
                               "以下のファイルをパッケージフォルダに集められませんでした\r\n" +
-                              p.session.info.Pex + "\r\n" + p.session.state.ListedNames.Rows()[0]});
+                              p.session.info.Pex + "（書き込めません）\r\n" +
+                              p.session.state.ListedNames.Rows()[0] + "（書き込めません）"});
   EXPECT_EQ(p.buttonStates, kDisabledThenEnabled);
   EXPECT_FALSE(fs::exists(p.session.state.PackageDir)) << "nothing makes a half folder again";
   EXPECT_EQ(ReadBytes(p.session.state.PackagePath), p.savedPackageFile);
@@ -271,7 +272,9 @@ std::vector<NameCase> NameCases() {
        {"..hidden", "a..b.txt", " lead.txt", "trail .txt", "x.y.z"},
        {},
        kUnlhaOk},
-      {"quotes and brackets", {"say \"hi\".txt", "[INSTALL].ini", "a'b.dat"}, {}, kUnlhaOk},
+      {"brackets and apostrophes", {"[INSTALL].ini", "a'b.dat"}, {}, kUnlhaOk},
+      // Every name Windows cannot hold is in tests/packaging/windows_names_test.cpp.
+      {"a double quote", {"ok.txt", "say \"hi\".txt"}, {}, kUnlhaBadWindowsName},
       {"an accented letter", {"café.txt"}, {}, kUnlhaNameNotShiftJis},
       {"an emoji", {"ok.txt", "😀.dat"}, {}, kUnlhaNameNotShiftJis},
       {"Korean", {"한.txt"}, {}, kUnlhaNameNotShiftJis},
@@ -395,9 +398,11 @@ TEST(PackagingFaults, AListedPathThatIsNoFileIsReportedAndNotRead) {
 
   p.RunInfoCommand();
 
-  EXPECT_EQ(p.ui.Texts(), std::vector<std::string>{
-                              "以下のファイルをパッケージフォルダに集められませんでした\r\n" +
-                              fifo + "\r\n/dev/zero"});
+  EXPECT_EQ(p.ui.Texts(),
+            std::vector<std::string>{
+                "以下のファイルをパッケージフォルダに集められませんでした\r\n" + fifo +
+                "（通常のファイルではありません）\r\n/dev/zero（通常のファイル"
+                "ではありません）"});
   EXPECT_FALSE(fs::exists(p.session.state.PackageDir + "/pipe.dat"));
   EXPECT_FALSE(fs::exists(p.session.state.PackageDir + "/zero"));
 }

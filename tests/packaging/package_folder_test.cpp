@@ -2,7 +2,12 @@
 #include "ui/main_window_commands.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 
 #include <filesystem>
 #include <iterator>
@@ -12,6 +17,7 @@
 
 #include "app/session.h"
 #include "support/fake_ui.h"
+#include "support/forked_child.h"
 #include "support/temp_dir.h"
 #include "ui/ui_services.h"
 #include "util/path_text.h"
@@ -235,9 +241,11 @@ TEST(PackageFolder, EverythingNotGatheredIsListedInOneMessage) {
   p.RunCommand();
 
   ASSERT_EQ(ui.messages.size(), 1u) << "no completion message follows";
-  EXPECT_EQ(ui.messages[0].text, kNotGathered + "\r\n" + p.session.info.Pex + "\r\n" +
-                                     p.session.info.Readme + "\r\n" + p.session.info.Icon + "\r\n" +
-                                     fifo + "\r\n" + blocked + "\r\n" + folderRow);
+  EXPECT_EQ(ui.messages[0].text,
+            kNotGathered + "\r\n" + p.session.info.Pex + "（見つかりません）\r\n" +
+                p.session.info.Readme + "（見つかりません）\r\n" + p.session.info.Icon +
+                "（見つかりません）\r\n" + fifo + "（通常のファイルではありません）\r\n" + blocked +
+                "（書き込めません）\r\n" + folderRow + "（フォルダです）");
   EXPECT_EQ(ui.messages[0].icon, MessageIcon::kExclamation);
   EXPECT_EQ(ui.messages[0].buttons, MessageButtons::kOk);
   EXPECT_EQ(p.buttonStates, kDisabledThenEnabled);
@@ -251,7 +259,8 @@ TEST(PackageFolder, FCopyReportsWhatWasNotGathered) {
   Package p;
   p.session.info.Readme = p.dir / "doc/Missing.txt";
   EXPECT_FALSE(FCopy(p.session, ui, kOwner).Gathered());
-  EXPECT_EQ(ui.Texts(), std::vector<std::string>{kNotGathered + "\r\n" + p.session.info.Readme});
+  EXPECT_EQ(ui.Texts(), std::vector<std::string>{kNotGathered + "\r\n" + p.session.info.Readme +
+                                                 "（見つかりません）"});
 }
 
 TEST(PackageFolder, RefusedInformationFileEndsTheCommandQuietly) {
@@ -306,6 +315,133 @@ TEST(ShellCopy, RefusesWhatIsNoFileOrNoFolder) {
   EXPECT_FALSE(ShellCopy(kOwner, dir / "missing.bin", dir / "dest"));
   EXPECT_FALSE(ShellCopy(kOwner, dir / "file.bin", dir / "no-such-folder"));
   EXPECT_TRUE(fs::is_empty(dir / "dest"));
+}
+
+// As `cp` without `-p` copies, also for root: the set-user-ID, set-group-ID and sticky bits go,
+// the umask applies, and the copy belongs to whoever made it.
+TEST(ShellCopy, CopiesGetThePermissionBitsWithoutSetIdBitsLessTheUmask) {
+  struct Case {
+    mode_t source;
+    mode_t umask;
+    mode_t copy;
+  };
+  constexpr uid_t kNobody = 65534;
+  for (const Case c :
+       {Case{04755, 022, 0755}, Case{0777, 022, 0755}, Case{02775, 002, 0775}, Case{01777, 0, 0777},
+        Case{06777, 0, 0777}, Case{0600, 077, 0600}, Case{0640, 027, 0640}}) {
+    SCOPED_TRACE(::testing::Message()
+                 << std::oct << "source " << c.source << ", umask " << c.umask);
+    TempDir dir;
+    fs::create_directories(dir / "src");
+    fs::create_directories(dir / "pkg");
+    const std::string source = dir / "src/tool.bin";
+    WriteBytes(source, "#!/bin/sh\n");
+    if (geteuid() == 0) {
+      ASSERT_EQ(chown(source.c_str(), kNobody, kNobody), 0);
+    }
+    ASSERT_EQ(chmod(source.c_str(), c.source), 0);
+    const mode_t old = umask(c.umask);
+    const bool copied = ShellCopy(kOwner, source, dir / "pkg");
+    umask(old);
+
+    ASSERT_TRUE(copied);
+    struct stat info {};
+    ASSERT_EQ(lstat((dir / "pkg/tool.bin").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, c.copy);
+    EXPECT_EQ(info.st_uid, geteuid());
+    EXPECT_EQ(ReadBytes(dir / "pkg/tool.bin"), "#!/bin/sh\n");
+  }
+}
+
+// A link in the package folder, dangling or not, to a file or a folder outside it: the tool
+// replaces the link itself and never writes, creates or changes anything at its target.
+TEST(PackageFolder, NothingIsWrittenThroughALinkInThePackageFolder) {
+  struct Case {
+    const char* name;
+    const char* linkName;  // in pkg/
+    bool targetExists;
+    bool targetIsFolder;
+  };
+  for (const Case c : {Case{"dangling information file link", "game.qvi", false, false},
+                       Case{"information file linked to a file", "game.qvi", true, false},
+                       Case{"information file linked to a folder", "game.qvi", true, true},
+                       Case{"dangling link at a gathered name", "Data.dat", false, false},
+                       Case{"gathered name linked to a file", "Data.dat", true, false}}) {
+    SCOPED_TRACE(c.name);
+    FakeUi ui;
+    Package p;
+    ASSERT_TRUE(p.session.state.ListedNames.Register(p.Source("data/Data.dat", "data")));
+    const std::string outside = p.dir / "outside/victim";
+    fs::create_directories(p.dir / "outside");
+    if (c.targetExists && c.targetIsFolder) fs::create_directories(outside);
+    if (c.targetExists && !c.targetIsFolder) WriteBytes(outside, "victim");
+    fs::create_directories(p.session.state.PackageDir);
+    fs::create_symlink(outside, p.InPackage(c.linkName));
+
+    ASSERT_TRUE(FCopy(p.session, ui, kOwner).Complete()) << ::testing::PrintToString(ui.Texts());
+
+    const fs::path link = p.InPackage(c.linkName);
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(link))) << "the link itself was replaced";
+    EXPECT_EQ(fs::exists(fs::symlink_status(outside)), c.targetExists);
+    if (c.targetExists && c.targetIsFolder) {
+      EXPECT_TRUE(fs::is_empty(outside));
+    } else if (c.targetExists) {
+      EXPECT_EQ(ReadBytes(outside), "victim");
+    }
+    EXPECT_EQ(ReadBytes(p.InPackage("Data.dat")), "data");
+    EXPECT_NE(ReadBytes(p.session.state.InfoPath).find("[INSTALL]"), std::string::npos);
+  }
+}
+
+// /proc files report a size of 0: the copy reads to the end all the same.
+TEST(PackageFolder, PseudoFilesAreGatheredWhole) {
+  FakeUi ui;
+  Package p;
+  ASSERT_TRUE(p.session.state.ListedNames.Register("/proc/version"));
+  ASSERT_TRUE(p.session.state.ListedNames.Register("/proc/cpuinfo"));
+  ASSERT_EQ(fs::file_size("/proc/cpuinfo"), 0u) << "the file system reports no size";
+
+  ASSERT_TRUE(FCopy(p.session, ui, kOwner).Complete());
+
+  EXPECT_EQ(ReadBytes(p.InPackage("version")), ReadBytes("/proc/version"));
+  EXPECT_FALSE(ReadBytes(p.InPackage("version")).empty());
+  const std::string cpuinfo = ReadBytes(p.InPackage("cpuinfo"));
+  const std::string now = ReadBytes("/proc/cpuinfo");
+  // The clock rates change from one reading to the next; the lines are the same.
+  EXPECT_EQ(std::count(cpuinfo.begin(), cpuinfo.end(), '\n'),
+            std::count(now.begin(), now.end(), '\n'));
+  EXPECT_EQ(cpuinfo.substr(0, cpuinfo.find('\n')), now.substr(0, now.find('\n')));
+}
+
+// The reasons the first message test cannot show: a file that even root may not read, and a
+// disk that fills (a 64 KiB file system under the package folder, in a private mount namespace).
+TEST(PackageFolder, UnreadableFilesAndAFullDiskAreToldWithTheirReason) {
+  {
+    FakeUi ui;
+    Package p;
+    const std::string unreadable = "/proc/sys/vm/drop_caches";  // write-only, also for root
+    ASSERT_TRUE(p.session.state.ListedNames.Register(unreadable));
+    EXPECT_FALSE(FCopy(p.session, ui, kOwner).Gathered());
+    EXPECT_EQ(ui.Texts(),
+              std::vector<std::string>{kNotGathered + "\r\n" + unreadable + "（読み込めません）"});
+  }
+  Package p;
+  std::string big(300000, '\0');
+  for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>((i * 7919) >> 5);
+  const std::string source = p.Source("data/Big.dat", big);
+  ASSERT_TRUE(p.session.state.ListedNames.Register(source));
+  fs::create_directories(p.session.state.PackageDir);
+  const testing::ChildReport child = testing::RunInChild([&](FakeUi& ui) {
+    if (::unshare(CLONE_NEWNS) != 0 ||
+        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount("tmpfs", p.session.state.PackageDir.c_str(), "tmpfs", 0, "size=64k") != 0)
+      return;
+    FCopy(p.session, ui, kOwner);
+  });
+  ASSERT_TRUE(child.exitedNormally);
+  if (child.messages.empty()) GTEST_SKIP() << "no private mount namespace here";
+  EXPECT_EQ(child.messages, std::vector<std::string>{kNotGathered + "\r\n" + source +
+                                                     "（ディスクがいっぱいです）"});
 }
 
 }  // namespace

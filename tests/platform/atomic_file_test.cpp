@@ -207,5 +207,112 @@ TEST(AtomicFile, RefusesToReplaceWhatIsNoFile) {
   EXPECT_EQ(fs::symlink_status(dir.path() / "to/pipe.lzh").type(), fs::file_type::fifo);
 }
 
+// ---- a temporary file swapped for a link by another process
+
+fs::path swapVictim;
+
+// What a process that may write the folder does between the creation and the rename: it takes
+// the temporary file away and puts a link to its victim under the name.
+void SwapForLink(const fs::path& temporary) {
+  fs::remove(temporary);
+  fs::create_symlink(swapVictim, temporary);
+}
+
+class Swapped {
+ public:
+  explicit Swapped(const fs::path& victim) {
+    swapVictim = victim;
+    SetCreationObserver(SwapForLink);
+  }
+  ~Swapped() { SetCreationObserver(nullptr); }
+  Swapped(const Swapped&) = delete;
+  Swapped& operator=(const Swapped&) = delete;
+};
+
+// Everything after the creation goes through the file's own descriptor: the victim keeps its
+// mode and bytes (a setuid source copied by root would otherwise have made it 4777), and no link
+// takes the target's name.
+TEST(AtomicFile, ATemporaryFileSwappedForALinkChangesNothingThroughIt) {
+  for (const Writer& writer : Writers()) {
+    for (const bool oldTarget : {false, true}) {
+      SCOPED_TRACE(std::string(writer.name) + (oldTarget ? ", over an old file" : ", a new file"));
+      TempDir dir;
+      fs::create_directories(dir.path() / "pkg");
+      const fs::path victim = dir.path() / "victim";
+      WriteBytes(victim, "secret");
+      ASSERT_EQ(chmod(victim.c_str(), 0600), 0);
+      const fs::path target = dir.path() / "pkg/tool.bin";
+      if (oldTarget) WriteBytes(target, "old");
+      fs::create_directories(dir.path() / "from");
+      WriteBytes(dir.path() / "from/source.bin", "new");
+      ASSERT_EQ(chmod((dir.path() / "from/source.bin").c_str(), 04777), 0);
+
+      std::error_code error;
+      {
+        const Swapped swapped(victim);
+        error = writer.write(target, "new", dir.path());
+      }
+
+      EXPECT_EQ(error, std::errc::file_exists);
+      struct stat info {};
+      ASSERT_EQ(lstat(victim.c_str(), &info), 0);
+      EXPECT_EQ(info.st_mode & 07777, 0600u);
+      EXPECT_EQ(ReadBytes(victim), "secret");
+      EXPECT_FALSE(fs::is_symlink(fs::symlink_status(target)));
+      EXPECT_EQ(BytesIfFile(target), oldTarget ? std::optional<std::string>("old") : std::nullopt);
+      EXPECT_EQ(EntriesOf(dir.path() / "pkg"),
+                oldTarget ? std::set<std::string>{"tool.bin"} : std::set<std::string>{})
+          << "the link under the temporary name went with it";
+    }
+  }
+}
+
+// ---- the temporary files' one name pattern
+
+TEST(AtomicFile, TemporaryFilesCarryOnePatternThatIsRecognisedAndRemovedWhenStale) {
+  TempDir dir;
+  const fs::path target = dir.path() / "game.lzh";
+  fs::path seen;
+  {
+    static fs::path* created = nullptr;
+    created = &seen;
+    SetCreationObserver([](const fs::path& temporary) { *created = temporary; });
+    ASSERT_FALSE(WriteFileAtomically(target, "archive", std::nullopt));
+    SetCreationObserver(nullptr);
+  }
+  EXPECT_TRUE(IsTemporaryFileName(seen.filename().string())) << seen;
+  EXPECT_TRUE(IsTemporaryFileNameOf(seen.filename().string(), "game.lzh")) << seen;
+
+  struct Name {
+    const char* name;
+    bool temporary;
+  };
+  for (const Name n :
+       {Name{".game.lzh.parvelox-a1B2c3.tmp", true}, Name{".f00662.dat.parvelox-oKMEH5.tmp", true},
+        Name{"..parvelox-AAAAAA.tmp", false}, Name{".game.lzh.parvelox-a1B2c.tmp", false},
+        Name{".game.lzh.parvelox-a1B2c3!.tmp", false}, Name{".game.lzh.parvelox-a1-2c3.tmp", false},
+        Name{"game.lzh.parvelox-a1B2c3.tmp", false}, Name{".game.lzh.oKMEH5.tmp", false},
+        Name{".notes.tmp", false}, Name{".parvelox-a1B2c3.tmp", false}}) {
+    EXPECT_EQ(IsTemporaryFileName(n.name), n.temporary) << n.name;
+  }
+
+  // Stale files of the pattern go, those of another target stay when a target is named, and so
+  // does everything else: a user's own hidden file, and a link or folder of the pattern.
+  WriteBytes(dir.path() / ".game.lzh.parvelox-a1B2c3.tmp", "cut");
+  WriteBytes(dir.path() / ".other.lzh.parvelox-a1B2c3.tmp", "cut");
+  WriteBytes(dir.path() / ".notes.tmp", "mine");
+  fs::create_directories(dir.path() / ".dir.parvelox-a1B2c3.tmp");
+  fs::create_symlink(dir.path() / "game.lzh", dir.path() / ".link.parvelox-a1B2c3.tmp");
+  RemoveStaleTemporaryFiles(dir.path(), "game.lzh");
+  EXPECT_EQ(EntriesOf(dir.path()),
+            (std::set<std::string>{"game.lzh", ".other.lzh.parvelox-a1B2c3.tmp", ".notes.tmp",
+                                   ".dir.parvelox-a1B2c3.tmp", ".link.parvelox-a1B2c3.tmp"}));
+  RemoveStaleTemporaryFiles(dir.path());
+  EXPECT_EQ(EntriesOf(dir.path()),
+            (std::set<std::string>{"game.lzh", ".notes.tmp", ".dir.parvelox-a1B2c3.tmp",
+                                   ".link.parvelox-a1B2c3.tmp"}));
+  EXPECT_EQ(ReadBytes(target), "archive");
+}
+
 }  // namespace
 }  // namespace parvelox::platform

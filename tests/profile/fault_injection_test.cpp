@@ -37,6 +37,7 @@
 #include "ui/main_window_commands.h"
 #include "ui/startup.h"
 #include "util/path_text.h"
+#include "util/windows_names.h"
 
 namespace parvelox {
 
@@ -317,8 +318,8 @@ TEST(FaultInjection, AFullDiskLeavesEveryOldFileWhole) {
   }
 }
 
-// The old information file is deleted before the new one is written, as always; the package
-// file, which the author cannot make again, stays whole.
+// The new information file replaces the old one by rename: the old one stays whole when the new
+// one cannot be written, and so does the package file, which the author cannot make again.
 TEST(FaultInjection, AFullDiskDuringTheInformationFileKeepsThePackageFile) {
   TempDir dir;
   const Session session = Described(dir / "game.pvx", 3);
@@ -335,8 +336,8 @@ TEST(FaultInjection, AFullDiskDuringTheInformationFileKeepsThePackageFile) {
                    Repeated(WriteFailed(session.state.InfoPath), InfoFileWrites(session))));
   EXPECT_EQ(ReadBytes(session.state.PackagePath),
             ReadBytes(FixturePath("profile/package_file/full.pvx")));
-  EXPECT_FALSE(fs::exists(session.state.InfoPath));
-  EXPECT_EQ(EntriesOf(session.state.PackageDir), std::set<std::string>{});
+  EXPECT_EQ(ReadBytes(session.state.InfoPath), "[INSTALL]\r\nTITLE=old\r\n");
+  EXPECT_EQ(EntriesOf(session.state.PackageDir), std::set<std::string>{"game.qvi"});
 }
 
 // ---- a save killed at random points
@@ -384,6 +385,46 @@ TEST(FaultInjection, ASaveKilledAnywhereLeavesOneWholeVersion) {
     if (name.starts_with(".game.pvx.")) ++cutTemporaries;
   EXPECT_GT(cutTemporaries, 10u) << "enough kills landed in the middle of a save";
   ExpectSameDescription(Loaded(file), ReadBytes(file) == bytesA ? a : b);
+}
+
+// A kill between the old information file and the new one never leaves the folder without one:
+// it holds one whole version at every moment.
+TEST(FaultInjection, AnInformationFileWriteKilledAnywhereLeavesOneWholeVersion) {
+  TempDir dir;
+  const Session a = Described(dir / "game.pvx", 1, "short");
+  const Session b = Described(dir / "game.pvx", 60, std::string(200, 'B'));
+  FakeUi ui;
+  ASSERT_EQ(Create_QVI(b, ui), InfoFileResult::kWritten);
+  const std::string bytesB = ReadBytes(b.state.InfoPath);
+  ASSERT_EQ(Create_QVI(a, ui), InfoFileResult::kWritten);
+  const std::string bytesA = ReadBytes(a.state.InfoPath);
+  ASSERT_NE(bytesA, bytesB);
+
+  std::mt19937 random(12);
+  std::uniform_int_distribution<int> delayMicroseconds(0, 6000);
+  std::set<std::string> seen;
+  constexpr int kKills = 300;
+  const auto start = std::chrono::steady_clock::now();
+  for (int kill = 0; kill < kKills; ++kill) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      for (;;) {
+        Create_QVI(b, ui);
+        Create_QVI(a, ui);
+      }
+    }
+    usleep(static_cast<useconds_t>(delayMicroseconds(random)));
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(fs::is_regular_file(a.state.InfoPath)) << "after kill " << kill << " it is gone";
+    const std::string now = ReadBytes(a.state.InfoPath);
+    ASSERT_TRUE(now == bytesA || now == bytesB) << "after kill " << kill << " the file is cut";
+    seen.insert(now);
+    if (std::chrono::steady_clock::now() - start > std::chrono::seconds(8)) break;
+  }
+  EXPECT_EQ(seen.size(), 2u) << "the kills landed while both versions were being written";
 }
 
 // ---- another program writing the same file between two writes
@@ -674,11 +715,12 @@ TEST(FaultInjection, UnusualNamesAreSavedAsShiftJisCanHoldThem) {
   EXPECT_EQ(loaded.info.Pex, "/src/a b/../\"q\"/x..y.pex");
   EXPECT_EQ(loaded.info.Readme, "/src/enclosed in quotes.txt")
       << "a reader takes one pair of enclosing quotes off, as on Windows";
-  // Two names that both become "?.dat" cannot both be listed: the author is told of the second.
+  // Both names written as "?.dat" are ones Windows cannot hold: the author is told of each.
   EXPECT_EQ(loaded.state.ListedNames.Rows(),
-            (std::vector<std::string>{"/src/../..hidden", "/src/Ω.dat", "/src/?.dat"}));
-  EXPECT_EQ(ui.Texts(), std::vector<std::string>{
-                            "/src/?.dat\r\nは同名のファイルが既に登録されているので除外しました"});
+            (std::vector<std::string>{"/src/../..hidden", "/src/Ω.dat"}));
+  const std::string refused = "/src/?.dat\r\nは Windows で使えない名前なので除外しました\r\n" +
+                              WindowsNameFaultText(WindowsNameFault::kReservedCharacter);
+  EXPECT_EQ(ui.Texts(), (std::vector<std::string>{refused, refused}));
 }
 
 }  // namespace

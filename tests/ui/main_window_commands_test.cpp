@@ -4,9 +4,11 @@
 
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "platform/folder_lock.h"
 #include "support/fake_ui.h"
 #include "support/temp_dir.h"
 
@@ -176,6 +178,53 @@ TEST(DescriptionEditorTextTest, ConvertsLineBreaksAtTheWidgetsEdge) {
   // A lone CR is shown as a line break and comes back as CR LF; CR LF is never doubled.
   EXPECT_EQ(DescriptionForEditor("a\rb"), "a\nb");
   EXPECT_EQ(DescriptionFromEditor("a\r\nb"), "a\r\nb");
+}
+
+// Another command (a batch run) holds the package's lock: each of the window's commands that
+// writes the package is refused with one message naming the package, and writes nothing.
+TEST(PackageLockInTheWindow, CommandsThatWriteThePackageAreRefusedWhileAnotherHoldsIt) {
+  struct Case {
+    const char* name;
+    void (*run)(Session& session);
+  };
+  const Case cases[] = {
+      {"保存", [](Session& session) { SaveCommand(session); }},
+      {"qviファイル作成",
+       [](Session& session) { CreateInfoFileCommand(session, nullptr, [](bool) {}); }},
+      {"アプリ格納書庫作成",
+       [](Session& session) {
+         CreateArchiveCommand(
+             session, nullptr, [](bool) {}, [] {});
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::FakeUi ui;
+    testing::TempDir dir;
+    Session session;
+    session.state.PackagePath = dir / "game.pvx";
+    session.state.PackageDir = dir / "pkg";
+    session.state.InfoPath = dir / "pkg/game.qvi";
+    session.info.Title = "Game";
+    session.info.Version = "1";
+    session.info.Pex = dir / "Game.pex";
+    session.info.CreatorName = "Maker";
+    testing::WriteBytes(session.info.Pex, "pex");
+    ui.fileAnswers.push_back(dir / "game.lzh");
+    const platform::FolderLock other = platform::FolderLock::TryLock(dir.path());
+    ASSERT_TRUE(other.Held());
+
+    c.run(session);
+
+    ASSERT_EQ(ui.Texts(), std::vector<std::string>{session.state.PackagePath +
+                                                   "\r\nは別のコマンドが処理中です。終わってから"
+                                                   "もう一度実行してください"});
+    EXPECT_EQ(ui.messages[0].icon, MessageIcon::kExclamation);
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+      names.insert(entry.path().filename().string());
+    EXPECT_EQ(names, std::set<std::string>{"Game.pex"});
+  }
 }
 
 }  // namespace

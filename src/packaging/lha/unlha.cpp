@@ -17,6 +17,7 @@
 #include "platform/atomic_file.h"
 #include "platform/file_kinds.h"
 #include "platform/shift_jis.h"
+#include "util/windows_names.h"
 
 // The archiver reads exactly the command line the archive command builds,
 //   a ARCHIVE -x1r2a2 FOLDER/ *.*
@@ -124,6 +125,9 @@ class FolderScan {
   Outcome Add(const fs::path& path, const std::string& storedDir, const std::string& displayDir) {
     const std::string name = path.filename().string();
     const std::string display = displayDir + name;
+    // A temporary file of a write still going on, or of one that was killed: before it is looked
+    // at, since a write that ends meanwhile takes it away.
+    if (platform::IsTemporaryFileName(name)) return {};
     struct stat info {};
     if (::lstat(path.c_str(), &info) != 0) return CannotRead(display, errno);
     const bool isLink = S_ISLNK(info.st_mode);
@@ -133,6 +137,8 @@ class FolderScan {
     std::optional<std::string> storedName = Utf8ToCp932Strict(name);
     if (!storedName)
       return Refused(kUnlhaNameNotShiftJis, "name not representable in Shift_JIS: " + display);
+    if (FaultOfWindowsName(*storedName) != WindowsNameFault::kNone)
+      return Refused(kUnlhaBadWindowsName, "name not usable on Windows: " + display);
     if (!isFolder) {
       entries_.push_back(Entry(storedDir, *storedName, false, path, info, display));
       return {};

@@ -13,12 +13,14 @@ enum UnlhaResult : int {
   kUnlhaNameNotShiftJis = 4,  // a name that Shift_JIS (CP932) cannot represent
   kUnlhaCannotWrite = 5,      // the archive cannot be created or written
   kUnlhaDiskFull = 6,         // no space left for the archive
+  kUnlhaBadWindowsName = 7,   // a name Windows reads as a path or cannot hold
 };
 
 // The built-in LHA archiver, reading the command line the archive command builds:
 //   a ARCHIVE -x1r2a2 FOLDER/ *.*
 // (arguments holding blanks in double quotes). Writes a level-2 archive of every file under
-// FOLDER, to a temporary file beside ARCHIVE that is renamed when complete. `output` receives a
+// FOLDER, to a temporary file beside ARCHIVE that is renamed when complete; the tool's own
+// temporary files (platform/atomic_file.h) are never packed. `output` receives a
 // short NUL-terminated summary, never more than `outputSize` bytes. Returns an UnlhaResult.
 // `owner` is the caller's window; the archiver shows nothing and never looks at it.
 int Unlha(void* owner, const char* commandLine, char* output, std::uint32_t outputSize);

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <optional>
 #include <random>
 #include <string>
 #include <utility>
@@ -20,8 +21,12 @@ constexpr int kNameAttempts = 100;
 constexpr std::string_view kNameCharacters =
     "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
 constexpr std::size_t kNameTagLength = 6;
+constexpr std::string_view kTemporaryMark = ".parvelox-";
+constexpr std::string_view kTemporaryEnd = ".tmp";
+constexpr mode_t kPermissionBits = 0777;
 
 CommitObserver commitObserver = nullptr;
+CreationObserver creationObserver = nullptr;
 
 std::error_code LastError() { return {errno, std::generic_category()}; }
 
@@ -49,7 +54,28 @@ std::string NameTag() {
 
 // Hidden, and named after the target, so that one left by a killed process shows whose it was.
 fs::path TemporaryNameBeside(const fs::path& target) {
-  return target.parent_path() / ("." + target.filename().string() + "." + NameTag() + ".tmp");
+  return target.parent_path() / ("." + target.filename().string() + std::string(kTemporaryMark) +
+                                 NameTag() + std::string(kTemporaryEnd));
+}
+
+bool IsNameTag(std::string_view tag) {
+  return tag.size() == kNameTagLength &&
+         tag.find_first_not_of(kNameCharacters) == std::string_view::npos;
+}
+
+// The target's name of a temporary file name, or nothing when the name is of no temporary file.
+std::optional<std::string_view> TargetNameOf(std::string_view name) {
+  const std::size_t tail = kTemporaryMark.size() + kNameTagLength + kTemporaryEnd.size();
+  if (name.size() <= tail + 1 || name.front() != '.' || !name.ends_with(kTemporaryEnd))
+    return std::nullopt;
+  const std::size_t mark = name.size() - tail;
+  if (name.substr(mark, kTemporaryMark.size()) != kTemporaryMark) return std::nullopt;
+  if (!IsNameTag(name.substr(mark + kTemporaryMark.size(), kNameTagLength))) return std::nullopt;
+  return name.substr(1, mark - 1);
+}
+
+bool SameInode(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 // The rename would replace a folder, FIFO, device or socket at the target instead of writing
@@ -82,9 +108,13 @@ void SyncFolder(const fs::path& folder) {
   if (synced) Tell(CommitStep::kFolderFlushed, folder);
 }
 
+// The target itself, not a link standing at the target: a link in the package folder is replaced
+// by a copy, never taken for the file it names.
 bool IsSameFile(const fs::path& source, const fs::path& target) {
-  std::error_code error;
-  return fs::equivalent(source, target, error) && !error;
+  struct stat from {};
+  struct stat to {};
+  return ::stat(source.c_str(), &from) == 0 && ::lstat(target.c_str(), &to) == 0 &&
+         S_ISREG(to.st_mode) && SameInode(from, to);
 }
 
 // A source that is no plain file is refused before anything is read from it.
@@ -107,12 +137,14 @@ class SourceFile {
     return {};
   }
 
-  std::error_code CopyInto(AtomicFile& file) const {
+  // Read until the end, never to the size fstat reported: pseudo-files report 0.
+  std::error_code CopyInto(AtomicFile& file, bool& readFailed) const {
     std::vector<std::uint8_t> chunk(kCopyChunk);
     for (;;) {
       const ssize_t count = ::read(fd_, chunk.data(), chunk.size());
       if (count == 0) return {};
       if (count < 0 && errno == EINTR) continue;
+      readFailed = count < 0;
       if (count < 0) return LastError();
       const std::span<const std::uint8_t> bytes(chunk.data(), static_cast<std::size_t>(count));
       if (std::error_code error = file.Write(bytes)) return error;
@@ -132,21 +164,41 @@ AtomicFile::~AtomicFile() {
   if (!temporary_.empty() && !committed_) ::unlink(temporary_.c_str());
 }
 
-// O_EXCL under a fresh name rather than mkostemp, so that the system gives the new file the
-// permissions of any new file without the process touching its umask.
 std::error_code AtomicFile::Open(const std::optional<FileAttributes>& attributes) {
   if (std::error_code refused = RefuseNonFile(target_)) return refused;
   attributes_ = attributes;
+  return Create(0666);
+}
+
+std::error_code AtomicFile::OpenWithPermissions(std::uint32_t permissions) {
+  if (std::error_code refused = RefuseNonFile(target_)) return refused;
+  attributes_.reset();
+  return Create(static_cast<int>(permissions & kPermissionBits));
+}
+
+// O_EXCL under a fresh name rather than mkostemp, so that the system gives the new file the
+// permissions asked for less the umask without the process touching its umask. O_EXCL and
+// O_NOFOLLOW together never open anything that stood at the name before, a link included.
+std::error_code AtomicFile::Create(int mode) {
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
     const fs::path candidate = TemporaryNameBeside(target_);
-    fd_ = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    fd_ = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                 static_cast<mode_t>(mode));
     if (fd_ >= 0) {
       temporary_ = candidate;
+      if (creationObserver != nullptr) creationObserver(temporary_);
       return {};
     }
     if (errno != EEXIST) return LastError();
   }
   return std::make_error_code(std::errc::file_exists);
+}
+
+bool AtomicFile::NameHoldsOurFile(const fs::path& path) const {
+  struct stat ours {};
+  struct stat named {};
+  return ::fstat(fd_, &ours) == 0 && ::lstat(path.c_str(), &named) == 0 && S_ISREG(named.st_mode) &&
+         SameInode(ours, named);
 }
 
 std::error_code AtomicFile::Write(std::span<const std::uint8_t> bytes) {
@@ -165,13 +217,21 @@ std::error_code AtomicFile::Commit() {
   if (std::error_code error = ApplyAttributes()) return error;
   if (::fsync(fd_) != 0) return LastError();
   Tell(CommitStep::kContentFlushed, temporary_);
-  const int closed = ::close(fd_);
-  fd_ = -1;
-  if (closed != 0) return LastError();
   // Checked again: what stands at the target may have changed while the content was written.
   if (std::error_code refused = RefuseNonFile(target_)) return refused;
+  // The descriptor stays open until the rename is checked, so that the file it names can be told
+  // from whatever another process may have put under the temporary name meanwhile.
+  // What stands there instead is removed with the name, as the file would have been: unlink
+  // never follows a link.
+  if (!NameHoldsOurFile(temporary_)) return std::make_error_code(std::errc::file_exists);
   if (::rename(temporary_.c_str(), target_.c_str()) != 0) return LastError();
   committed_ = true;
+  if (!NameHoldsOurFile(target_)) {
+    ::unlink(target_.c_str());
+    return std::make_error_code(std::errc::file_exists);
+  }
+  ::close(fd_);
+  fd_ = -1;
   Tell(CommitStep::kRenamed, target_);
   SyncFolder(FolderOf(target_));
   return {};
@@ -206,14 +266,21 @@ std::error_code WriteFileAtomically(const fs::path& target, std::string_view byt
   return file.Commit();
 }
 
-std::error_code CopyFileAtomically(const fs::path& source, const fs::path& target) {
+std::error_code CopyFileAtomically(const fs::path& source, const fs::path& target,
+                                   bool* sourceFailed) {
+  bool unused = false;
+  bool& fromSource = sourceFailed != nullptr ? *sourceFailed : unused;
+  fromSource = false;
   if (IsSameFile(source, target)) return {};
   const SourceFile from(source);
   FileAttributes attributes;
-  if (std::error_code error = from.Examine(attributes)) return error;
+  if (std::error_code error = from.Examine(attributes)) {
+    fromSource = true;
+    return error;
+  }
   AtomicFile file(target);
-  if (std::error_code error = file.Open(attributes)) return error;
-  if (std::error_code error = from.CopyInto(file)) return error;
+  if (std::error_code error = file.OpenWithPermissions(attributes.permissions)) return error;
+  if (std::error_code error = from.CopyInto(file, fromSource)) return error;
   return file.Commit();
 }
 
@@ -224,5 +291,26 @@ bool IsDiskFull(const std::error_code& error) {
 }
 
 void SetCommitObserver(CommitObserver observer) { commitObserver = observer; }
+
+void SetCreationObserver(CreationObserver observer) { creationObserver = observer; }
+
+bool IsTemporaryFileName(std::string_view name) { return TargetNameOf(name).has_value(); }
+
+bool IsTemporaryFileNameOf(std::string_view name, std::string_view targetName) {
+  const std::optional<std::string_view> target = TargetNameOf(name);
+  return target && *target == targetName;
+}
+
+void RemoveStaleTemporaryFiles(const fs::path& folder, std::string_view targetName) {
+  std::error_code error;
+  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    const std::string name = it->path().filename().string();
+    const bool stale =
+        targetName.empty() ? IsTemporaryFileName(name) : IsTemporaryFileNameOf(name, targetName);
+    std::error_code kindError;
+    if (stale && it->is_regular_file(kindError) && !it->is_symlink(kindError))
+      ::unlink(it->path().c_str());
+  }
+}
 
 }  // namespace parvelox::platform

@@ -63,6 +63,19 @@ std::string FollowSymlinks(const std::string& path) {
   return current.string();
 }
 
+// Part by part, so that a link that leads nowhere yet (to a package folder not made yet) is still
+// followed, which std::filesystem::weakly_canonical does not do.
+fs::path ResolvedPath(const fs::path& path) {
+  std::error_code error;
+  const fs::path absolute = fs::absolute(path, error);
+  fs::path resolved = error ? path.root_path() : absolute.root_path();
+  for (const fs::path& part : error ? path.relative_path() : absolute.relative_path()) {
+    resolved = fs::path(FollowSymlinks((resolved / part).lexically_normal().string()));
+    resolved = resolved.lexically_normal();
+  }
+  return resolved;
+}
+
 // Opened without blocking, so that a FIFO or device under the name never holds the caller up.
 FileOnDisk ReadFileOnDisk(const std::string& path) {
   FileOnDisk file;
