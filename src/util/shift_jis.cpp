@@ -54,12 +54,29 @@ class Converter {
   iconv_t cd_;
 };
 
-// The process's converter from `from` to `to`, reset for a new text.
+// The process's converter from `from` to `to`.
+template <const char* const* To, const char* const* From>
+Converter& ConverterOf() {
+  thread_local Converter converter(*To, *From);
+  return converter;
+}
+
+// The same, reset for a new text.
 template <const char* const* To, const char* const* From>
 Converter& ReadyConverter() {
-  thread_local Converter converter(*To, *From);
+  Converter& converter = ConverterOf<To, From>();
   if (converter.valid()) converter.Reset();
   return converter;
+}
+
+// ASCII is the same bytes in UTF-8 and in CP932, and most texts that cross are ASCII names,
+// numbers and paths: those need no iconv call, which costs far more than the copy. Only a working
+// converter may be bypassed, so that a missing one fails the same way for every text.
+bool IsAscii(std::string_view text) {
+  for (const char c : text) {
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  }
+  return true;
 }
 
 // The length of the UTF-8 sequence that starts `text`, or 1 for a byte that starts none (so
@@ -94,6 +111,7 @@ std::size_t Cp932BadSequenceLength(std::string_view text) {
 // Converts UTF-8 to CP932; each character that cannot be converted is either replaced by "?"
 // (`replace`) or makes the whole conversion fail.
 std::optional<std::string> ConvertUtf8ToCp932(std::string_view utf8, bool replace) {
+  if (IsAscii(utf8) && ConverterOf<&kCp932, &kUtf8>().valid()) return std::string(utf8);
   Converter& converter = ReadyConverter<&kCp932, &kUtf8>();
   if (!converter.valid()) return std::nullopt;
   std::string result;
@@ -119,6 +137,7 @@ std::optional<std::string> Utf8ToCp932Strict(std::string_view utf8) {
 }
 
 std::string Cp932ToUtf8(std::string_view cp932) {
+  if (IsAscii(cp932) && ConverterOf<&kUtf8, &kCp932>().valid()) return std::string(cp932);
   Converter& converter = ReadyConverter<&kUtf8, &kCp932>();
   if (!converter.valid()) return std::string(cp932);
   std::string result;
