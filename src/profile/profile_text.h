@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -63,6 +64,26 @@ struct Edit {
 // linear in the size of the content plus the edits: the lines are split and indexed once, and
 // each edit changes one line of that index instead of copying the whole content.
 std::string ApplyEdits(std::string_view content, const std::vector<Edit>& edits);
+
+// ApplyEdits for a caller that has its edits one at a time: each Apply changes the content as the
+// next element of ApplyEdits' list would, so that a save of many keys need not hold them all as
+// Edit values at once. Apply keeps copies of what it needs; `content` must outlive the object.
+class EditedContent {
+ public:
+  explicit EditedContent(std::string_view content);
+  ~EditedContent();
+  EditedContent(const EditedContent&) = delete;
+  EditedContent& operator=(const EditedContent&) = delete;
+
+  void Apply(Edit::Kind kind, std::string_view section, std::string_view key,
+             std::string_view value);
+  // The content as the edits so far leave it.
+  std::string Content() const;
+
+ private:
+  class Held;
+  std::unique_ptr<Held> held_;
+};
 
 // The same by calling SetKey, RemoveKey and RemoveSection one after another, each on the whole
 // content: quadratic, kept as the plain statement of what ApplyEdits must give.
