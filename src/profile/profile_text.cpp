@@ -576,7 +576,7 @@ class EditedContent::Held {
   static void MakeRoomForOneMore(Copy& copy) {
     if ((copy.usedSlots + 1) * 2 <= copy.slots.size()) return;
     std::size_t size = 16;
-    while (size < (copy.liveChains + 1) * 4) size *= 2;
+    while (size < (copy.liveChains + 1) * 2) size *= 2;
     std::vector<KeySlot> slots(size);
     for (const KeySlot& slot : copy.slots) {
       if (slot.last != kNoNode && slot.last != kErasedSlot) PlaceSlot(slots, slot);
