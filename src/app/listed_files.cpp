@@ -25,9 +25,11 @@ std::uint32_t HashOfName(std::string_view name) {
     const char folded = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
     hash = (hash ^ static_cast<unsigned char>(folded)) * 16777619u;
   }
-  // FNV's low bits, which pick the slot, mix poorly on their own.
+  // FNV's low bits, which pick the slot, mix poorly on their own (MurmurHash3's finish).
   hash ^= hash >> 16;
-  hash *= 0x45d9f3bu;
+  hash *= 0x85ebca6bu;
+  hash ^= hash >> 13;
+  hash *= 0xc2b2ae35u;
   hash ^= hash >> 16;
   return hash;
 }
