@@ -708,6 +708,8 @@ std::string_view TrimBlanks(std::string_view text) {
 }
 
 std::string MendLineBreaks(std::string_view text) {
+  // Most texts hold no line break; they are copied whole instead of byte by byte.
+  if (FindLineBreak(text, 0) == text.size()) return std::string(text);
   std::string mended;
   mended.reserve(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -727,6 +729,8 @@ std::optional<std::string> FindValue(std::string_view content, std::string_view 
 }
 
 std::string CutToReadLength(std::string_view value) {
+  // Within the limit nothing is cut, whatever the characters.
+  if (value.size() <= kMaxValueBytes) return std::string(value);
   std::size_t end = 0;
   while (end < value.size()) {
     const std::size_t length = CharLengthAt(value, end);
