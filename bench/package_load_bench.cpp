@@ -15,6 +15,7 @@
 
 #include <stdlib.h>
 #include <sys/resource.h>
+#include <time.h>
 
 #include <chrono>
 #include <cstdio>
@@ -37,6 +38,14 @@ using Clock = std::chrono::steady_clock;
 
 double SecondsSince(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// The process's CPU time (user and system): on a machine that other work keeps busy, the time
+// the run itself costs, whatever it had to wait for a CPU.
+double CpuSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
 double PeakResidentMiB() {
@@ -89,18 +98,24 @@ int LoadAndSave(std::size_t rows, const fs::path& folder) {
   session.state.ListedNames = parvelox::ListedFiles(parvelox::PathStyle::Posix);
   session.state.PackagePath = path.string();
   Clock::time_point start = Clock::now();
+  double cpuStart = CpuSeconds();
   parvelox::LoadPackageFile(session, path.string());
   const double load = SecondsSince(start);
+  const double loadCpu = CpuSeconds() - cpuStart;
   const double afterLoadMiB = PeakResidentMiB();
   start = Clock::now();
+  cpuStart = CpuSeconds();
   parvelox::Put_pvx(session);
   const double save = SecondsSince(start);
+  const double saveCpu = CpuSeconds() - cpuStart;
   const double peakMiB = PeakResidentMiB();
   const bool same = SameBytes(path, original);
 
   std::printf("%zu rows, %.1f MiB file (%zu loaded)\n", rows, fileMiB,
               session.state.ListedNames.Count());
   std::printf("  load %.3f s, save %.3f s, together %.3f s\n", load, save, load + save);
+  std::printf("  CPU time: load %.3f s, save %.3f s, together %.3f s\n", loadCpu, saveCpu,
+              loadCpu + saveCpu);
   std::printf("  peak RSS %.1f MiB (%.1f x the file; %.1f MiB before the load, %.1f after it)\n",
               peakMiB, peakMiB / fileMiB, baseMiB, afterLoadMiB);
   std::printf("  save %s\n", same ? "gave back the same bytes" : "CHANGED the file");
@@ -130,12 +145,15 @@ int DryRun(std::size_t files, const fs::path& folder) {
   std::ofstream out("/dev/null");
   std::ostringstream errors;
   const Clock::time_point start = Clock::now();
+  const double cpuStart = CpuSeconds();
   const int status =
       parvelox::cli::RunPackTool(static_cast<int>(std::size(argv)), argv, out, errors);
   const double seconds = SecondsSince(start);
+  const double cpu = CpuSeconds() - cpuStart;
   std::printf(
-      "dry run, %zu listed files already in pkg/: %.3f s, exit status %d, peak RSS %.1f MiB\n",
-      files, seconds, status, PeakResidentMiB());
+      "dry run, %zu listed files already in pkg/: %.3f s (CPU time %.3f s), exit status %d, peak "
+      "RSS %.1f MiB\n",
+      files, seconds, cpu, status, PeakResidentMiB());
   if (!errors.str().empty()) std::printf("%s", errors.str().c_str());
   return status;
 }
