@@ -331,7 +331,10 @@ class EditedContent::Held {
   void SetValue(std::string_view section, std::string_view key, std::string_view value) {
     const std::string sectionName = CallerName(section);
     const std::string keyName = CallerName(key);
-    const std::string text = MendLineBreaks(value);
+    // A value without a line break, as most are, is used as it stands rather than copied.
+    std::string mended;
+    std::string_view text = value;
+    if (FindLineBreak(value, 0) != value.size()) text = mended = MendLineBreaks(value);
     Copy* copy = FirstCopy(sectionName);
     if (copy == nullptr) return AppendSectionLines(sectionName, keyName, text);
     Expand(*copy);
@@ -395,18 +398,23 @@ class EditedContent::Held {
     return ParseLine(bytes, LineStartingAt(bytes, 0), true);
   }
 
-  // A copy of `bytes` that stays where it is while more are added.
-  const char* Store(std::string_view bytes) {
-    if (bytes.size() > arenaLeft_) {
-      const std::size_t size = bytes.size() > kArenaChunk ? bytes.size() : kArenaChunk;
-      arena_.push_back(std::make_unique<char[]>(size));
+  // Room for `size` bytes that stays where it is while more are added.
+  char* Reserve(std::size_t size) {
+    if (size > arenaLeft_) {
+      const std::size_t chunk = size > kArenaChunk ? size : kArenaChunk;
+      arena_.push_back(std::make_unique<char[]>(chunk));
       arenaNext_ = arena_.back().get();
-      arenaLeft_ = size;
+      arenaLeft_ = chunk;
     }
-    char* stored = arenaNext_;
+    char* room = arenaNext_;
+    arenaNext_ += size;
+    arenaLeft_ -= size;
+    return room;
+  }
+
+  const char* Store(std::string_view bytes) {
+    char* stored = Reserve(bytes.size());
     if (!bytes.empty()) std::memcpy(stored, bytes.data(), bytes.size());
-    arenaNext_ += bytes.size();
-    arenaLeft_ -= bytes.size();
     return stored;
   }
 
@@ -418,6 +426,18 @@ class EditedContent::Held {
     node.size = bytes.size();
     node.kind = ParseLine(bytes, LineStartingAt(bytes, 0), true).kind;
     return node;
+  }
+
+  // A line node for key=value and a line end, joined straight into the arena.
+  Node MakeKeyLine(std::string_view key, std::string_view value) {
+    const std::size_t size = key.size() + 1 + value.size() + kLineEnd.size();
+    char* const line = Reserve(size);
+    char* at = line;
+    for (const std::string_view part : {key, std::string_view("="), value, kLineEnd}) {
+      if (!part.empty()) std::memcpy(at, part.data(), part.size());
+      at += part.size();
+    }
+    return MakeLine(std::string_view(line, size), false);
   }
 
   // Links `node` in before `at` (kNoNode: at the end) and returns its id.
@@ -636,12 +656,12 @@ class EditedContent::Held {
     if (tail_ != kNoNode) AddLineEnd(tail_);
     const NodeId header = InsertBefore(kNoNode, MakeLine(HeaderLineText(section), true));
     Copy* owner = IndexLine(header, nullptr);
-    IndexLine(InsertBefore(kNoNode, MakeLine(KeyLineText(key, value), true)), owner);
+    IndexLine(InsertBefore(kNoNode, MakeKeyLine(key, value)), owner);
   }
 
   void AddKeyLineAfterLast(Copy& copy, std::string_view key, std::string_view value) {
     AddLineEnd(copy.lastKey);
-    const NodeId added = InsertAfter(copy.lastKey, MakeLine(KeyLineText(key, value), true));
+    const NodeId added = InsertAfter(copy.lastKey, MakeKeyLine(key, value));
     if (nodes_[added].kind == LineKind::kHeader) return IndexAllLines();
     IndexLine(added, &copy);
   }
