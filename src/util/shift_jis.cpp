@@ -4,6 +4,9 @@
 
 #include <cerrno>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <utility>
 
 namespace parvelox {
 namespace {
@@ -73,8 +76,16 @@ Converter& ReadyConverter() {
 // numbers and paths: those need no iconv call, which costs far more than the copy. Only a working
 // converter may be bypassed, so that a missing one fails the same way for every text.
 bool IsAscii(std::string_view text) {
-  for (const char c : text) {
-    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  // Eight bytes at a time: a high bit in any of them is a byte of 0x80 or more.
+  constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+  std::size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + i, sizeof word);
+    if ((word & kHighBits) != 0) return false;
+  }
+  for (; i < text.size(); ++i) {
+    if (static_cast<unsigned char>(text[i]) >= 0x80) return false;
   }
   return true;
 }
@@ -129,7 +140,7 @@ std::optional<std::string> ConvertUtf8ToCp932(std::string_view utf8, bool replac
 
 std::string Utf8ToCp932(std::string_view utf8) {
   std::optional<std::string> converted = ConvertUtf8ToCp932(utf8, true);
-  return converted ? *converted : std::string(utf8.size(), '?');
+  return converted ? std::move(*converted) : std::string(utf8.size(), '?');
 }
 
 std::optional<std::string> Utf8ToCp932Strict(std::string_view utf8) {
