@@ -112,8 +112,8 @@ class ValueIndex {
     std::size_t lineBegin;
     std::size_t valueBegin;
     std::size_t valueEnd;
-    std::uint32_t
-        section;  // the number sections_ gives the section; all ones on a later line of a key
+    // The number sections_ gives the section; all ones on a later line of a key, never read.
+    std::uint32_t section;
     std::uint32_t hash;  // of the section and the folded name
   };
   struct KeySlot {
