@@ -110,7 +110,9 @@ void PrintFilesToGather(const std::vector<GatheredFile>& files, const AppState& 
 std::vector<std::string> FilesLeftInFolder(const std::vector<GatheredFile>& files,
                                            const AppState& state) {
   // A set, not a list: a package folder gathered for many files is looked up once per file in it.
-  std::unordered_set<std::string> known{FileNameOf(state.InfoPath)};
+  std::unordered_set<std::string> known;
+  known.reserve(files.size() + 1);
+  known.insert(FileNameOf(state.InfoPath));
   for (const GatheredFile& file : files) known.insert(FileNameOf(file.text));
   std::vector<std::string> left;
   std::error_code error;
