@@ -1,6 +1,8 @@
 #include "app/listed_files.h"
 
+#include <limits>
 #include <optional>
+#include <stdexcept>
 #include <utility>
 
 #include "app/app_state.h"
@@ -26,41 +28,94 @@ WindowsNameFault FaultOfBareName(const std::string& path, PathStyle style) {
   return stored ? FaultOfWindowsName(*stored) : WindowsNameFault::kNone;
 }
 
-// Folded by the same A-Z-only rule as EqualsIgnoringAsciiCase, so the two agree on every name.
-std::string NameKeyOf(std::string_view name) { return LowerAscii(name); }
+constexpr std::uint32_t kEmptySlot = std::numeric_limits<std::uint32_t>::max();
+constexpr std::uint32_t kRemovedSlot = kEmptySlot - 1;
+
+// Folded by the same A-Z-only rule as EqualsIgnoringAsciiCase, so that names the registry takes
+// for one hash alike.
+std::uint32_t HashOfName(std::string_view name) {
+  std::uint32_t hash = 2166136261u;
+  for (const char c : name) {
+    const char folded = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    hash = (hash ^ static_cast<unsigned char>(folded)) * 16777619u;
+  }
+  // FNV's low bits, which pick the slot, mix poorly on their own (MurmurHash3's finish).
+  hash ^= hash >> 16;
+  hash *= 0x85ebca6bu;
+  hash ^= hash >> 13;
+  hash *= 0xc2b2ae35u;
+  hash ^= hash >> 16;
+  return hash;
+}
+
+bool IsRow(const std::uint32_t row) { return row != kEmptySlot && row != kRemovedSlot; }
 
 }  // namespace
 
 bool ListedFiles::Register(const std::string& path) {
-  std::string key = NameKeyOf(FileNameOf(path, style_));
-  if (names_.count(key) != 0) return false;
+  const std::string name = FileNameOf(path, style_);
+  if (FindName(name) != rows_.size()) return false;
+  if (rows_.size() >= kRemovedSlot) throw std::length_error("too many listed files");
+  AddName(HashOfName(name), rows_.size());
   rows_.push_back(path);
-  names_.insert(std::move(key));
   return true;
+}
+
+void ListedFiles::AddName(std::uint32_t hash, std::size_t row) {
+  if ((usedSlots_ + 1) * 2 > slots_.size()) {
+    std::size_t size = 16;
+    while (size < (rows_.size() + 1) * 2) size *= 2;
+    std::vector<NameSlot> slots(size, NameSlot{0, kEmptySlot});
+    for (const NameSlot& slot : slots_) {
+      if (!IsRow(slot.row)) continue;
+      std::size_t i = slot.hash & (size - 1);
+      while (slots[i].row != kEmptySlot) i = (i + 1) & (size - 1);
+      slots[i] = slot;
+    }
+    slots_ = std::move(slots);
+    usedSlots_ = rows_.size();
+  }
+  const std::size_t mask = slots_.size() - 1;
+  std::size_t i = hash & mask;
+  while (slots_[i].row != kEmptySlot) i = (i + 1) & mask;
+  slots_[i] = {hash, static_cast<std::uint32_t>(row)};
+  ++usedSlots_;
 }
 
 void ListedFiles::Forget(std::string_view name) { RemoveRow(FindName(name)); }
 
 void ListedFiles::RemoveRow(std::size_t index) {
   if (index >= rows_.size()) return;
-  names_.erase(NameKeyOf(FileNameOf(rows_[index], style_)));
+  // The rows after it move up one, and so do their numbers in the slots.
+  for (NameSlot& slot : slots_) {
+    if (!IsRow(slot.row)) continue;
+    if (slot.row == index) {
+      slot.row = kRemovedSlot;
+    } else if (slot.row > index) {
+      --slot.row;
+    }
+  }
   rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(index));
 }
 
 void ListedFiles::Clear() {
   rows_.clear();
-  names_.clear();
+  slots_.clear();
+  usedSlots_ = 0;
 }
 
-bool ListedFiles::Contains(std::string_view name) const {
-  return names_.count(NameKeyOf(name)) != 0;
-}
+bool ListedFiles::Contains(std::string_view name) const { return FindName(name) != rows_.size(); }
 
-// Only a name that is registered is looked for among the rows, so a miss costs one hash lookup.
+// Names are unique among the rows, so the first slot whose row has the name is the one.
 std::size_t ListedFiles::FindName(std::string_view name) const {
-  if (!Contains(name)) return rows_.size();
-  for (std::size_t i = 0; i < rows_.size(); ++i) {
-    if (EqualsIgnoringAsciiCase(FileNameOf(rows_[i], style_), name)) return i;
+  if (slots_.empty()) return rows_.size();
+  const std::uint32_t hash = HashOfName(name);
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t i = hash & mask; slots_[i].row != kEmptySlot; i = (i + 1) & mask) {
+    const NameSlot& slot = slots_[i];
+    if (IsRow(slot.row) && slot.hash == hash &&
+        EqualsIgnoringAsciiCase(FileNameOf(rows_[slot.row], style_), name))
+      return slot.row;
   }
   return rows_.size();
 }

@@ -1,9 +1,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 #include "util/notices.h"
@@ -34,12 +34,20 @@ class ListedFiles {
   PathStyle Style() const { return style_; }
 
  private:
+  // Where each row's bare name is found by a hash of it, A-Z folded, so that a lookup need not
+  // visit every row: open addressing over row numbers, at most half full. A slot is 8 bytes where
+  // a set of the names would spend a node and a string per row, and a lookup touches one slot
+  // instead of a chain of nodes. Only the members that change rows_ change it, always together.
+  struct NameSlot {
+    std::uint32_t hash = 0;
+    std::uint32_t row = 0;  // kEmptySlot or kRemovedSlot when no row is there
+  };
   std::size_t FindName(std::string_view name) const;  // Rows().size() when absent
+  void AddName(std::uint32_t hash, std::size_t row);
   PathStyle style_;
   std::vector<std::string> rows_;
-  // The rows' bare names, A-Z folded, so that a lookup need not visit every row. Only the
-  // members that change rows_ change it, always together with rows_.
-  std::unordered_set<std::string> names_;
+  std::vector<NameSlot> slots_;
+  std::size_t usedSlots_ = 0;  // rows and removed ones
 };
 
 // The registry operations on the run's state. RegisterListedFile appends the row when it accepts

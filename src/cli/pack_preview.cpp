@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 #include <system_error>
+#include <unordered_set>
 #include <vector>
 
 #include "app/package_paths.h"
@@ -90,8 +91,11 @@ void PrintFilesToGather(const std::vector<GatheredFile>& files, const AppState& 
 // The package folder is never emptied, so files of earlier runs go into the archive as well.
 std::vector<std::string> FilesLeftInFolder(const std::vector<GatheredFile>& files,
                                            const AppState& state) {
-  std::vector<std::string> known{FileNameOf(state.InfoPath)};
-  for (const GatheredFile& file : files) known.push_back(FileNameOf(file.check.text));
+  // A set, not a list: a package folder gathered for many files is looked up once per file in it.
+  std::unordered_set<std::string> known;
+  known.reserve(files.size() + 1);
+  known.insert(FileNameOf(state.InfoPath));
+  for (const GatheredFile& file : files) known.insert(FileNameOf(file.check.text));
   std::vector<std::string> left;
   std::error_code error;
   for (fs::recursive_directory_iterator entry(state.PackageDir, error), end; !error && entry != end;
@@ -100,7 +104,7 @@ std::vector<std::string> FilesLeftInFolder(const std::vector<GatheredFile>& file
     if (!entry->is_regular_file(statusError)) continue;
     if (platform::IsTemporaryFileName(entry->path().filename().string())) continue;
     const std::string relative = entry->path().lexically_relative(state.PackageDir).string();
-    if (std::find(known.begin(), known.end(), relative) == known.end()) left.push_back(relative);
+    if (known.count(relative) == 0) left.push_back(relative);
   }
   std::sort(left.begin(), left.end());
   return left;

@@ -45,15 +45,65 @@ bool ReplaceFile(const std::string& path, std::string_view bytes,
   return !platform::WriteFileAtomically(path, bytes, old);
 }
 
-// An empty value removes the key, as it does for a single WriteProfileString call.
-template <typename Step>
-profile_text::Edit EditOf(const Step& step) {
-  using Kind = profile_text::Edit::Kind;
-  const Kind kind = step.deleteSection   ? Kind::kRemoveSection
-                    : step.value.empty() ? Kind::kRemoveKey
-                                         : Kind::kSetKey;
-  return {kind, step.section, step.key, step.value};
+// A recorded call in the batch's buffer: the kind of edit as one byte, then the section, the key
+// and the value, each after its length in 7-bit groups.
+void AppendLength(std::string& steps, std::size_t length) {
+  do {
+    const auto group = static_cast<unsigned char>(length & 0x7F);
+    length >>= 7;
+    steps.push_back(static_cast<char>(length != 0 ? group | 0x80 : group));
+  } while (length != 0);
 }
+
+void AppendText(std::string& steps, std::string_view text) {
+  AppendLength(steps, text.size());
+  steps.append(text);
+}
+
+void AppendStep(std::string& steps, profile_text::Edit::Kind kind, std::string_view section,
+                std::string_view key, std::string_view value) {
+  steps.push_back(static_cast<char>(kind));
+  AppendText(steps, section);
+  AppendText(steps, key);
+  AppendText(steps, value);
+}
+
+struct StepView {
+  profile_text::Edit::Kind kind;
+  std::string_view section;
+  std::string_view key;
+  std::string_view value;
+};
+
+// Reads the steps back in the order they were recorded.
+class StepReader {
+ public:
+  explicit StepReader(std::string_view steps) : rest_(steps) {}
+  bool AtEnd() const { return rest_.empty(); }
+  StepView Next() {
+    StepView step{static_cast<profile_text::Edit::Kind>(rest_.front()), {}, {}, {}};
+    rest_.remove_prefix(1);
+    step.section = NextText();
+    step.key = NextText();
+    step.value = NextText();
+    return step;
+  }
+
+ private:
+  std::string_view NextText() {
+    std::size_t length = 0;
+    for (int shift = 0;; shift += 7) {
+      const auto group = static_cast<unsigned char>(rest_.front());
+      rest_.remove_prefix(1);
+      length |= static_cast<std::size_t>(group & 0x7F) << shift;
+      if ((group & 0x80) == 0) break;
+    }
+    const std::string_view text = rest_.substr(0, length);
+    rest_.remove_prefix(length);
+    return text;
+  }
+  std::string_view rest_;
+};
 
 // The file's own line break here is a lone CR, as the message has always been written.
 void TellWriteFailure(const std::string& file, NoticeSink& sink) {
@@ -69,19 +119,33 @@ void NotifyReplaced(const std::string& file) {
 // does not exist changes nothing and needs no file, as long as its folder is there.
 constexpr std::size_t kStepsWorthAnIndex = 4;
 
-template <typename Steps>
-bool ApplyStepsToFile(const std::string& file, const Steps& steps) {
+// Both give the same bytes; indexing the lines pays only for a save of many steps, while a
+// single write is cheaper as one scan of the content. The steps are let go before the result is
+// joined, so that a large save never holds both at once.
+std::string EditedContentOf(std::string_view content, std::string steps, std::size_t count) {
+  if (count <= kStepsWorthAnIndex) {
+    std::vector<profile_text::Edit> edits;
+    for (StepReader reader(steps); !reader.AtEnd();) {
+      const StepView step = reader.Next();
+      edits.push_back(
+          {step.kind, std::string(step.section), std::string(step.key), std::string(step.value)});
+    }
+    return profile_text::ApplyEditsOneByOne(content, edits);
+  }
+  profile_text::EditedContent edited(content);
+  for (StepReader reader(steps); !reader.AtEnd();) {
+    const StepView step = reader.Next();
+    edited.Apply(step.kind, step.section, step.key, step.value);
+  }
+  std::string().swap(steps);
+  return edited.Content();
+}
+
+bool ApplyStepsToFile(const std::string& file, std::string steps, std::size_t count) {
   const std::string target = FollowSymlinks(file);
   const FileOnDisk onDisk = ReadFileOnDisk(target);
   if (onDisk.state == FileOnDisk::State::kUnusable) return false;
-  std::vector<profile_text::Edit> edits;
-  edits.reserve(steps.size());
-  for (const auto& step : steps) edits.push_back(EditOf(step));
-  // Both give the same bytes; indexing the lines pays only for a save of many steps, while a
-  // single write is cheaper as one scan of the content.
-  const std::string content = edits.size() <= kStepsWorthAnIndex
-                                  ? profile_text::ApplyEditsOneByOne(onDisk.bytes, edits)
-                                  : profile_text::ApplyEdits(onDisk.bytes, edits);
+  const std::string content = EditedContentOf(onDisk.bytes, std::move(steps), count);
   if (onDisk.state == FileOnDisk::State::kMissing) {
     if (content.empty()) return IsFolder(FolderOf(target));
     if (!ReplaceFile(target, content, std::nullopt)) return false;
@@ -123,37 +187,50 @@ bool DeleteProfileSection(std::string_view section, const std::string& file, Not
 
 ProfileBatch::ProfileBatch(std::string file) : file_(std::move(file)) {}
 
+// An empty value removes the key, as it does for a single WriteProfileString call.
 void ProfileBatch::WriteString(std::string_view section, std::string_view key,
                                std::string_view value) {
-  steps_.push_back({false, ToFileText(section), ToFileText(key), ToFileText(value)});
+  using Kind = profile_text::Edit::Kind;
+  const std::string fileValue = ToFileText(value);
+  AppendStep(steps_, fileValue.empty() ? Kind::kRemoveKey : Kind::kSetKey, ToFileText(section),
+             ToFileText(key), fileValue);
+  ++stepCount_;
 }
 
 void ProfileBatch::DeleteSection(std::string_view section) {
-  steps_.push_back({true, ToFileText(section), std::string(), std::string()});
+  AppendStep(steps_, profile_text::Edit::Kind::kRemoveSection, ToFileText(section), {}, {});
+  ++stepCount_;
 }
 
 bool ProfileBatch::Commit(NoticeSink& sink) {
-  if (steps_.empty()) return true;
-  const bool written = ApplyStepsToFile(file_, steps_);
+  if (stepCount_ == 0) return true;
+  const std::size_t count = stepCount_;
+  std::string steps = TakeSteps();
+  const bool written = ApplyStepsToFile(file_, std::move(steps), count);
   if (!written) {
-    for (std::size_t i = 0; i < steps_.size(); ++i) TellWriteFailure(file_, sink);
+    for (std::size_t i = 0; i < count; ++i) TellWriteFailure(file_, sink);
   }
-  steps_.clear();
   return written;
 }
 
 bool ProfileBatch::CommitAsNewFile(NoticeSink& sink) {
-  std::vector<profile_text::Edit> edits;
-  edits.reserve(steps_.size());
-  for (const Step& step : steps_) edits.push_back(EditOf(step));
-  const bool written = ReplaceFile(file_, profile_text::ApplyEdits("", edits), std::nullopt);
+  const std::size_t count = stepCount_;
+  std::string steps = TakeSteps();
+  const bool written =
+      ReplaceFile(file_, EditedContentOf("", std::move(steps), count), std::nullopt);
   if (written) {
     NotifyReplaced(file_);
   } else {
-    for (std::size_t i = 0; i < steps_.size(); ++i) TellWriteFailure(file_, sink);
+    for (std::size_t i = 0; i < count; ++i) TellWriteFailure(file_, sink);
   }
-  steps_.clear();
   return written;
+}
+
+std::string ProfileBatch::TakeSteps() {
+  std::string steps = std::move(steps_);
+  steps_.clear();
+  stepCount_ = 0;
+  return steps;
 }
 
 void SetProfileWriteObserver(ProfileWriteObserver observer) { writeObserver = observer; }

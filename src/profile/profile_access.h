@@ -53,14 +53,15 @@ class ProfileBatch {
   bool CommitAsNewFile(NoticeSink& sink);
 
  private:
-  struct Step {
-    bool deleteSection;
-    std::string section;
-    std::string key;
-    std::string value;
-  };
+  // The recorded steps, handed over whole to a commit, which empties the batch.
+  std::string TakeSteps();
+
   std::string file_;
-  std::vector<Step> steps_;
+  // The recorded calls in order, their texts already in the file's encoding, packed one after
+  // another into one buffer instead of three strings each: a save of a million keys then holds
+  // little more than its text until the commit.
+  std::string steps_;
+  std::size_t stepCount_ = 0;
 };
 
 // Called by the layer after each file it replaced (tests use it to act between two writes).

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -64,6 +67,26 @@ struct Edit {
 // each edit changes one line of that index instead of copying the whole content.
 std::string ApplyEdits(std::string_view content, const std::vector<Edit>& edits);
 
+// ApplyEdits for a caller that has its edits one at a time: each Apply changes the content as the
+// next element of ApplyEdits' list would, so that a save of many keys need not hold them all as
+// Edit values at once. Apply keeps copies of what it needs; `content` must outlive the object.
+class EditedContent {
+ public:
+  explicit EditedContent(std::string_view content);
+  ~EditedContent();
+  EditedContent(const EditedContent&) = delete;
+  EditedContent& operator=(const EditedContent&) = delete;
+
+  void Apply(Edit::Kind kind, std::string_view section, std::string_view key,
+             std::string_view value);
+  // The content as the edits so far leave it.
+  std::string Content() const;
+
+ private:
+  class Held;
+  std::unique_ptr<Held> held_;
+};
+
 // The same by calling SetKey, RemoveKey and RemoveSection one after another, each on the whole
 // content: quadratic, kept as the plain statement of what ApplyEdits must give.
 std::string ApplyEditsOneByOne(std::string_view content, const std::vector<Edit>& edits);
@@ -83,13 +106,37 @@ class ValueIndex {
   std::optional<std::string> Find(std::string_view section, std::string_view key) const;
 
  private:
-  struct ValueSpan {
-    std::size_t begin;
-    std::size_t end;
+  // A key line of the first copy of its section. Its name is the text from the line's start to
+  // the "=" just before the value, blanks aside.
+  struct KeyLine {
+    std::size_t lineBegin;
+    std::size_t valueBegin;
+    std::size_t valueEnd;
+    // The number sections_ gives the section; all ones on a later line of a key, never read.
+    std::uint32_t section;
+    std::uint32_t hash;  // of the section and the folded name
   };
-  using KeyMap = std::unordered_map<std::string, ValueSpan>;
+  struct KeySlot {
+    std::uint32_t hash;
+    std::uint32_t key;  // position in keys_
+  };
+  std::string_view ValueOf(const KeyLine& line) const;
+  std::string_view NameOf(const KeyLine& line) const;
+  // The first key line of `name` in section number `section`, or nullptr.
+  const KeyLine* FindKey(std::uint32_t section, std::uint32_t hash, std::string_view name) const;
+  void IndexKeys();
+
   std::string_view content_;
-  std::unordered_map<std::string, KeyMap> sections_;
+  std::unordered_map<std::string, std::uint32_t> sections_;  // by folded name
+  // The key lines in file order, found by hash through open addressing over their positions, at
+  // most half the slots in use: two flat arrays where a map per section spent a node and a string
+  // per key, and a lookup touches one slot instead of a chain of nodes.
+  std::vector<KeyLine> keys_;
+  std::vector<KeySlot> slots_;
+  // The key line after the one found last. Reads in file order, as a load asks for numbered keys,
+  // find their line there without a lookup in the slots; any other read only checks it. Atomic so
+  // that reads from several threads stay safe.
+  mutable std::atomic<std::size_t> nextGuess_{0};
 };
 
 }  // namespace parvelox::profile_text

@@ -168,5 +168,38 @@ TEST(RegisterListedFile, NamesWindowsReadsAsPathsAreRefusedAndTheRestRegistered)
                                 WindowsNameFaultText(WindowsNameFault::kDeviceName)}));
 }
 
+// Enough rows that the name lookup grows several times, then rows taken out at the front and in the
+// middle: every later row must still be found by its name, and under that name only.
+TEST(ListedFilesTest, NamesStayWithTheirRowsAsTheListGrowsAndRowsAreRemoved) {
+  FakeUi ui;
+  AppState state;
+  std::vector<std::string> expected;
+  for (int i = 0; i < 1000; ++i) {
+    const std::string path = "/a/File" + std::to_string(i) + ".dat";
+    ASSERT_TRUE(RegisterListedFile(state, path, ui));
+    expected.push_back(path);
+  }
+  state.ListedNames.RemoveRow(0);
+  state.ListedNames.RemoveRow(500);
+  ForgetListedFile(state, "file999.DAT");
+  expected.erase(expected.begin() + 999);
+  expected.erase(expected.begin() + 501);
+  expected.erase(expected.begin());
+  EXPECT_EQ(state.ListedNames.Rows(), expected);
+
+  ForgetListedFile(state, "FILE700.dat");
+  expected.erase(std::find(expected.begin(), expected.end(), "/a/File700.dat"));
+  EXPECT_EQ(state.ListedNames.Rows(), expected);
+  for (const std::string& path : expected) {
+    EXPECT_TRUE(state.ListedNames.Contains(FileNameOf(path, PathStyle::Posix)));
+    EXPECT_FALSE(RegisterListedFile(state, "/b" + path, ui));
+  }
+  for (const char* freed : {"file0.dat", "file501.dat", "file700.dat", "file999.dat"}) {
+    EXPECT_FALSE(state.ListedNames.Contains(freed)) << freed;
+    EXPECT_TRUE(RegisterListedFile(state, std::string("/c/") + freed, ui)) << freed;
+  }
+  EXPECT_EQ(ui.messages.size(), expected.size());
+}
+
 }  // namespace
 }  // namespace parvelox

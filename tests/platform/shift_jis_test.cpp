@@ -13,6 +13,12 @@ struct MappingCase {
   std::string cp932;
 };
 
+std::string EveryAsciiByte() {
+  std::string bytes;
+  for (int c = 0; c < 0x80; ++c) bytes.push_back(static_cast<char>(c));
+  return bytes;
+}
+
 // Characters that Windows code page 932 maps its own way (where plain Shift_JIS maps ～ to
 // U+301C or lacks the NEC and IBM rows), and bytes that are path separators or letters.
 const std::vector<MappingCase>& Mappings() {
@@ -34,6 +40,8 @@ const std::vector<MappingCase>& Mappings() {
       {"ｱｲ", "\xB1\xB2"},            // half-width katakana
       {"\\~", "\x5C\x7E"},           // stay ASCII, as Windows keeps them
       {"Game 1.00\r\n", "Game 1.00\r\n"},
+      {EveryAsciiByte(), EveryAsciiByte()},  // NUL and the controls too
+      {std::string("a\x00表", 5), std::string("a\x00\x95\x5C", 4)},
       {"", ""},
   };
   return cases;

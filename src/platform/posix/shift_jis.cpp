@@ -4,6 +4,9 @@
 
 #include <cerrno>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <utility>
 
 namespace parvelox::platform {
 namespace {
@@ -54,12 +57,37 @@ class Converter {
   iconv_t cd_;
 };
 
-// The process's converter from `from` to `to`, reset for a new text.
+// The process's converter from `from` to `to`.
+template <const char* const* To, const char* const* From>
+Converter& ConverterOf() {
+  thread_local Converter converter(*To, *From);
+  return converter;
+}
+
+// The same, reset for a new text.
 template <const char* const* To, const char* const* From>
 Converter& ReadyConverter() {
-  thread_local Converter converter(*To, *From);
+  Converter& converter = ConverterOf<To, From>();
   if (converter.valid()) converter.Reset();
   return converter;
+}
+
+// ASCII is the same bytes in UTF-8 and in CP932, and most texts that cross are ASCII names,
+// numbers and paths: those need no iconv call, which costs far more than the copy. Only a working
+// converter may be bypassed, so that a missing one fails the same way for every text.
+bool IsAscii(std::string_view text) {
+  // Eight bytes at a time: a high bit in any of them is a byte of 0x80 or more.
+  constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+  std::size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + i, sizeof word);
+    if ((word & kHighBits) != 0) return false;
+  }
+  for (; i < text.size(); ++i) {
+    if (static_cast<unsigned char>(text[i]) >= 0x80) return false;
+  }
+  return true;
 }
 
 // The length of the UTF-8 sequence that starts `text`, or 1 for a byte that starts none (so
@@ -94,6 +122,7 @@ std::size_t Cp932BadSequenceLength(std::string_view text) {
 // Converts UTF-8 to CP932; each character that cannot be converted is either replaced by "?"
 // (`replace`) or makes the whole conversion fail.
 std::optional<std::string> ConvertUtf8ToCp932(std::string_view utf8, bool replace) {
+  if (IsAscii(utf8) && ConverterOf<&kCp932, &kUtf8>().valid()) return std::string(utf8);
   Converter& converter = ReadyConverter<&kCp932, &kUtf8>();
   if (!converter.valid()) return std::nullopt;
   std::string result;
@@ -111,7 +140,7 @@ std::optional<std::string> ConvertUtf8ToCp932(std::string_view utf8, bool replac
 
 std::string Utf8ToCp932(std::string_view utf8) {
   std::optional<std::string> converted = ConvertUtf8ToCp932(utf8, true);
-  return converted ? *converted : std::string(utf8.size(), '?');
+  return converted ? std::move(*converted) : std::string(utf8.size(), '?');
 }
 
 std::optional<std::string> Utf8ToCp932Strict(std::string_view utf8) {
@@ -119,6 +148,7 @@ std::optional<std::string> Utf8ToCp932Strict(std::string_view utf8) {
 }
 
 std::string Cp932ToUtf8(std::string_view cp932) {
+  if (IsAscii(cp932) && ConverterOf<&kUtf8, &kCp932>().valid()) return std::string(cp932);
   Converter& converter = ReadyConverter<&kUtf8, &kCp932>();
   if (!converter.valid()) return std::string(cp932);
   std::string result;
