@@ -114,9 +114,6 @@ void NotifyReplaced(const std::string& file) {
   if (writeObserver != nullptr) writeObserver(file);
 }
 
-// The whole write path, shared by single calls and batches: the file as it is now, the new
-// content in memory, and one replacement only when a byte changes. A removal from a file that
-// does not exist changes nothing and needs no file, as long as its folder is there.
 constexpr std::size_t kStepsWorthAnIndex = 4;
 
 // Both give the same bytes; indexing the lines pays only for a save of many steps, while a
@@ -141,6 +138,9 @@ std::string EditedContentOf(std::string_view content, std::string steps, std::si
   return edited.Content();
 }
 
+// The whole write path, shared by single calls and batches: the file as it is now, the new
+// content in memory, and one replacement only when a byte changes. A removal from a file that
+// does not exist changes nothing and needs no file, as long as its folder is there.
 bool ApplyStepsToFile(const std::string& file, std::string steps, std::size_t count) {
   const std::string target = FollowSymlinks(file);
   const FileOnDisk onDisk = ReadFileOnDisk(target);
