@@ -131,15 +131,25 @@ TEST(SaveCommandTest, WritesThePackageFileThenConfirms) {
   EXPECT_EQ(ui.messages[0].buttons, MessageButtons::kOk);
 }
 
-TEST(SaveCommandTest, ConfirmsAnEmptyDescriptionAndAFailedWriteAlike) {
+// A failed save tells its file once, however many keys the save held, and confirms nothing.
+TEST(SaveCommandTest, ConfirmsOnlyASaveThatSucceeded) {
   TempDir tmp;
-  for (const std::string& path : {tmp / "empty.pvx", tmp / "no-such-folder/empty.pvx"}) {
+  struct Case {
+    std::string path;
+    std::vector<std::string> messages;
+  };
+  const Case cases[] = {
+      {tmp / "empty.pvx", {"保存しました"}},
+      {tmp / "no-such-folder/empty.pvx",
+       {tmp / "no-such-folder/empty.pvx" + "\rへの書き込みに失敗しました"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
     FakeUi ui;
-    Session session;
-    session.state.PackagePath = path;
-    SaveCommand(session);
-    ASSERT_FALSE(ui.messages.empty()) << path;
-    EXPECT_EQ(ui.messages.back().text, "保存しました") << path;
+    Session session = WithRows({"/a/1.dat", "/a/2.dat", "/a/3.dat"});
+    session.state.PackagePath = c.path;
+    EXPECT_EQ(SaveCommand(session), c.messages.size() == 1 && c.messages[0] == "保存しました");
+    EXPECT_EQ(ui.Texts(), c.messages);
   }
 }
 

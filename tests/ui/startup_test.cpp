@@ -152,7 +152,7 @@ TEST_F(StartupTest, FirstRunCreatesTheSettingsFolder) {
   EXPECT_EQ(window.shownInfo.CreatorName, "");
 }
 
-TEST_F(StartupTest, AnUnwritableRegistryIsToldTwiceAndTheStartGoesOn) {
+TEST_F(StartupTest, AnUnwritableRegistryIsToldOnceAndTheStartGoesOn) {
   // A file where the configuration folder should be: nothing can be created below it.
   WriteBytes(tmp / "config", "");
   dialog.script = {OkWithNewPackage(tmp.path().string(), "game")};
@@ -160,7 +160,7 @@ TEST_F(StartupTest, AnUnwritableRegistryIsToldTwiceAndTheStartGoesOn) {
   EXPECT_EQ(Run(""), StartupResult::Running);
 
   const std::string failure = session.state.RegistryPath + "\rへの書き込みに失敗しました";
-  EXPECT_EQ(ui.Texts(), (std::vector<std::string>{failure, failure}));
+  EXPECT_EQ(ui.Texts(), std::vector<std::string>{failure});
   EXPECT_EQ(session.state.PackagePath, tmp / "game.pvx");
   EXPECT_EQ(ui.placementsApplied, std::vector<WindowHandle>{window.Handle()});
 }
@@ -242,20 +242,43 @@ INSTANTIATE_TEST_SUITE_P(Tails, ProjectLaunchTest,
                                                        "game"}),
                          [](const auto& test) { return std::string(test.param.what); });
 
-TEST_F(StartupTest, ATailOfAnotherKindOpensTheDialogAndStaysInLaunchPath) {
-  const std::string notes = tmp / "notes.txt";
-  WriteBytes(notes, "TITLE=not a package\r\n");
-  dialog.script = {OkWithNewPackage(tmp.path().string(), "game")};
+// A file on the command line that is missing or of another kind is told, then the dialog opens
+// as without a file; nothing is created where the missing file was named.
+TEST_F(StartupTest, AnUnusableTailIsToldAndTheDialogOpensAsWithoutOne) {
+  struct Case {
+    const char* name;
+    bool exists;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"missing.pvx", false, "指定されたファイルが見つかりません"},
+      {"missing.php", false, "指定されたファイルが見つかりません"},
+      {"notes.txt", true, "パッケージファイル(.pvx)かプロジェクトファイル(.php)を指定して下さい"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string file = dir / c.name;
+    if (c.exists) WriteBytes(file, "TITLE=not a package\r\n");
+    FakeUi caseUi;
+    Session caseSession;
+    FakeMainWindow caseWindow(caseSession);
+    FakeStartDialog caseDialog(caseSession.state, caseWindow);
+    caseDialog.script = {OkWithNewPackage(dir.path().string(), "game")};
 
-  EXPECT_EQ(Run(notes), StartupResult::Running);
+    EXPECT_EQ(Main(file, caseSession, caseDialog, caseWindow), StartupResult::Running);
 
-  ASSERT_EQ(dialog.showings.size(), 1u);
-  EXPECT_EQ(dialog.showings[0].entries.folder, "");
-  EXPECT_FALSE(dialog.showings[0].locationFrameHidden);
-  EXPECT_EQ(session.state.LaunchPath, notes);
-  EXPECT_EQ(session.state.PackagePath, tmp / "game.pvx");
-  EXPECT_EQ(window.shownInfo.Title, "");
-  ExpectDerivedPaths(tmp.path().string(), "game");
+    ASSERT_GE(caseUi.messages.size(), 1u);
+    EXPECT_EQ(caseUi.messages[0].text, file + "\r\n" + c.reason);
+    EXPECT_EQ(caseUi.messages[0].icon, MessageIcon::kExclamation);
+    ASSERT_EQ(caseDialog.showings.size(), 1u);
+    EXPECT_EQ(caseDialog.showings[0].entries.folder, "");
+    EXPECT_FALSE(caseDialog.showings[0].existingOptionHidden);
+    EXPECT_EQ(caseSession.state.LaunchPath, "");
+    EXPECT_EQ(caseSession.state.PackagePath, dir / "game.pvx");
+    EXPECT_EQ(caseWindow.shownInfo.Title, "");
+    EXPECT_EQ(std::filesystem::exists(file), c.exists) << "never created";
+  }
 }
 
 TEST_F(StartupTest, ExistingPackageChosenInTheDialogIsLoaded) {
