@@ -163,6 +163,38 @@ TEST(DropOnListTest, RefusesADuplicateNameWithOneWarningAndTakesTheRest) {
   EXPECT_EQ(ui.messages[0].icon, MessageIcon::kExclamation);
 }
 
+TEST(CharactersWithoutShiftJisTest, NamesEachCharacterOnceInOrder) {
+  struct Case {
+    std::string text;
+    std::string missing;
+  };
+  const Case cases[] = {
+      {"/a/stage1.dat", ""},  {"/データ/ソース表.txt", ""}, {"/a/café.dat", "é"},
+      {"/a/smile😀.dat", "😀"}, {"/a/été😀é.dat", "é😀"},       {"/a/한국어.txt", "한국어"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(CharactersWithoutShiftJis(c.text), c.missing) << c.text;
+}
+
+// Only what changed is saved on closing: creator fields go to the settings file alone.
+TEST(MayCloseWindowTest, SavesTheChangedCreatorFieldsWithoutThePackageFile) {
+  FakeUi ui;
+  TempDir tmp;
+  Session session;
+  session.state.PackagePath = tmp / "game.pvx";
+  session.state.SettingsPath = tmp / "parvelox.ini";
+  SavedDescription saved;
+  saved.TakeAll(session);
+  session.info.CreatorName = "流星堂";
+  ui.answers = {Answer::kSave};
+
+  EXPECT_TRUE(MayCloseWindow(session, saved));
+
+  EXPECT_EQ(ui.messages.size(), 1u);
+  EXPECT_FALSE(std::filesystem::exists(session.state.PackagePath));
+  EXPECT_NE(ReadBytes(session.state.SettingsPath).find("[CREATOR]"), std::string::npos);
+  EXPECT_FALSE(saved.Changed(session));
+}
+
 TEST(FirstDroppedPathTest, TheFirstPathOrNothing) {
   EXPECT_EQ(FirstDroppedPath({"/a/1.pex", "/a/2.pex"}), "/a/1.pex");
   EXPECT_EQ(FirstDroppedPath({}), std::nullopt);
