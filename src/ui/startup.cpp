@@ -74,9 +74,8 @@ void LoadPackageFromLaunchFile(Session& session, StartDialogView& dialog,
                                MainWindowView& mainWindow) {
   dialog.Unload();
   LoadPackageFile(session, LaunchFileOf(session.state), Ui());
-  // Set before the window shows the description, which it then takes as the saved one.
-  session.state.PackagePath = LaunchFileOf(session.state);
   mainWindow.ShowPackageInfo();
+  session.state.PackagePath = LaunchFileOf(session.state);
 }
 
 // A relative .pex of the project is taken from the project's folder; it keeps working from the

@@ -242,6 +242,42 @@ INSTANTIATE_TEST_SUITE_P(Tails, ProjectLaunchTest,
                                                        "game"}),
                          [](const auto& test) { return std::string(test.param.what); });
 
+// The project's package file exists already (a second start from the same project): OK in the
+// question opens it, with the project's title and .pex on top, and the project is linked to it.
+TEST_F(StartupTest, ProjectWhosePackageExistsOpensThatPackage) {
+  const std::string project = Copy(kProjectFixture, "dev/game.php");
+  const std::string package = tmp / "dev/game.pvx";
+  WriteBytes(package,
+             "[INSTALL]\r\nTITLE=Old\r\nVERSION=1.02\r\n[FILES]\r\nPEX=old.pex\r\n"
+             "N=2\r\n2=/a/stage.dat\r\n");
+  dialog.script = {OkAsShown()};
+
+  EXPECT_EQ(Run(project), StartupResult::Running);
+
+  EXPECT_EQ(ui.Texts(),
+            std::vector<std::string>{package + "\r\nは既にあります\r\n"
+                                               "このパッケージファイルを読み込みますか？"});
+  EXPECT_EQ(session.state.PackagePath, package);
+  EXPECT_EQ(window.shownInfo.Title, "Game");
+  EXPECT_EQ(window.shownInfo.Version, "1.02");
+  EXPECT_EQ(window.shownInfo.Pex, "out/game.pex");
+  EXPECT_EQ(window.shownRows, std::vector<std::string>{"/a/stage.dat"});
+  EXPECT_EQ(ReadBytes(project), LinkedProject(package));
+}
+
+// A relative .pex names a file beside the project; a package file put in another folder keeps it
+// found by naming it in full.
+TEST_F(StartupTest, ProjectPackagePutElsewhereNamesTheProjectsPexInFull) {
+  const std::string project = Copy(kProjectFixture, "dev/game.php");
+  std::filesystem::create_directories(tmp / "packages");
+  dialog.script = {OkWithExistingFile(project), OkWithNewPackage(tmp / "packages", "game")};
+
+  EXPECT_EQ(Run(""), StartupResult::Running);
+
+  EXPECT_EQ(session.state.PackagePath, tmp / "packages/game.pvx");
+  EXPECT_EQ(window.shownInfo.Pex, tmp / "dev/out/game.pex");
+}
+
 // A file on the command line that is missing or of another kind is told, then the dialog opens
 // as without a file; nothing is created where the missing file was named.
 TEST_F(StartupTest, AnUnusableTailIsToldAndTheDialogOpensAsWithoutOne) {
