@@ -1,5 +1,7 @@
 #include "app/package_paths.h"
 
+#include <filesystem>
+
 #include "util/path_text.h"
 
 namespace parvelox {
@@ -16,6 +18,14 @@ std::string InfoFileOf(const std::string& packagePath) {
 void DerivePackagePaths(AppState& state) {
   state.PackageDir = PackageFolderOf(state.PackagePath);
   state.InfoPath = InfoFileOf(state.PackagePath);
+}
+
+std::string PathFromPackageFolder(const std::string& text, const std::string& packagePath) {
+  const std::string path = Unquote(text);
+  const std::string folder = DirOf(packagePath);
+  if (path.empty() || folder.empty() || std::filesystem::path(path).is_absolute()) return text;
+  const std::string resolved = AddBackslash(folder) + path;
+  return text.front() == '"' ? "\"" + resolved + "\"" : resolved;
 }
 
 }  // namespace parvelox

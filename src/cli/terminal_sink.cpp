@@ -25,6 +25,8 @@ std::string WithTerminalLineBreaks(std::string_view text) {
 void TerminalSink::Tell(NoticeKind kind, const std::string& text) {
   if (kind == NoticeKind::kInformation) {
     Show("", text);
+  } else if (!warningsTold_.insert(text).second) {
+    return;
   } else if (phase_ == RunPhase::kMaking) {
     ShowError(text);
   } else {

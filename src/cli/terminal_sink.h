@@ -3,6 +3,7 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 
 #include "util/notices.h"
 
@@ -19,7 +20,8 @@ enum class RunPhase { kReading, kMaking };
 std::string WithTerminalLineBreaks(std::string_view text);
 
 // Where the batch tool tells everything: each notice goes to the error stream, prefixed by its
-// kind ("エラー: " while making, "警告: " while reading, nothing for information).
+// kind ("エラー: " while making, "警告: " while reading, nothing for information). A warning the
+// core tells again with the same text (each failed write of one file) is shown once.
 class TerminalSink final : public NoticeSink {
  public:
   explicit TerminalSink(std::ostream& errors) : errors_(errors) {}
@@ -40,6 +42,7 @@ class TerminalSink final : public NoticeSink {
   std::ostream& errors_;
   RunPhase phase_ = RunPhase::kReading;
   int errorCount_ = 0;
+  std::unordered_set<std::string> warningsTold_;
 };
 
 }  // namespace parvelox::cli

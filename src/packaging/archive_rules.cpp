@@ -34,6 +34,14 @@ bool IsInside(const fs::path& path, const fs::path& folder) {
   return !relative.empty() && *relative.begin() != "..";
 }
 
+// The path with its links resolved as far as they exist, so that a link or a ".." cannot make the
+// package file or the package folder look like another place.
+fs::path ResolvedPath(const std::string& path) {
+  std::error_code error;
+  const fs::path resolved = fs::weakly_canonical(fs::absolute(fs::path(path), error), error);
+  return error ? fs::path(path).lexically_normal() : resolved;
+}
+
 // Every header level keeps the method, such as "-lh5-" or "-lzs-", at offset 2.
 bool StartsWithLhaHeader(const std::array<char, 7>& head) {
   return head[2] == '-' && head[3] == 'l' && (head[4] == 'h' || head[4] == 'z') && head[6] == '-';
@@ -69,8 +77,12 @@ bool DeleteOldArchive(const std::string& path, NoticeSink& sink) {
 
 std::string CheckArchivePath(const std::string& archivePath, const AppState& state) {
   if (archivePath.empty()) return "書庫のパスが空です";
-  if (IsInside(fs::path(archivePath), fs::path(state.PackageDir))) {
+  const fs::path archive = ResolvedPath(archivePath);
+  if (!state.PackageDir.empty() && IsInside(archive, ResolvedPath(state.PackageDir))) {
     return TwoLines(archivePath, "はパッケージフォルダの中にあるので書庫にできません");
+  }
+  if (!state.PackagePath.empty() && archive == ResolvedPath(state.PackagePath)) {
+    return TwoLines(archivePath, "はパッケージファイルなので書庫にできません");
   }
   if (!IsAnythingAt(archivePath)) return "";
   if (!IsPlainFile(archivePath)) return TwoLines(archivePath, "はファイルではありません");

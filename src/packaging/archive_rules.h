@@ -25,9 +25,9 @@ std::string BuildArchiverCommandLine(const std::string& archivePath, const std::
 bool DeleteOldArchive(const std::string& path, NoticeSink& sink);
 
 // "" when `archivePath` may receive the archive, else the text that tells why not: it is empty,
-// lies inside the package folder once links and ".." are resolved (the archiver would pack it
-// into itself), or names something other than an LHA archive or an empty file, which is never
-// replaced.
+// lies inside the package folder (the archiver would pack it into itself), is the package file
+// (which the gathering writes first), or names something other than an LHA archive or an empty
+// file, which is never replaced. Links and ".." are resolved before paths are compared.
 std::string CheckArchivePath(const std::string& archivePath, const AppState& state);
 
 // True for an empty file, an archive without members, or a file that starts with an LHA header.

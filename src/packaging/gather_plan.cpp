@@ -5,6 +5,7 @@
 #include <optional>
 #include <system_error>
 
+#include "app/package_paths.h"
 #include "platform/file_kinds.h"
 #include "platform/shift_jis.h"
 #include "platform/system_paths.h"
@@ -18,8 +19,9 @@ using platform::Utf8ToCp932Strict;
 
 namespace {
 
-void AddStep(std::vector<GatherStep>& plan, const std::string& text, bool presenceTested) {
-  if (!text.empty()) plan.push_back({text, presenceTested});
+void AddStep(std::vector<GatherStep>& plan, const std::string& text, bool presenceTested,
+             const std::string& packagePath) {
+  if (!text.empty()) plan.push_back({PathFromPackageFolder(text, packagePath), presenceTested});
 }
 
 namespace fs = std::filesystem;
@@ -75,10 +77,13 @@ std::vector<GatherStep> PlanGathering(const Session& session) {
   std::vector<GatherStep> plan;
   plan.reserve(session.state.ListedNames.Count() + 3);
   // The .pex is copied without a presence test: a quoted path is found only once unquoted.
-  AddStep(plan, info.Pex, false);
-  AddStep(plan, info.Readme, true);
-  AddStep(plan, info.Icon, true);
-  for (const std::string& row : session.state.ListedNames.Rows()) AddStep(plan, row, true);
+  const std::string& packagePath = session.state.PackagePath;
+  AddStep(plan, info.Pex, false, packagePath);
+  AddStep(plan, info.Readme, true, packagePath);
+  AddStep(plan, info.Icon, true, packagePath);
+  for (const std::string& row : session.state.ListedNames.Rows()) {
+    AddStep(plan, row, true, packagePath);
+  }
   return plan;
 }
 

@@ -11,7 +11,8 @@
 namespace parvelox {
 
 struct GatherStep {
-  std::string text;     // the field's or row's text, as the copy takes it
+  std::string text;     // the field's or row's text, a relative path taken from the package
+                        // file's folder, as the copy takes it
   bool presenceTested;  // false for the .pex: its text is copied without a test of its own
 };
 

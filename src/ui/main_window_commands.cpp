@@ -1,12 +1,17 @@
 #include "ui/main_window_commands.h"
 
+#include <algorithm>
+
 #include "app/listed_files.h"
 #include "build_info.h"
 #include "packaging/archive_rules.h"
 #include "packaging/package_folder.h"
 #include "packaging/package_lock.h"
+#include "platform/shift_jis.h"
+#include "profile/info_file.h"
 #include "profile/package_file.h"
 #include "profile/settings_file.h"
+#include "util/notice_filters.h"
 #include "util/path_text.h"
 
 namespace parvelox {
@@ -19,6 +24,34 @@ constexpr const char* kSaved = "保存しました";
 constexpr const char* kCreatorSaved = "製作者情報を保存しました";
 constexpr char kArchiveFilter[] = "アプリ格納書庫[*.LZH]|*.LZH";
 constexpr char kSaveMode[] = "SAVE";
+constexpr const char* kRequiredFieldsEmpty = "必須項目で入力されていない場所があります";
+
+std::string UnsavedQuestion(const Session& session) {
+  return TwoLines(TwoLines(session.state.PackagePath, "の内容が変更されています"),
+                  "保存しますか？");
+}
+
+std::string NoShiftJisText(const std::string& path, const std::string& characters,
+                           std::string_view outcome) {
+  return TwoLines(
+      path, "は Shift_JIS で表せない文字「" + characters + "」を含むので" + std::string(outcome));
+}
+
+// The length of the UTF-8 sequence that `lead` starts; a stray byte counts as one.
+std::size_t SequenceLength(unsigned char lead) {
+  if (lead >= 0xF0) return 4;
+  if (lead >= 0xE0) return 3;
+  if (lead >= 0xC0) return 2;
+  return 1;
+}
+
+// A path Shift_JIS cannot hold would be written with "?" in its place: refused before it enters.
+bool HeldByShiftJis(const std::string& path, NoticeSink& sink) {
+  const std::string missing = CharactersWithoutShiftJis(path);
+  if (missing.empty()) return true;
+  sink.Warn(NoShiftJisText(path, missing, "除外しました"));
+  return false;
+}
 
 void RemoveListedRow(AppState& state, std::size_t row) {
   const std::vector<std::string>& rows = state.ListedNames.Rows();
@@ -45,50 +78,97 @@ void DeleteRowCommand(Session& session, std::optional<std::size_t> selectedRow) 
   if (selectedRow) RemoveListedRow(session.state, *selectedRow);
 }
 
-void SaveCommand(const Session& session) {
+bool SaveCommand(const Session& session) {
   const PackageLock lock(session.state, Ui());
-  if (lock.Refused()) return;
-  Put_pvx(session, Ui());
+  if (lock.Refused()) return false;
+  OnceEachSink notices(Ui());
+  if (!Put_pvx(session, notices)) return false;
   Ui().Inform(kSaved);
+  return true;
 }
 
-void SaveCreatorCommand(const Session& session) {
-  SaveCreatorInfo(session, Ui());
+bool SaveCreatorCommand(const Session& session) {
+  OnceEachSink notices(Ui());
+  if (!SaveCreatorInfo(session, notices)) return false;
   Ui().Inform(kCreatorSaved);
+  return true;
 }
 
-void CreateInfoFileCommand(Session& session, WindowHandle owner,
+bool CreateInfoFileCommand(Session& session, WindowHandle owner,
                            const SetButtonEnabled& setButtonEnabled) {
   ButtonDisabledWhileRunning disabled(setButtonEnabled);
   const PackageLock lock(session.state, Ui());
-  if (lock.Refused()) return;
-  if (FCopy(session, Ui(), owner).Gathered()) Ui().Inform(GatheredText(session.state));
+  if (lock.Refused()) return false;
+  OnceEachSink notices(Ui());
+  const GatherReport report = FCopy(session, notices, owner);
+  if (report.Complete()) Ui().Inform(GatheredText(session.state));
+  return report.info == InfoFileResult::kWritten;
 }
 
-void CreateArchiveCommand(Session& session, WindowHandle owner,
+// The old archive is deleted only once the path is known to be one that may be replaced, and the
+// archive is packed only from a folder whose every file was written: as the batch tool does.
+bool CreateArchiveCommand(Session& session, WindowHandle owner,
                           const SetButtonEnabled& setButtonEnabled,
                           const std::function<void()>& repaint) {
   ButtonDisabledWhileRunning disabled(setButtonEnabled);
+  if (!MissingRequiredFields(session.info).empty()) {
+    Ui().Warn(kRequiredFieldsEmpty);
+    return false;
+  }
   const std::string answer =
       Ui().FileGet(kArchiveFilter, kSaveMode, ProposedArchivePath(session.state));
   if (repaint) repaint();
-  if (answer.empty()) return;
+  if (answer.empty()) return false;
+  const std::string refusal = CheckArchivePath(answer, session.state);
+  if (!refusal.empty()) {
+    Ui().Warn(refusal);
+    return false;
+  }
   // Taken once the path is known, so that an open dialog never blocks another command.
   const PackageLock lock(session.state, Ui());
-  if (lock.Refused()) return;
+  if (lock.Refused()) return false;
   lock.RemoveStaleArchiveFiles(answer);
-  if (!DeleteOldArchive(answer, Ui())) return;
-  if (!FCopy(session, Ui(), owner).Gathered()) return;
+  OnceEachSink notices(Ui());
+  if (!DeleteOldArchive(answer, notices)) return false;
+  const GatherReport report = FCopy(session, notices, owner);
+  const bool packageSaved = report.info == InfoFileResult::kWritten;
+  if (!report.Complete()) return packageSaved;
   const ArchiverOutcome outcome = RunArchiver(owner, answer, session.state.PackageDir);
   if (ArchiveMade(outcome)) {
     Ui().Inform(ArchiveMadeText(answer));
   } else {
     Ui().Warn(ArchiveFailedText(answer, outcome.result));
   }
+  return packageSaved;
+}
+
+bool MayCloseWindow(const Session& session, SavedDescription& saved) {
+  if (!saved.Changed(session)) return true;
+  const Answer answer = Ui().AskSaveDiscardCancel(UnsavedQuestion(session));
+  if (answer != Answer::kSave) return answer == Answer::kDiscard;
+  // The window closes at once: a success box would only stand in the way.
+  OnceEachSink notices(Ui());
+  bool allSaved = true;
+  if (saved.PackageChanged(session)) {
+    if (Put_pvx(session, notices)) {
+      saved.TakePackage(session);
+    } else {
+      allSaved = false;
+    }
+  }
+  if (saved.CreatorChanged(session)) {
+    if (SaveCreatorInfo(session, notices)) {
+      saved.TakeCreator(session);
+    } else {
+      allSaved = false;
+    }
+  }
+  return allSaved;
 }
 
 void SaveWindowPlacementOf(WindowHandle window, const std::string& settingsPath) {
-  SaveWindowPlacement(Ui().GetWindowPlacement(window), settingsPath, Ui());
+  OnceEachSink notices(Ui());
+  SaveWindowPlacement(Ui().GetWindowPlacement(window), settingsPath, notices);
 }
 
 void RestoreWindowPlacementOf(WindowHandle window, const std::string& settingsPath) {
@@ -97,12 +177,40 @@ void RestoreWindowPlacementOf(WindowHandle window, const std::string& settingsPa
 }
 
 void DropOnList(Session& session, const std::vector<std::string>& paths) {
-  for (const std::string& path : paths) RegisterListedFile(session.state, path, Ui());
+  CollectingSink refusals;
+  for (const std::string& path : paths) {
+    if (HeldByShiftJis(path, refusals)) RegisterListedFile(session.state, path, refusals);
+  }
+  refusals.TellCollected(Ui());
 }
 
 std::optional<std::string> FirstDroppedPath(const std::vector<std::string>& paths) {
   if (paths.empty()) return std::nullopt;
   return paths.front();
+}
+
+std::optional<std::string> DroppedPathForField(const std::vector<std::string>& paths) {
+  std::optional<std::string> path = FirstDroppedPath(paths);
+  if (!path) return std::nullopt;
+  const std::string missing = CharactersWithoutShiftJis(*path);
+  if (missing.empty()) return path;
+  Ui().Warn(NoShiftJisText(*path, missing, "使えません"));
+  return std::nullopt;
+}
+
+std::string CharactersWithoutShiftJis(std::string_view text) {
+  if (platform::Utf8ToCp932Strict(text)) return "";
+  std::string missing;
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t length =
+        std::min(SequenceLength(static_cast<unsigned char>(text[i])), text.size() - i);
+    const std::string_view character = text.substr(i, length);
+    if (!platform::Utf8ToCp932Strict(character) && missing.find(character) == std::string::npos) {
+      missing += character;
+    }
+    i += length;
+  }
+  return missing;
 }
 
 std::string DescriptionForEditor(std::string_view message) {

@@ -9,6 +9,7 @@
 #include "app/session.h"
 #include "app/window_placement.h"
 #include "ui/command_guard.h"
+#include "ui/saved_description.h"
 #include "ui/ui_services.h"
 
 // The main window's commands that need no window toolkit: the window calls these with its
@@ -27,26 +28,36 @@ void ClearListCommand(Session& session);
 // removed and its bare name freed. No row selected: nothing is removed after the question.
 void DeleteRowCommand(Session& session, std::optional<std::size_t> selectedRow);
 
-// "保存": saves the package file and confirms with "保存しました", also when the save failed
-// (the profile layer has reported a failed write already). Like the two commands below, it holds
-// the package's lock while it runs, and is refused with PackageBusyText when another command
+// Every command that writes tells each file it could not write once, however many writes to that
+// file failed, and shows no success message after a failed write. The commands that write hold
+// the package's lock while they run, and are refused with PackageBusyText when another command
 // holds it.
-void SaveCommand(const Session& session);
+
+// "保存": saves the package file and confirms with "保存しました". True when it was saved.
+bool SaveCommand(const Session& session);
 
 // "製作者情報の保存": writes the creator fields to the settings file and confirms with
-// "製作者情報を保存しました" whatever the writes did: each failed one has told its own warning.
-void SaveCreatorCommand(const Session& session);
+// "製作者情報を保存しました". True when every field was written.
+bool SaveCreatorCommand(const Session& session);
 
 // "qviファイル作成": writes the information file and gathers the package folder, then tells the
-// completion. The button is disabled while it runs.
-void CreateInfoFileCommand(Session& session, WindowHandle owner,
+// completion. The button is disabled while it runs. True when the package file was saved too.
+bool CreateInfoFileCommand(Session& session, WindowHandle owner,
                            const SetButtonEnabled& setButtonEnabled);
 
-// "アプリ格納書庫作成": asks for the archive's path, deletes an old archive there, gathers the
-// package folder and packs it. `repaint` redraws the main window at once after the dialog.
-void CreateArchiveCommand(Session& session, WindowHandle owner,
+// "アプリ格納書庫作成": checks the required fields, asks for the archive's path, refuses a path
+// that must not be replaced (a file that is no archive, the package file, a path inside the
+// package folder), deletes an old archive there, gathers the package folder and packs it.
+// `repaint` redraws the main window at once after the dialog. True when the package file was
+// saved on the way.
+bool CreateArchiveCommand(Session& session, WindowHandle owner,
                           const SetButtonEnabled& setButtonEnabled,
                           const std::function<void()>& repaint);
+
+// The close box and "終了": true when the window may close. Nothing is asked when the
+// description is what the files hold; otherwise "保存" saves what changed and closes only when
+// that succeeded, "保存しない" closes, "キャンセル" stays.
+bool MayCloseWindow(const Session& session, SavedDescription& saved);
 
 // The window's unload handling: its placement goes to the settings file.
 void SaveWindowPlacementOf(WindowHandle window, const std::string& settingsPath);
@@ -54,12 +65,20 @@ void SaveWindowPlacementOf(WindowHandle window, const std::string& settingsPath)
 void RestoreWindowPlacementOf(WindowHandle window, const std::string& settingsPath);
 
 // A drop on the file list: each path, in drop order, is offered to the registry; a refused path
-// has been reported and gets no row, and the remaining paths are still taken.
+// gets no row, and the remaining paths are still taken. The refusals of one drop are told in one
+// box, each refused path followed by its reason.
 void DropOnList(Session& session, const std::vector<std::string>& paths);
 
 // A drop on a path field takes the first dropped path; nullopt when the drop carried none, so the
 // field keeps its text.
 std::optional<std::string> FirstDroppedPath(const std::vector<std::string>& paths);
+
+// The first dropped path for a path field, refused with a warning (nullopt) when Shift_JIS cannot
+// hold it.
+std::optional<std::string> DroppedPathForField(const std::vector<std::string>& paths);
+
+// The characters of `text` that Shift_JIS cannot hold, each once, in order; "" when it holds all.
+std::string CharactersWithoutShiftJis(std::string_view text);
 
 // The description keeps CR LF between its lines while text widgets use LF: these convert at the
 // widget's edge. A lone CR is shown as a line break too.

@@ -1,5 +1,6 @@
 #include "ui/start_dialog_logic.h"
 
+#include "platform/file_kinds.h"
 #include "platform/system_paths.h"
 #include "util/path_text.h"
 
@@ -9,19 +10,38 @@ using platform::FindOnSearchPath;
 
 namespace {
 
+bool IsPackageOrProjectFile(const std::string& path) {
+  const std::string kind = LowerAscii(ExtensionOf(path));
+  return kind == "pvx" || kind == "php";
+}
+
+bool IsProjectFile(const std::string& path) { return LowerAscii(ExtensionOf(path)) == "php"; }
+
+// A new package where a package file stands already would replace it with an empty one at the
+// first save: the author chooses between opening it and going back to the entries.
+bool MayUseExistingPackage(AppState& state, const std::string& packagePath) {
+  if (!platform::IsPlainFile(packagePath)) return true;
+  if (!Ui().Confirm(TwoLines(TwoLines(packagePath, "は既にあります"),
+                             "このパッケージファイルを読み込みますか？"),
+                    DefaultButton::kFirst)) {
+    return false;
+  }
+  // A project being made into a package keeps its place in LaunchPath: the start-up loads the
+  // package file and links the project to it.
+  if (!IsProjectFile(Unquote(state.LaunchPath))) state.LaunchPath = packagePath;
+  return true;
+}
+
 bool AcceptNewPackage(AppState& state, const StartDialogEntries& entries) {
   // The texts are tested and stored as they stand: no blanks trimmed, the found path unused.
   if (FindOnSearchPath(entries.folder).empty() || entries.name.empty()) {
     Ui().Warn(TwoLines("必要な項目が入力されていません", "又はディレクトリ指定が不正です"));
     return false;
   }
-  state.PackagePath = AddBackslash(entries.folder) + entries.name + ".pvx";
+  const std::string packagePath = AddBackslash(entries.folder) + entries.name + ".pvx";
+  if (!MayUseExistingPackage(state, packagePath)) return false;
+  state.PackagePath = packagePath;
   return true;
-}
-
-bool IsPackageOrProjectFile(const std::string& path) {
-  const std::string kind = LowerAscii(ExtensionOf(path));
-  return kind == "pvx" || kind == "php";
 }
 
 bool AcceptExistingFile(AppState& state, const StartDialogEntries& entries) {

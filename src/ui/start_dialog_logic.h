@@ -19,6 +19,9 @@ struct StartDialogEntries {
 
 // OK. A new package with a folder that exists and a name sets PackagePath := folder (with one
 // separator) & name & ".pvx"; an existing .pvx or .php file sets LaunchPath := its path as typed.
+// A new package whose file exists already is asked about (OK/Cancel): OK opens that file as an
+// existing one (LaunchPath := its path, unless a project is being made into a package), Cancel
+// keeps the dialog open.
 // True: the dialog closes. False: the author has been told why, nothing was written, and the
 // dialog stays open with its entries.
 bool AcceptStartDialog(AppState& state, const StartDialogEntries& entries);

@@ -5,11 +5,13 @@
 
 #include "app/package_paths.h"
 #include "build_info.h"
+#include "platform/file_kinds.h"
 #include "profile/package_file.h"
 #include "profile/project_link.h"
 #include "profile/settings_file.h"
 #include "profile/tool_registry.h"
 #include "ui/main_window_commands.h"
+#include "util/notice_filters.h"
 #include "util/path_text.h"
 
 namespace parvelox {
@@ -48,9 +50,9 @@ void FixSettingsPath(AppState& state) {
   std::filesystem::create_directories(std::filesystem::path(DirOf(state.SettingsPath)), ignored);
 }
 
-void RegisterThisTool(AppState& state) {
+void RegisterThisTool(AppState& state, NoticeSink& notices) {
   InitToolRegistry(state);
-  RegisterTool(state, kProductName, Ui());
+  RegisterTool(state, kProductName, notices);
 }
 
 void LoadWindows(StartDialogView& dialog, MainWindowView& mainWindow) {
@@ -76,11 +78,40 @@ void LoadPackageFromLaunchFile(Session& session, StartDialogView& dialog,
   session.state.PackagePath = LaunchFileOf(session.state);
 }
 
+// A relative .pex of the project is taken from the project's folder; it keeps working from the
+// package file only while that lies in the same folder.
+void KeepProjectPexFound(Session& session) {
+  const std::string projectFolder = DirOf(LaunchFileOf(session.state));
+  const std::string pex = session.info.Pex;
+  if (PathFromPackageFolder(pex, projectFolder + NativeSeparator()) ==
+      PathFromPackageFolder(pex, session.state.PackagePath)) {
+    return;
+  }
+  session.info.Pex = PathFromPackageFolder(pex, projectFolder + NativeSeparator());
+}
+
+// The author chose to open the package file that stands where the project's package would go:
+// its description is loaded, and the project's title and .pex, when it names them, stay on top.
+void LoadExistingProjectPackage(Session& session, MainWindowView& mainWindow) {
+  const std::string title = session.info.Title;
+  const std::string pex = session.info.Pex;
+  LoadPackageFile(session, session.state.PackagePath, Ui());
+  if (!title.empty()) session.info.Title = title;
+  if (!pex.empty()) session.info.Pex = pex;
+  mainWindow.ShowPackageInfo();
+}
+
 // Shows the dialog for the project just imported and, on OK, links the project to the package
 // file. False when the dialog was cancelled: the project file stays untouched.
-bool ConfirmProjectPackage(Session& session, StartDialogView& dialog) {
+bool ConfirmProjectPackage(Session& session, StartDialogView& dialog, MainWindowView& mainWindow) {
   dialog.HideExistingOption();
   if (dialog.ShowModal() == DialogOutcome::Cancel) return false;
+  KeepProjectPexFound(session);
+  if (platform::IsPlainFile(session.state.PackagePath)) {
+    LoadExistingProjectPackage(session, mainWindow);
+  } else {
+    mainWindow.ShowPackageInfo();
+  }
   LinkProject(session.state, Ui());
   return true;
 }
@@ -91,7 +122,7 @@ bool StartFromCommandLineProject(Session& session, StartDialogView& dialog,
                                  MainWindowView& mainWindow) {
   ImportProjectInto(session, dialog, mainWindow);
   dialog.HideLocationFrame();
-  return ConfirmProjectPackage(session, dialog);
+  return ConfirmProjectPackage(session, dialog, mainWindow);
 }
 
 // A project picked in the dialog: the dialog comes back anew with the project's folder and name
@@ -99,20 +130,42 @@ bool StartFromCommandLineProject(Session& session, StartDialogView& dialog,
 bool StartFromPickedProject(Session& session, StartDialogView& dialog, MainWindowView& mainWindow) {
   ImportProjectInto(session, dialog, mainWindow);
   dialog.HideExistingFrame();
-  return ConfirmProjectPackage(session, dialog);
+  return ConfirmProjectPackage(session, dialog, mainWindow);
 }
 
 bool StartFromDialog(Session& session, StartDialogView& dialog, MainWindowView& mainWindow) {
   if (dialog.ShowModal() == DialogOutcome::Cancel) return false;
   const std::string kind = LaunchKindOf(session.state);
   if (kind == kProjectKind) return StartFromPickedProject(session, dialog, mainWindow);
-  if (kind == kPackageKind) LoadPackageFromLaunchFile(session, dialog, mainWindow);
-  // Otherwise the dialog has set PackagePath for a new package.
+  if (kind == kPackageKind) {
+    LoadPackageFromLaunchFile(session, dialog, mainWindow);
+  } else {
+    // The dialog has set PackagePath for a new package: the window starts from what it shows.
+    mainWindow.ShowPackageInfo();
+  }
   return true;
+}
+
+// A file named on the command line that is missing or of another kind is told, and the run goes
+// on as if none had been named: nothing is loaded from it and nothing is written to it.
+void RefuseUnusableLaunchFile(AppState& state) {
+  const std::string file = LaunchFileOf(state);
+  if (file.empty()) return;
+  const std::string kind = LaunchKindOf(state);
+  if (!platform::IsAnythingAt(file)) {
+    Ui().Warn(TwoLines(file, "指定されたファイルが見つかりません"));
+  } else if ((kind != kPackageKind && kind != kProjectKind) || !platform::IsPlainFile(file)) {
+    Ui().Warn(
+        TwoLines(file, "パッケージファイル(.pvx)かプロジェクトファイル(.php)を指定して下さい"));
+  } else {
+    return;
+  }
+  state.LaunchPath.clear();
 }
 
 // Settles the package file of the run. False when the start dialog was cancelled.
 bool SettlePackageFile(Session& session, StartDialogView& dialog, MainWindowView& mainWindow) {
+  RefuseUnusableLaunchFile(session.state);
   const std::string kind = LaunchKindOf(session.state);
   if (kind == kProjectKind) return StartFromCommandLineProject(session, dialog, mainWindow);
   if (kind == kPackageKind) {
@@ -145,7 +198,8 @@ StartupResult Main(const std::string& commandTail, Session& session, StartDialog
   CaptureCommandTail(state, commandTail);
   CreateEmptyRegistry(state);
   FixSettingsPath(state);
-  RegisterThisTool(state);
+  OnceEachSink startNotices(Ui());
+  RegisterThisTool(state, startNotices);
   LoadWindows(dialog, mainWindow);
   FillCreatorFields(session, mainWindow);
   // Cancel in the start dialog has unloaded both windows; the run ends without a derived path.

@@ -34,6 +34,12 @@ bool UiServices::Confirm(const std::string& question, DefaultButton defaultButto
          Answer::kOk;
 }
 
+Answer UiServices::AskSaveDiscardCancel(const std::string& question) {
+  const Answer answer = MessageBox(question, MessageIcon::kQuestion,
+                                   MessageButtons::kSaveDiscardCancel, DefaultButton::kFirst);
+  return answer == Answer::kSave || answer == Answer::kDiscard ? answer : Answer::kCancel;
+}
+
 UiServices& Ui() { return *installed; }
 
 UiServices* InstallUiServices(UiServices* services) {

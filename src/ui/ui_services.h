@@ -17,6 +17,7 @@ enum class MessageIcon : int {
 enum class MessageButtons : int {
   kOk = 0,
   kOkCancel = 1,
+  kSaveDiscardCancel = 3,  // "保存", "保存しない", "キャンセル"
 };
 
 // Which button Enter presses; the number is what the code adds to the buttons' code.
@@ -28,6 +29,8 @@ enum class DefaultButton : int {
 enum class Answer : int {
   kOk = 1,
   kCancel = 2,
+  kSave = 6,
+  kDiscard = 7,
 };
 
 // The front end's own window object (a QWidget* in the Qt front end); the core never looks inside.
@@ -43,6 +46,10 @@ class UiServices : public NoticeSink {
 
   // Asks with OK and Cancel; true when the author chose OK.
   bool Confirm(const std::string& question, DefaultButton defaultButton);
+
+  // Asks with "保存" (the default), "保存しない" and "キャンセル": kSave, kDiscard or kCancel.
+  // Closing the box without a button is "キャンセル".
+  Answer AskSaveDiscardCancel(const std::string& question);
 
   virtual Answer MessageBox(const std::string& text, MessageIcon icon, MessageButtons buttons,
                             DefaultButton defaultButton) = 0;

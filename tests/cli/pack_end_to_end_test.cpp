@@ -189,11 +189,36 @@ TEST(PackEndToEnd, WriteFailureGivesStatusOne) {
 
   const ProgramResult run = fixture.Pack({"game.pvx"}, fullDisk);
   EXPECT_EQ(run.status, 1);
-  EXPECT_TRUE(
-      run.err.starts_with("エラー: " + fixture.InfoFile() + "\nへの書き込みに失敗しました\n"))
-      << run.err;
+  const std::string failure = "エラー: " + fixture.InfoFile() + "\nへの書き込みに失敗しました\n";
+  EXPECT_TRUE(run.err.starts_with(failure)) << run.err;
+  EXPECT_EQ(run.err.find(failure, failure.size()), std::string::npos) << "told once: " << run.err;
   EXPECT_EQ(ReadBytes(fixture.PackageFile()), packageBefore);
   EXPECT_FALSE(Exists(fixture.Archive()));
+}
+
+// The bundled example names its files relative to its own folder: it packs from anywhere, and its
+// package file keeps the relative paths.
+TEST(PackEndToEnd, RelativePathsAreTakenFromThePackageFilesFolder) {
+  PackageFixture fixture;
+  const fs::path example = fixture.Root() / "star-hunter";
+  fs::copy(FixturePath("../../examples/star-hunter"), example, fs::copy_options::recursive);
+  fs::remove_all(example / "pkg");
+  const std::string package = (example / "star-hunter.pvx").string();
+  const std::string packageBefore = ReadBytes(package);
+  ProgramOptions elsewhere;
+  elsewhere.workDir = fixture.Tmp();
+
+  const ProgramResult run =
+      fixture.Pack({"--name", "Star Team", "--no-archive", package}, elsewhere);
+
+  EXPECT_EQ(run.status, 0) << run.err;
+  const FileTree gathered = ReadFileTree(example / "pkg");
+  for (const char* name : {"star-hunter.pex", "readme.txt", "star-hunter.bmp", "stage1.dat",
+                           "stage2.dat", "star-hunter.qvi"}) {
+    EXPECT_EQ(gathered.count(name), 1u) << name;
+  }
+  EXPECT_EQ(gathered.at("stage2.dat"), ReadBytes(example / "data/stage2.dat"));
+  EXPECT_EQ(ReadBytes(package), packageBefore);
 }
 
 TEST(PackEndToEnd, ArchiverFailureGivesStatusOneAndTheErrorNumber) {

@@ -50,5 +50,20 @@ TEST(TerminalSink, CountsTheToolsOwnErrorsWithTheCoresAndNotesWithoutAPrefix) {
   EXPECT_EQ(sink.ErrorCount(), 2);
 }
 
+// Each failed write of one file is told by the core with the same text: the terminal shows it once.
+TEST(TerminalSink, ShowsAWarningToldAgainOnce) {
+  std::ostringstream errors;
+  TerminalSink sink(errors);
+  sink.SetPhase(RunPhase::kMaking);
+  for (int i = 0; i < 3; ++i) sink.Warn("/p/game.pvx\rへの書き込みに失敗しました");
+  sink.Warn("/p/game.qvi\rへの書き込みに失敗しました");
+  sink.Inform("done");
+  sink.Inform("done");
+  EXPECT_EQ(errors.str(),
+            "エラー: /p/game.pvx\nへの書き込みに失敗しました\n"
+            "エラー: /p/game.qvi\nへの書き込みに失敗しました\ndone\ndone\n");
+  EXPECT_EQ(sink.ErrorCount(), 2);
+}
+
 }  // namespace
 }  // namespace parvelox::cli

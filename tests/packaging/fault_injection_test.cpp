@@ -124,7 +124,7 @@ TEST(PackagingFaults, APackageFolderThatCannotBeMadeStopsBothCommandsWithOneMess
     Package p;
     WriteBytes(p.session.state.PackageDir, "a file where the folder belongs");
     const std::string oldArchive = p.base + "/game.lzh";
-    WriteBytes(oldArchive, "old archive");
+    WriteBytes(oldArchive, std::string("\x1c\x00-lh5-", 7) + "old archive");
 
     if (archive)
       p.RunArchiveCommand(oldArchive);
@@ -379,7 +379,8 @@ TEST(PackagingFaults, AnArchivePathThatIsNoFileIsNeitherDeletedNorReplaced) {
     SCOPED_TRACE(path);
     p.ui.messages.clear();
     p.RunArchiveCommand(path);
-    EXPECT_EQ(p.ui.Texts(), std::vector<std::string>{path + "\r\nを削除できませんでした"});
+    // Refused before the deletion is tried.
+    EXPECT_EQ(p.ui.Texts(), std::vector<std::string>{path + "\r\nはファイルではありません"});
     EXPECT_EQ(fs::symlink_status(path).type(), type);
 
     EXPECT_NE(RunUnlha(path, p.session.state.PackageDir), kUnlhaOk)

@@ -164,9 +164,8 @@ std::vector<WriterCase> WriterCases() {
          session.state.SettingsPath = file;
          SaveCreatorCommand(session);
        },
-       [](const std::string& file) {
-         return Joined(Repeated(WriteFailed(file), 3), {kSavedCreator});
-       }},
+       // The command tells its file once and confirms nothing.
+       [](const std::string& file) { return Repeated(WriteFailed(file), 1); }},
       {"tool registered", PlaceRegistry,
        [](const std::string& file) {
          AppState state;
@@ -267,8 +266,7 @@ TEST(FaultInjection, SettingsFolderThatVanishesAfterTheFirstWriteFailsTheRestAlo
 
   SaveCreatorCommand(session);
 
-  EXPECT_EQ(ui.Texts(),
-            Joined(Repeated(WriteFailed(session.state.SettingsPath), 2), {kSavedCreator}));
+  EXPECT_EQ(ui.Texts(), Repeated(WriteFailed(session.state.SettingsPath), 1));
   EXPECT_FALSE(fs::exists(folder)) << "folders are never made by a profile write";
 }
 

@@ -88,15 +88,14 @@ TEST_F(SettingsFileTest, CreatorInfoFromAMissingFileIsEmpty) {
   EXPECT_EQ(session.info.CreatorEmail, "");
 }
 
-TEST_F(SettingsFileTest, AnUnwritableFileGivesThreeWarningsThenTheConfirmation) {
+TEST_F(SettingsFileTest, AnUnwritableFileIsToldOnceAndNotConfirmed) {
   session.state.SettingsPath = tmp / "missing/parvelox.ini";
   session.info.CreatorName = "Aki";
 
-  SaveCreatorCommand(session);
+  EXPECT_FALSE(SaveCreatorCommand(session));
 
   const std::string failure = session.state.SettingsPath + "\rへの書き込みに失敗しました";
-  EXPECT_EQ(ui.Texts(),
-            (std::vector<std::string>{failure, failure, failure, "製作者情報を保存しました"}));
+  EXPECT_EQ(ui.Texts(), std::vector<std::string>{failure});
 }
 
 const WindowPlacement kStored{2, -1, -1, -32000, -32000, 540, -1200, -400, 80, kShowMaximized};

@@ -44,7 +44,8 @@ class FakeUi final : public UiServices {
   WindowPlacement GetWindowPlacement(WindowHandle window) override;
   void SetWindowPlacement(WindowHandle window, const WindowPlacement& placement) override;
 
-  // Scripts: answers are taken from the front; an empty script answers OK and "".
+  // Scripts: answers are taken from the front; an empty script answers OK and "". A box with
+  // "保存", "保存しない" and "キャンセル" takes kSave or kDiscard; any other answer is キャンセル.
   std::deque<Answer> answers;
   std::deque<std::string> fileAnswers;
   std::deque<std::string> folderAnswers;

@@ -27,6 +27,8 @@ using testing::WriteBytes;
 const std::string kFilter = "アプリ格納書庫[*.LZH]|*.LZH";
 const std::vector<bool> kDisabledThenEnabled = {false, true};
 WindowHandle const kMainWindow = reinterpret_cast<WindowHandle>(0x1234);
+// What an earlier run left at the archive's path: it starts like an LHA archive, so it may go.
+const std::string kOldArchive = std::string("\x1c\x00-lh5-", 7) + "old archive";
 
 // A package with its required fields filled, in a folder of its own (whose name may hold a
 // blank), and a record of what the command does to its button and the window.
@@ -87,7 +89,7 @@ void ExpectArchiveHoldsPackageFolder(const Package& p, const fs::path& archive) 
 TEST(ArchiveCommand, CancelledSaveDialogLeavesEverythingUntouched) {
   Package p;
   const std::string archive = p.base + "/game.lzh";
-  WriteBytes(archive, "old archive");
+  WriteBytes(archive, kOldArchive);
   fs::create_directories(p.session.state.PackageDir);
   WriteBytes(p.session.state.PackageDir + "/left.txt", "left from before");
   const testing::FileTree folderBefore = testing::ReadTree(p.session.state.PackageDir);
@@ -101,7 +103,7 @@ TEST(ArchiveCommand, CancelledSaveDialogLeavesEverythingUntouched) {
   EXPECT_EQ(p.repaints, 1);
   EXPECT_TRUE(p.ui.messages.empty());
   EXPECT_EQ(p.buttonStates, kDisabledThenEnabled);
-  EXPECT_EQ(ReadBytes(archive), "old archive");
+  EXPECT_EQ(ReadBytes(archive), kOldArchive);
   EXPECT_EQ(testing::ReadTree(p.session.state.PackageDir), folderBefore);
   EXPECT_FALSE(fs::exists(p.session.state.PackagePath));
 }
@@ -117,7 +119,7 @@ TEST(ArchiveCommand, ProposedPathReplacesOnlyTheLastExtension) {
 TEST(ArchiveCommand, ReplacesTheOldArchiveWithoutAQuestionAndTellsOfSuccess) {
   Package p;
   const std::string archive = p.base + "/game.lzh";
-  WriteBytes(archive, "old archive");
+  WriteBytes(archive, kOldArchive);
   // A file that an earlier run left in the package folder goes into the archive as well.
   fs::create_directories(p.session.state.PackageDir + "/extra");
   WriteBytes(p.session.state.PackageDir + "/extra/left.txt", "left from before");
@@ -135,22 +137,61 @@ TEST(ArchiveCommand, ReplacesTheOldArchiveWithoutAQuestionAndTellsOfSuccess) {
   ExpectArchiveHoldsPackageFolder(p, archive);
 }
 
-TEST(ArchiveCommand, RefusedPackageDeletesTheOldArchiveAndMakesNoNewOne) {
+TEST(ArchiveCommand, EmptyRequiredFieldIsToldBeforeThePathIsAskedAndKeepsTheOldArchive) {
   Package p;
   p.session.info.Title.clear();
   const std::string archive = p.base + "/game.lzh";
-  WriteBytes(archive, "old archive");
+  WriteBytes(archive, kOldArchive);
   p.ui.fileAnswers = {archive};
 
   p.Run(archive);
 
-  EXPECT_FALSE(fs::exists(archive));
-  ASSERT_EQ(p.ui.messages.size(), 1U) << "only the refusal of the information file";
+  EXPECT_TRUE(p.ui.fileRequests.empty()) << "no save dialog";
+  EXPECT_EQ(ReadBytes(archive), kOldArchive);
+  EXPECT_EQ(p.ui.Texts(), std::vector<std::string>{"必須項目で入力されていない場所があります"});
   EXPECT_EQ(p.ui.messages[0].icon, MessageIcon::kExclamation);
-  EXPECT_EQ(p.ui.messages[0].text.find(archive), std::string::npos);
   EXPECT_EQ(p.buttonStates, kDisabledThenEnabled);
-  for (const fs::directory_entry& entry : fs::directory_iterator(p.base))
-    EXPECT_EQ(entry.path().extension(), entry.is_directory() ? "" : ".pvx") << entry.path();
+  EXPECT_FALSE(fs::exists(p.session.state.PackagePath));
+  EXPECT_FALSE(fs::exists(p.session.state.PackageDir));
+}
+
+// A path that must not receive the archive is refused before anything is deleted or written.
+TEST(ArchiveCommand, RefusesAPathThatMustNotBeReplacedAndTouchesNothing) {
+  struct Case {
+    const char* name;
+    std::string answer;  // what the author typed, relative to the package's folder
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"the package file", "game.pvx", "はパッケージファイルなので書庫にできません"},
+      {"a link to the package file", "link.lzh", "はパッケージファイルなので書庫にできません"},
+      {"a text file", "notes.txt", "は書庫ではないので置き換えません"},
+      {"inside pkg", "pkg/game.lzh", "はパッケージフォルダの中にあるので書庫にできません"},
+      {"inside pkg through a link", "linked-pkg/game.lzh",
+       "はパッケージフォルダの中にあるので書庫にできません"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Package p;
+    const std::string packageBytes = "[INSTALL]\r\nTITLE=Old\r\n";
+    WriteBytes(p.session.state.PackagePath, packageBytes);
+    WriteBytes(p.base + "/notes.txt", "notes");
+    fs::create_directories(p.session.state.PackageDir);
+    WriteBytes(p.session.state.PackageDir + "/game.lzh", kOldArchive);
+    fs::create_symlink(p.session.state.PackagePath, p.base + "/link.lzh");
+    fs::create_directory_symlink(p.session.state.PackageDir, p.base + "/linked-pkg");
+    const testing::FileTree before = testing::ReadTree(p.base);
+    const std::string answer = p.base + "/" + c.answer;
+    p.ui.fileAnswers = {answer};
+
+    p.Run();
+
+    EXPECT_EQ(p.ui.Texts(), std::vector<std::string>{answer + "\r\n" + c.reason});
+    EXPECT_EQ(p.ui.messages[0].icon, MessageIcon::kExclamation);
+    EXPECT_EQ(p.buttonStates, kDisabledThenEnabled);
+    EXPECT_EQ(testing::ReadTree(p.base), before);
+    EXPECT_EQ(ReadBytes(p.session.state.PackagePath), packageBytes);
+  }
 }
 
 TEST(ArchiveCommand, ArchiverFailureIsToldWithItsNumber) {
@@ -183,7 +224,7 @@ TEST(ArchiveCommand, PathsWithBlanksAreArchived) {
   ExpectArchiveHoldsPackageFolder(p, archive);
 }
 
-TEST(ArchiveCommand, OldArchiveThatCannotBeDeletedStopsTheCommand) {
+TEST(ArchiveCommand, FolderAtTheArchivesPathStopsTheCommand) {
   Package p;
   // A folder of the chosen name cannot be deleted as a file, whoever runs the test.
   const std::string archive = p.base + "/game.lzh";
@@ -193,7 +234,7 @@ TEST(ArchiveCommand, OldArchiveThatCannotBeDeletedStopsTheCommand) {
   p.Run();
 
   ASSERT_EQ(p.ui.messages.size(), 1U);
-  EXPECT_EQ(p.ui.messages[0].text, archive + "\r\nを削除できませんでした");
+  EXPECT_EQ(p.ui.messages[0].text, archive + "\r\nはファイルではありません");
   EXPECT_EQ(p.ui.messages[0].icon, MessageIcon::kExclamation);
   EXPECT_EQ(p.ui.messages[0].buttons, MessageButtons::kOk);
   EXPECT_EQ(p.buttonStates, kDisabledThenEnabled);

@@ -133,15 +133,25 @@ TEST(SaveCommandTest, WritesThePackageFileThenConfirms) {
   EXPECT_EQ(ui.messages[0].buttons, MessageButtons::kOk);
 }
 
-TEST(SaveCommandTest, ConfirmsAnEmptyDescriptionAndAFailedWriteAlike) {
+// A failed save tells its file once, however many keys the save held, and confirms nothing.
+TEST(SaveCommandTest, ConfirmsOnlyASaveThatSucceeded) {
   TempDir tmp;
-  for (const std::string& path : {tmp / "empty.pvx", tmp / "no-such-folder/empty.pvx"}) {
+  struct Case {
+    std::string path;
+    std::vector<std::string> messages;
+  };
+  const Case cases[] = {
+      {tmp / "empty.pvx", {"保存しました"}},
+      {tmp / "no-such-folder/empty.pvx",
+       {tmp / "no-such-folder/empty.pvx" + "\rへの書き込みに失敗しました"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
     FakeUi ui;
-    Session session;
-    session.state.PackagePath = path;
-    SaveCommand(session);
-    ASSERT_FALSE(ui.messages.empty()) << path;
-    EXPECT_EQ(ui.messages.back().text, "保存しました") << path;
+    Session session = WithRows({"/a/1.dat", "/a/2.dat", "/a/3.dat"});
+    session.state.PackagePath = c.path;
+    EXPECT_EQ(SaveCommand(session), c.messages.size() == 1 && c.messages[0] == "保存しました");
+    EXPECT_EQ(ui.Texts(), c.messages);
   }
 }
 
@@ -153,6 +163,38 @@ TEST(DropOnListTest, RefusesADuplicateNameWithOneWarningAndTakesTheRest) {
   ASSERT_EQ(ui.messages.size(), 1u);
   EXPECT_EQ(ui.messages[0].text, "/b/x.txt\r\n" + kDuplicateNotice);
   EXPECT_EQ(ui.messages[0].icon, MessageIcon::kExclamation);
+}
+
+TEST(CharactersWithoutShiftJisTest, NamesEachCharacterOnceInOrder) {
+  struct Case {
+    std::string text;
+    std::string missing;
+  };
+  const Case cases[] = {
+      {"/a/stage1.dat", ""},  {"/データ/ソース表.txt", ""}, {"/a/café.dat", "é"},
+      {"/a/smile😀.dat", "😀"}, {"/a/été😀é.dat", "é😀"},       {"/a/한국어.txt", "한국어"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(CharactersWithoutShiftJis(c.text), c.missing) << c.text;
+}
+
+// Only what changed is saved on closing: creator fields go to the settings file alone.
+TEST(MayCloseWindowTest, SavesTheChangedCreatorFieldsWithoutThePackageFile) {
+  FakeUi ui;
+  TempDir tmp;
+  Session session;
+  session.state.PackagePath = tmp / "game.pvx";
+  session.state.SettingsPath = tmp / "parvelox.ini";
+  SavedDescription saved;
+  saved.TakeAll(session);
+  session.info.CreatorName = "流星堂";
+  ui.answers = {Answer::kSave};
+
+  EXPECT_TRUE(MayCloseWindow(session, saved));
+
+  EXPECT_EQ(ui.messages.size(), 1u);
+  EXPECT_FALSE(std::filesystem::exists(session.state.PackagePath));
+  EXPECT_NE(ReadBytes(session.state.SettingsPath).find("[CREATOR]"), std::string::npos);
+  EXPECT_FALSE(saved.Changed(session));
 }
 
 TEST(FirstDroppedPathTest, TheFirstPathOrNothing) {

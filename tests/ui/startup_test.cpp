@@ -152,7 +152,7 @@ TEST_F(StartupTest, FirstRunCreatesTheSettingsFolder) {
   EXPECT_EQ(window.shownInfo.CreatorName, "");
 }
 
-TEST_F(StartupTest, AnUnwritableRegistryIsToldTwiceAndTheStartGoesOn) {
+TEST_F(StartupTest, AnUnwritableRegistryIsToldOnceAndTheStartGoesOn) {
   // A file where the configuration folder should be: nothing can be created below it.
   WriteBytes(tmp / "config", "");
   dialog.script = {OkWithNewPackage(tmp.path().string(), "game")};
@@ -160,7 +160,7 @@ TEST_F(StartupTest, AnUnwritableRegistryIsToldTwiceAndTheStartGoesOn) {
   EXPECT_EQ(Run(""), StartupResult::Running);
 
   const std::string failure = session.state.RegistryPath + "\rへの書き込みに失敗しました";
-  EXPECT_EQ(ui.Texts(), (std::vector<std::string>{failure, failure}));
+  EXPECT_EQ(ui.Texts(), std::vector<std::string>{failure});
   EXPECT_EQ(session.state.PackagePath, tmp / "game.pvx");
   EXPECT_EQ(ui.placementsApplied, std::vector<WindowHandle>{window.Handle()});
 }
@@ -242,20 +242,79 @@ INSTANTIATE_TEST_SUITE_P(Tails, ProjectLaunchTest,
                                                        "game"}),
                          [](const auto& test) { return std::string(test.param.what); });
 
-TEST_F(StartupTest, ATailOfAnotherKindOpensTheDialogAndStaysInLaunchPath) {
-  const std::string notes = tmp / "notes.txt";
-  WriteBytes(notes, "TITLE=not a package\r\n");
-  dialog.script = {OkWithNewPackage(tmp.path().string(), "game")};
+// The project's package file exists already (a second start from the same project): OK in the
+// question opens it, with the project's title and .pex on top, and the project is linked to it.
+TEST_F(StartupTest, ProjectWhosePackageExistsOpensThatPackage) {
+  const std::string project = Copy(kProjectFixture, "dev/game.php");
+  const std::string package = tmp / "dev/game.pvx";
+  WriteBytes(package,
+             "[INSTALL]\r\nTITLE=Old\r\nVERSION=1.02\r\n[FILES]\r\nPEX=old.pex\r\n"
+             "N=2\r\n2=/a/stage.dat\r\n");
+  dialog.script = {OkAsShown()};
 
-  EXPECT_EQ(Run(notes), StartupResult::Running);
+  EXPECT_EQ(Run(project), StartupResult::Running);
 
-  ASSERT_EQ(dialog.showings.size(), 1u);
-  EXPECT_EQ(dialog.showings[0].entries.folder, "");
-  EXPECT_FALSE(dialog.showings[0].locationFrameHidden);
-  EXPECT_EQ(session.state.LaunchPath, notes);
-  EXPECT_EQ(session.state.PackagePath, tmp / "game.pvx");
-  EXPECT_EQ(window.shownInfo.Title, "");
-  ExpectDerivedPaths(tmp.path().string(), "game");
+  EXPECT_EQ(ui.Texts(),
+            std::vector<std::string>{package + "\r\nは既にあります\r\n"
+                                               "このパッケージファイルを読み込みますか？"});
+  EXPECT_EQ(session.state.PackagePath, package);
+  EXPECT_EQ(window.shownInfo.Title, "Game");
+  EXPECT_EQ(window.shownInfo.Version, "1.02");
+  EXPECT_EQ(window.shownInfo.Pex, "out/game.pex");
+  EXPECT_EQ(window.shownRows, std::vector<std::string>{"/a/stage.dat"});
+  EXPECT_EQ(ReadBytes(project), LinkedProject(package));
+}
+
+// A relative .pex names a file beside the project; a package file put in another folder keeps it
+// found by naming it in full.
+TEST_F(StartupTest, ProjectPackagePutElsewhereNamesTheProjectsPexInFull) {
+  const std::string project = Copy(kProjectFixture, "dev/game.php");
+  std::filesystem::create_directories(tmp / "packages");
+  dialog.script = {OkWithExistingFile(project), OkWithNewPackage(tmp / "packages", "game")};
+
+  EXPECT_EQ(Run(""), StartupResult::Running);
+
+  EXPECT_EQ(session.state.PackagePath, tmp / "packages/game.pvx");
+  EXPECT_EQ(window.shownInfo.Pex, tmp / "dev/out/game.pex");
+}
+
+// A file on the command line that is missing or of another kind is told, then the dialog opens
+// as without a file; nothing is created where the missing file was named.
+TEST_F(StartupTest, AnUnusableTailIsToldAndTheDialogOpensAsWithoutOne) {
+  struct Case {
+    const char* name;
+    bool exists;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"missing.pvx", false, "指定されたファイルが見つかりません"},
+      {"missing.php", false, "指定されたファイルが見つかりません"},
+      {"notes.txt", true, "パッケージファイル(.pvx)かプロジェクトファイル(.php)を指定して下さい"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string file = dir / c.name;
+    if (c.exists) WriteBytes(file, "TITLE=not a package\r\n");
+    FakeUi caseUi;
+    Session caseSession;
+    FakeMainWindow caseWindow(caseSession);
+    FakeStartDialog caseDialog(caseSession.state, caseWindow);
+    caseDialog.script = {OkWithNewPackage(dir.path().string(), "game")};
+
+    EXPECT_EQ(Main(file, caseSession, caseDialog, caseWindow), StartupResult::Running);
+
+    ASSERT_GE(caseUi.messages.size(), 1u);
+    EXPECT_EQ(caseUi.messages[0].text, file + "\r\n" + c.reason);
+    EXPECT_EQ(caseUi.messages[0].icon, MessageIcon::kExclamation);
+    ASSERT_EQ(caseDialog.showings.size(), 1u);
+    EXPECT_EQ(caseDialog.showings[0].entries.folder, "");
+    EXPECT_FALSE(caseDialog.showings[0].existingOptionHidden);
+    EXPECT_EQ(caseSession.state.LaunchPath, "");
+    EXPECT_EQ(caseSession.state.PackagePath, dir / "game.pvx");
+    EXPECT_EQ(caseWindow.shownInfo.Title, "");
+    EXPECT_EQ(std::filesystem::exists(file), c.exists) << "never created";
+  }
 }
 
 TEST_F(StartupTest, ExistingPackageChosenInTheDialogIsLoaded) {

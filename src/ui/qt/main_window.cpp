@@ -237,15 +237,15 @@ void MainWindow::SetButtonEnabled(QPushButton* button, bool enabled) {
 
 void MainWindow::ConnectCommands() {
   connect(createInfo_, &QPushButton::clicked, this, [this] {
-    CreateInfoFileCommand(session_, this,
-                          [this](bool enabled) { SetButtonEnabled(createInfo_, enabled); });
+    NotePackageSaved(CreateInfoFileCommand(
+        session_, this, [this](bool enabled) { SetButtonEnabled(createInfo_, enabled); }));
   });
   connect(createArchive_, &QPushButton::clicked, this, [this] {
-    CreateArchiveCommand(
+    NotePackageSaved(CreateArchiveCommand(
         session_, this, [this](bool enabled) { SetButtonEnabled(createArchive_, enabled); },
-        [this] { repaint(); });
+        [this] { repaint(); }));
   });
-  connect(save_, &QPushButton::clicked, this, [this] { SaveCommand(session_); });
+  connect(save_, &QPushButton::clicked, this, [this] { NotePackageSaved(SaveCommand(session_)); });
   connect(exit_, &QPushButton::clicked, this, [this] { close(); });
   connect(clear_, &QPushButton::clicked, this, [this] {
     ClearListCommand(session_);
@@ -257,7 +257,13 @@ void MainWindow::ConnectCommands() {
                                        : std::optional<std::size_t>(static_cast<std::size_t>(row)));
     ShowListRows();
   });
-  connect(saveCreator_, &QPushButton::clicked, this, [this] { SaveCreatorCommand(session_); });
+  connect(saveCreator_, &QPushButton::clicked, this, [this] {
+    if (SaveCreatorCommand(session_)) saved_.TakeCreator(session_);
+  });
+}
+
+void MainWindow::NotePackageSaved(bool saved) {
+  if (saved) saved_.TakePackage(session_);
 }
 
 void MainWindow::ConnectDrops() {
@@ -294,7 +300,7 @@ void MainWindow::SwitchTab(int index) {
 
 void MainWindow::TakeDropOnField(QLineEdit* field, const std::vector<std::string>& paths) {
   activateWindow();
-  if (const std::optional<std::string> path = FirstDroppedPath(paths)) {
+  if (const std::optional<std::string> path = DroppedPathForField(paths)) {
     field->setText(QString::fromStdString(*path));
   }
 }
@@ -322,14 +328,15 @@ void MainWindow::ShowPackageInfo() {
   creatorEmail_->setText(QString::fromStdString(info.CreatorEmail));
   ShowListRows();
   refreshing_ = false;
+  saved_.TakeAll(session_);
 }
 
-// The close box, "終了" and the start dialog's "キャンセル" end alike: the placement is saved,
-// nothing is asked, and unsaved edits of the description are dropped.
+// Every end of the window saves its placement, but a window that was never shown has none of its
+// own: saving it would replace the author's stored placement with the designed one.
 void MainWindow::RunUnloadHandling() {
   if (unloaded_) return;
   unloaded_ = true;
-  SaveWindowPlacementOf(this, session_.state.SettingsPath);
+  if (shown_) SaveWindowPlacementOf(this, session_.state.SettingsPath);
 }
 
 void MainWindow::Unload() {
@@ -337,9 +344,20 @@ void MainWindow::Unload() {
   hide();
 }
 
+// The close box and "終了" ask before unsaved edits are lost; the start dialog's "キャンセル"
+// unloads the window without asking.
 void MainWindow::closeEvent(QCloseEvent* event) {
+  if (!unloaded_ && !MayCloseWindow(session_, saved_)) {
+    event->ignore();
+    return;
+  }
   RunUnloadHandling();
   event->accept();
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+  shown_ = true;
+  QWidget::showEvent(event);
 }
 
 MainWindowHost::MainWindowHost(Session& session) : session_(session) {}

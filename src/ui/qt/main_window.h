@@ -10,6 +10,7 @@
 
 #include "app/session.h"
 #include "ui/qt/design_layout.h"
+#include "ui/saved_description.h"
 #include "ui/startup.h"
 
 class QLabel;
@@ -35,9 +36,10 @@ class MainWindow final : public QWidget {
   explicit MainWindow(Session& session, QWidget* parent = nullptr);
   ~MainWindow() override;
 
-  // The fields and the list take the description's current values.
+  // The fields and the list take the description's current values, which count as saved.
   void ShowPackageInfo();
-  // Runs the unload handling once (the placement is saved) and hides the window.
+  // Runs the unload handling once (the placement of a window that was shown is saved) and hides
+  // the window; nothing is asked.
   void Unload();
   bool IsUnloaded() const { return unloaded_; }
 
@@ -48,6 +50,7 @@ class MainWindow final : public QWidget {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   struct FocusPlace {
@@ -82,9 +85,12 @@ class MainWindow final : public QWidget {
   void TakeDropOnList(const std::vector<std::string>& paths);
   void ShowListRows();
   void SetButtonEnabled(QPushButton* button, bool enabled);
+  void NotePackageSaved(bool saved);
 
   Session& session_;
   bool unloaded_ = false;
+  bool shown_ = false;
+  SavedDescription saved_;
   bool refreshing_ = false;
   int currentTab_ = 1;
   QStringList layoutAdjustments_;

@@ -78,6 +78,19 @@ std::string ChosenPath(QFileDialog& dialog) {
   return chosen.front().toStdString();
 }
 
+// The captions are the tool's own, whatever language Qt's standard buttons speak.
+Answer AskSaveDiscardCancelIn(QMessageBox& box) {
+  QPushButton* save = box.addButton(QStringLiteral("保存"), QMessageBox::AcceptRole);
+  QPushButton* discard = box.addButton(QStringLiteral("保存しない"), QMessageBox::DestructiveRole);
+  QPushButton* cancel = box.addButton(QStringLiteral("キャンセル"), QMessageBox::RejectRole);
+  box.setDefaultButton(save);
+  box.setEscapeButton(cancel);
+  box.exec();
+  if (box.clickedButton() == save) return Answer::kSave;
+  if (box.clickedButton() == discard) return Answer::kDiscard;
+  return Answer::kCancel;
+}
+
 }  // namespace
 
 QString MessageTextForQt(const std::string& text) {
@@ -103,6 +116,7 @@ Answer QtUiServices::MessageBox(const std::string& text, MessageIcon icon, Messa
   QMessageBox box(QtIconOf(icon), QString::fromUtf8(kProductName), MessageTextForQt(text),
                   QMessageBox::NoButton, BoxOwner());
   box.setTextFormat(Qt::PlainText);
+  if (buttons == MessageButtons::kSaveDiscardCancel) return AskSaveDiscardCancelIn(box);
   QPushButton* ok = box.addButton(QMessageBox::Ok);
   QPushButton* cancel = nullptr;
   if (buttons == MessageButtons::kOkCancel) {

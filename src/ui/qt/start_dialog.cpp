@@ -196,7 +196,8 @@ void StartDialog::AcceptEntries() {
   if (AcceptStartDialog(session_.state, entries)) CloseByCode(DialogOutcome::Ok);
 }
 
-// The main window goes first, so that its placement is saved as at every end of a run.
+// The main window goes first, its unload handling run as at every end of a run; never shown, it
+// stores no placement and asks nothing.
 void StartDialog::CancelRun() {
   mainWindow_.Unload();
   CloseByCode(DialogOutcome::Cancel);

@@ -284,8 +284,11 @@ class StartDialogTest : public QObject {
     QVERIFY(requests[0].fileName.empty());
   }
 
-  void cancelUnloadsTheMainWindowFirstAndSavesItsPlacement() {
+  // The main window was never shown, so the placement stored by an earlier run stays.
+  void cancelUnloadsTheMainWindowFirstAndKeepsTheStoredPlacement() {
     Fixture f;
+    const std::string stored = "[WINDOW]\r\nNPL=150\r\nNPT=120\r\nNPR=700\r\nNPB=500\r\n";
+    WriteBytes(f.config.SettingsPath(), stored);
     bool mainWindowGoneBeforeTheDialog = false;
     const DialogOutcome outcome = f.Run([&] {
       QObject::connect(f.Get<QPushButton>(names::kCancelButton), &QPushButton::clicked, [&] {
@@ -297,7 +300,7 @@ class StartDialogTest : public QObject {
     QVERIFY(mainWindowGoneBeforeTheDialog);
     QVERIFY(!f.mainWindow.IsLoaded());
     QVERIFY(!f.dialog.IsLoaded());
-    QVERIFY(ReadBytes(f.config.SettingsPath()).find("[WINDOW]\r\n") != std::string::npos);
+    QCOMPARE(Q(ReadBytes(f.config.SettingsPath())), Q(stored));
   }
 
   void noCaptionIsCutOff() {

@@ -99,7 +99,9 @@ class StartUpTest : public QObject {
     QVERIFY(!run.mainWindow.IsLoaded());
     QVERIFY(!run.dialog.IsLoaded());
     QVERIFY(run.session.state.PackageDir.empty());
-    QVERIFY(ReadBytes(run.config.SettingsPath()).find("[WINDOW]\r\n") != std::string::npos);
+    // A window never shown has no placement of its own to store.
+    const std::string settings = run.config.SettingsPath();
+    QVERIFY(!fs::exists(settings) || ReadBytes(settings).find("[WINDOW]") == std::string::npos);
   }
 
   void aProjectLaunchOffersOnlyTheNewPackageWithItsFieldsHidden() {
@@ -271,7 +273,10 @@ class StartUpTest : public QObject {
     QCOMPARE(Q(reloaded.info.Title), QStringLiteral("Star Hunter"));
     QCOMPARE(Q(reloaded.info.Message), QStringLiteral("Shoot the stars.\r\n\r\nHave fun!"));
 
+    // The creator name was typed but never saved to the settings: closing asks first.
+    run.ui.fake.answers = {Answer::kDiscard};
     run.Click(names::kExitButton, 4);
+    QCOMPARE(run.ui.fake.messages.back().buttons, MessageButtons::kSaveDiscardCancel);
     QVERIFY(!run.Window()->isVisible());
     QVERIFY(ReadBytes(run.config.SettingsPath()).find("[WINDOW]\r\n") != std::string::npos);
   }

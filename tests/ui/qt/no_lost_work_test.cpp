@@ -1,0 +1,483 @@
+// The window as a new user meets it: nothing is overwritten without a word, no edit is lost on
+// closing, and every failure comes as one honest box. Driven through the real widgets.
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabBar>
+#include <QTreeWidget>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "profile/package_file.h"
+#include "qt/qt_test_support.h"
+#include "support/extractors.h"
+#include "ui/qt/control_names.h"
+#include "ui/qt/main_window.h"
+#include "ui/qt/start_dialog.h"
+
+namespace parvelox::testing {
+namespace {
+
+namespace fs = std::filesystem;
+namespace names = qt::names;
+
+const std::string kWriteFailed = "\rへの書き込みに失敗しました";
+const std::string kDuplicateNotice = "は同名のファイルが既に登録されているので除外しました";
+// What an earlier run left at the archive's path: it starts like an LHA archive.
+const std::string kOldArchive = std::string("\x1c\x00-lh5-", 7) + "old archive";
+
+void WriteWithFolders(const fs::path& file, std::string_view bytes) {
+  fs::create_directories(file.parent_path());
+  WriteBytes(file, bytes);
+}
+
+// A run of the tool through its start-up, as the program sets it up.
+struct Run {
+  IsolatedConfig config;
+  ScriptedQtUi ui;
+  TempDir tmp;
+  Session session;
+  qt::MainWindowHost mainWindow{session};
+  qt::StartDialogHost dialog{session, mainWindow};
+
+  StartupResult Start(const std::string& tail) { return Main(tail, session, dialog, mainWindow); }
+
+  qt::MainWindow* Window() const { return mainWindow.Window(); }
+
+  template <typename T>
+  T* Get(const char* name) const {
+    return Child<T>(Window(), name);
+  }
+
+  void SelectTab(int tab) {
+    auto* tabs = Get<QTabBar>(names::kTabStrip);
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(tab - 1).center());
+  }
+
+  void Click(const char* button, int tab) {
+    SelectTab(tab);
+    QTest::mouseClick(Get<QPushButton>(button), Qt::LeftButton);
+  }
+
+  void Type(const char* field, int tab, const QString& text) {
+    SelectTab(tab);
+    QTest::keyClicks(Get<QLineEdit>(field), text);
+  }
+
+  // A package file with its required fields filled, its .pex beside it, opened from the command
+  // line.
+  std::string OpenFilledPackage() {
+    const std::string package = tmp / "game.pvx";
+    WriteWithFolders(tmp / "game.pex", "pex code");
+    WriteWithFolders(package,
+                     "[INSTALL]\r\nTITLE=Game\r\nVERSION=1.00\r\n[FILES]\r\nPEX=game.pex\r\n");
+    WriteWithFolders(config.SettingsPath(), "[CREATOR]\r\nNAME=Maker\r\n");
+    if (Start(package) != StartupResult::Running) qWarning("the package did not open");
+    return package;
+  }
+
+  std::vector<std::string> Texts() const { return ui.fake.Texts(); }
+};
+
+template <typename T>
+T* DialogChild(QWidget* dialog, const char* name) {
+  return Child<T>(dialog, name);
+}
+
+QStringList Rows(const QTreeWidget* list) {
+  QStringList rows;
+  for (int i = 0; i < list->topLevelItemCount(); ++i) rows << list->topLevelItem(i)->text(0);
+  return rows;
+}
+
+QStringList Lines(const std::string& text) {
+  return QString::fromStdString(text).split(QStringLiteral("\r\n"));
+}
+
+}  // namespace
+
+class NoLostWorkTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  // ---- the archive command
+
+  void theArchiveDialogRefusesAPathThatMustNotBeReplaced_data() {
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("the package file")
+        << "game.pvx" << QStringLiteral("はパッケージファイルなので書庫にできません");
+    QTest::newRow("a text file") << "notes.txt"
+                                 << QStringLiteral("は書庫ではないので置き換えません");
+    QTest::newRow("inside pkg") << "pkg/game.lzh"
+                                << QStringLiteral(
+                                       "はパッケージフォルダの中にあるので書庫にできません");
+  }
+
+  void theArchiveDialogRefusesAPathThatMustNotBeReplaced() {
+    QFETCH(QString, answer);
+    QFETCH(QString, reason);
+    Run run;
+    const std::string package = run.OpenFilledPackage();
+    WriteWithFolders(run.tmp / "notes.txt", "notes");
+    fs::create_directories(run.tmp / "pkg");
+    WriteWithFolders(run.tmp / "pkg/game.lzh", kOldArchive);
+    const FileTree before = ReadTree(run.tmp.path());
+    const std::string chosen = run.tmp / answer.toStdString();
+    run.ui.fake.fileAnswers = {chosen};
+
+    run.Click(names::kCreateArchiveButton, 4);
+
+    QCOMPARE(run.Texts(), std::vector<std::string>{chosen + "\r\n" + reason.toStdString()});
+    QVERIFY(ReadTree(run.tmp.path()) == before);
+    QVERIFY(run.Get<QPushButton>(names::kCreateArchiveButton)->isEnabled());
+  }
+
+  void anEmptyRequiredFieldIsToldBeforeTheSaveDialog() {
+    Run run;
+    run.OpenFilledPackage();
+    run.Get<QLineEdit>(names::kVersionField)->clear();
+    WriteWithFolders(run.tmp / "game.lzh", kOldArchive);
+
+    run.Click(names::kCreateArchiveButton, 4);
+
+    QVERIFY(run.ui.fake.fileRequests.empty());
+    QCOMPARE(run.Texts(), std::vector<std::string>{"必須項目で入力されていない場所があります"});
+    QCOMPARE(Q(ReadBytes(run.tmp / "game.lzh")), Q(kOldArchive));
+    QVERIFY(!fs::exists(run.tmp / "pkg"));
+  }
+
+  // ---- a new package where one exists
+
+  void aNewPackageOverAnExistingFileAsks_data() {
+    QTest::addColumn<bool>("open");
+    QTest::newRow("OK opens it") << true;
+    QTest::newRow("Cancel returns to the dialog") << false;
+  }
+
+  void aNewPackageOverAnExistingFileAsks() {
+    QFETCH(bool, open);
+    Run run;
+    const std::string package = run.tmp / "game.pvx";
+    const std::string bytes = "[INSTALL]\r\nTITLE=Kept\r\n[FILES]\r\nN=2\r\n2=/a/stage.dat\r\n";
+    WriteWithFolders(package, bytes);
+    run.ui.fake.answers = {open ? Answer::kOk : Answer::kCancel};
+    struct Seen {
+      bool stillOpen = false;
+      QString folder, name;
+    } seen;
+    WhenModalShows([&](QWidget* dialog) {
+      DialogChild<QLineEdit>(dialog, names::kFolderField)->setText(Q(run.tmp.path().string()));
+      DialogChild<QLineEdit>(dialog, names::kInfoNameField)->setText(QStringLiteral("game"));
+      QTest::mouseClick(DialogChild<QPushButton>(dialog, names::kOkButton), Qt::LeftButton);
+      seen.stillOpen = dialog->isVisible();
+      if (!seen.stillOpen) return;
+      seen.folder = DialogChild<QLineEdit>(dialog, names::kFolderField)->text();
+      seen.name = DialogChild<QLineEdit>(dialog, names::kInfoNameField)->text();
+      QTest::mouseClick(DialogChild<QPushButton>(dialog, names::kCancelButton), Qt::LeftButton);
+    });
+
+    const StartupResult result = run.Start("");
+
+    QCOMPARE(run.Texts(),
+             std::vector<std::string>{package + "\r\nは既にあります\r\n"
+                                                "このパッケージファイルを読み込みますか？"});
+    QCOMPARE(run.ui.fake.messages[0].buttons, MessageButtons::kOkCancel);
+    QCOMPARE(Q(ReadBytes(package)), Q(bytes));
+    if (open) {
+      QCOMPARE(result, StartupResult::Running);
+      QCOMPARE(run.Get<QLineEdit>(names::kTitleField)->text(), QStringLiteral("Kept"));
+      QCOMPARE(Rows(run.Get<QTreeWidget>(names::kOtherFilesList)),
+               QStringList{QStringLiteral("/a/stage.dat")});
+      QCOMPARE(Q(run.session.state.PackagePath), Q(package));
+    } else {
+      QVERIFY(seen.stillOpen);
+      QCOMPARE(seen.folder, Q(run.tmp.path().string()));
+      QCOMPARE(seen.name, QStringLiteral("game"));
+      QCOMPARE(result, StartupResult::Ended);
+    }
+  }
+
+  // ---- closing
+
+  void closingAsksOnlyAboutUnsavedEdits_data() {
+    QTest::addColumn<bool>("edit");
+    QTest::addColumn<bool>("byExit");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("saveFails");
+    QTest::addColumn<bool>("closes");
+    QTest::addColumn<bool>("saved");
+    const int save = static_cast<int>(Answer::kSave);
+    const int discard = static_cast<int>(Answer::kDiscard);
+    const int cancel = static_cast<int>(Answer::kCancel);
+    QTest::newRow("unchanged, close box") << false << false << 0 << false << true << false;
+    QTest::newRow("unchanged, exit") << false << true << 0 << false << true << false;
+    QTest::newRow("edited, save") << true << false << save << false << true << true;
+    QTest::newRow("edited, exit, save") << true << true << save << false << true << true;
+    QTest::newRow("edited, don't save") << true << false << discard << false << true << false;
+    QTest::newRow("edited, cancel") << true << true << cancel << false << false << false;
+    QTest::newRow("edited, save fails") << true << false << save << true << false << false;
+  }
+
+  void closingAsksOnlyAboutUnsavedEdits() {
+    QFETCH(bool, edit);
+    QFETCH(bool, byExit);
+    QFETCH(int, answer);
+    QFETCH(bool, saveFails);
+    QFETCH(bool, closes);
+    QFETCH(bool, saved);
+    Run run;
+    const std::string package = run.OpenFilledPackage();
+    const std::string before = ReadBytes(package);
+    if (edit) run.Type(names::kTitleField, 1, QStringLiteral(" Two"));
+    if (saveFails) {
+      fs::remove(package);
+      fs::create_directory(package);
+    }
+    if (answer != 0) run.ui.fake.answers = {static_cast<Answer>(answer)};
+
+    if (byExit) {
+      run.Click(names::kExitButton, 4);
+    } else {
+      run.Window()->close();
+    }
+
+    const std::vector<std::string> texts = run.Texts();
+    if (edit) {
+      QVERIFY(!texts.empty());
+      QCOMPARE(Q(texts[0]), Q(package + "\r\nの内容が変更されています\r\n保存しますか？"));
+      QCOMPARE(run.ui.fake.messages[0].buttons, MessageButtons::kSaveDiscardCancel);
+    } else {
+      QVERIFY(texts.empty());
+    }
+    if (saveFails) {
+      QCOMPARE(texts, (std::vector<std::string>{texts[0], package + kWriteFailed}));
+    } else {
+      QCOMPARE(texts.size(), std::size_t{edit ? 1u : 0u});
+    }
+    QCOMPARE(run.Window()->isVisible(), !closes);
+    QCOMPARE(run.Window()->IsUnloaded(), closes);
+    if (saveFails) return;
+    Session reloaded;
+    LoadPackageFile(reloaded, package, Ui());
+    QCOMPARE(Q(reloaded.info.Title), saved ? QStringLiteral("Game Two") : QStringLiteral("Game"));
+    if (!saved) QCOMPARE(Q(ReadBytes(package)), Q(before));
+  }
+
+  // ---- failed saves
+
+  void aFailedSaveIsToldOncePerFileAndNotConfirmed_data() {
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<bool>("fileBecameFolder");
+    QTest::newRow("a folder that does not exist") << 3 << false;
+    QTest::newRow("5000 rows, the package file became a folder") << 5000 << true;
+  }
+
+  void aFailedSaveIsToldOncePerFileAndNotConfirmed() {
+    QFETCH(int, rows);
+    QFETCH(bool, fileBecameFolder);
+    Run run;
+    const std::string package =
+        fileBecameFolder ? run.tmp / "game.pvx" : run.tmp / "no-such-folder/game.pvx";
+    std::string content = "[INSTALL]\r\nTITLE=Game\r\n[FILES]\r\nN=" + std::to_string(rows + 1);
+    for (int i = 0; i < rows; ++i) {
+      content += "\r\n" + std::to_string(i + 2) + "=/data/file" + std::to_string(i) + ".dat";
+    }
+    if (fileBecameFolder) {
+      WriteWithFolders(package, content + "\r\n");
+      run.ui.fake.answers = {Answer::kOk};  // open the package that stands there
+    }
+    WhenModalShows([&](QWidget* dialog) {
+      DialogChild<QLineEdit>(dialog, names::kFolderField)->setText(Q(DirOf(package)));
+      DialogChild<QLineEdit>(dialog, names::kInfoNameField)->setText(QStringLiteral("game"));
+      if (!fileBecameFolder) {
+        // A folder that exists when the package is started, and is gone by the save.
+        fs::create_directories(DirOf(package));
+      }
+      QTest::mouseClick(DialogChild<QPushButton>(dialog, names::kOkButton), Qt::LeftButton);
+    });
+    QCOMPARE(run.Start(""), StartupResult::Running);
+    if (fileBecameFolder) {
+      QCOMPARE(run.Get<QTreeWidget>(names::kOtherFilesList)->topLevelItemCount(), rows);
+      fs::remove(package);
+      fs::create_directory(package);
+    } else {
+      fs::remove_all(DirOf(package));
+      for (int i = 0; i < rows; ++i) {
+        RegisterListedFile(run.session.state, "/data/file" + std::to_string(i) + ".dat", Ui());
+      }
+    }
+    run.ui.fake.messages.clear();
+
+    run.Click(names::kSaveButton, 4);
+
+    QCOMPARE(run.Texts(), std::vector<std::string>{package + kWriteFailed});
+  }
+
+  // ---- drops
+
+  void aDropOfTwentyDuplicatesGivesOneBox() {
+    Run run;
+    run.OpenFilledPackage();
+    QStringList first, again;
+    for (int i = 0; i < 20; ++i) {
+      const std::string name = "stage" + std::to_string(i) + ".dat";
+      WriteWithFolders(run.tmp / ("a/" + name), "a");
+      WriteWithFolders(run.tmp / ("b/" + name), "b");
+      first << Q(run.tmp / ("a/" + name));
+      again << Q(run.tmp / ("b/" + name));
+    }
+    run.SelectTab(2);
+    auto* list = run.Get<QTreeWidget>(names::kOtherFilesList);
+    QVERIFY(DropFiles(list->viewport(), first));
+    QVERIFY(run.Texts().empty());
+
+    QVERIFY(DropFiles(list->viewport(), again));
+
+    QCOMPARE(run.Texts().size(), std::size_t{1});
+    QCOMPARE(run.ui.fake.messages[0].icon, MessageIcon::kExclamation);
+    QStringList expected;
+    for (const QString& path : again) expected << path << Q(kDuplicateNotice);
+    QCOMPARE(Lines(run.Texts()[0]), expected);
+    QCOMPARE(Rows(list), first);
+  }
+
+  void aNameShiftJisCannotHoldIsRefusedWhereItIsDropped_data() {
+    QTest::addColumn<bool>("onTheList");
+    QTest::newRow("the list") << true;
+    QTest::newRow("the icon field") << false;
+  }
+
+  void aNameShiftJisCannotHoldIsRefusedWhereItIsDropped() {
+    QFETCH(bool, onTheList);
+    Run run;
+    run.OpenFilledPackage();
+    const std::string cafe = run.tmp / "café.dat";
+    const std::string smile = run.tmp / "smile😀.dat";
+    const std::string plain = run.tmp / "ステージ.dat";
+    for (const std::string& path : {cafe, smile, plain}) WriteWithFolders(path, "data");
+
+    if (onTheList) {
+      run.SelectTab(2);
+      auto* list = run.Get<QTreeWidget>(names::kOtherFilesList);
+      QVERIFY(DropFiles(list->viewport(), {Q(cafe), Q(plain), Q(smile)}));
+      QCOMPARE(Rows(list), QStringList{Q(plain)});
+      QCOMPARE(run.Texts(),
+               std::vector<std::string>{
+                   cafe + "\r\nは Shift_JIS で表せない文字「é」を含むので除外しました\r\n" + smile +
+                   "\r\nは Shift_JIS で表せない文字「😀」を含むので除外しました"});
+    } else {
+      run.SelectTab(1);
+      auto* icon = run.Get<QLineEdit>(names::kIconField);
+      QVERIFY(DropFiles(icon, {Q(cafe)}));
+      QCOMPARE(icon->text(), QString());
+      QCOMPARE(run.Texts(), std::vector<std::string>{
+                                cafe + "\r\nは Shift_JIS で表せない文字「é」を含むので使えません"});
+    }
+  }
+
+  // ---- the command line
+
+  void aFileOnTheCommandLineIsToldBeforeTheStartDialog_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("exists");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("missing package")
+        << "missing.pvx" << false << QStringLiteral("指定されたファイルが見つかりません");
+    QTest::newRow("missing project")
+        << "missing.php" << false << QStringLiteral("指定されたファイルが見つかりません");
+    QTest::newRow("a text file")
+        << "notes.txt" << true
+        << QStringLiteral("パッケージファイル(.pvx)かプロジェクトファイル(.php)を指定して下さい");
+  }
+
+  void aFileOnTheCommandLineIsToldBeforeTheStartDialog() {
+    QFETCH(QString, name);
+    QFETCH(bool, exists);
+    QFETCH(QString, reason);
+    Run run;
+    const std::string file = run.tmp / name.toStdString();
+    if (exists) WriteWithFolders(file, "notes");
+    std::vector<std::string> toldBeforeTheDialog;
+    bool existingOptionShown = false;
+    WhenModalShows([&](QWidget* dialog) {
+      toldBeforeTheDialog = run.Texts();
+      existingOptionShown = DialogChild<QRadioButton>(dialog, names::kExistingOption)->isVisible();
+      DialogChild<QLineEdit>(dialog, names::kFolderField)->setText(Q(run.tmp.path().string()));
+      DialogChild<QLineEdit>(dialog, names::kInfoNameField)->setText(QStringLiteral("game"));
+      QTest::mouseClick(DialogChild<QPushButton>(dialog, names::kOkButton), Qt::LeftButton);
+    });
+
+    QCOMPARE(run.Start(file), StartupResult::Running);
+
+    QCOMPARE(toldBeforeTheDialog, std::vector<std::string>{file + "\r\n" + reason.toStdString()});
+    QVERIFY(existingOptionShown);
+    QCOMPARE(fs::exists(file), exists);
+    if (exists) QCOMPARE(Q(ReadBytes(file)), QStringLiteral("notes"));
+    QCOMPARE(Q(run.session.state.PackagePath), Q(run.tmp / "game.pvx"));
+  }
+
+  // ---- relative paths
+
+  // Opened from another current folder, as a file manager or the desktop entry does.
+  void theExampleFindsEveryFileFromAnotherCurrentFolder() {
+    Run run;
+    const fs::path example = run.tmp.path() / "star-hunter";
+    fs::copy(FixturePath("../../examples/star-hunter"), example, fs::copy_options::recursive);
+    fs::remove_all(example / "pkg");
+    const std::string package = (example / "star-hunter.pvx").string();
+    const std::string bytes = ReadBytes(package);
+    TempDir elsewhere;
+    const fs::path before = fs::current_path();
+    fs::current_path(elsewhere.path());
+    WriteWithFolders(run.config.SettingsPath(), "[CREATOR]\r\nNAME=Star Team\r\n");
+
+    const StartupResult result = run.Start(package);
+    if (result == StartupResult::Running) run.Click(names::kCreateInfoButton, 4);
+    fs::current_path(before);
+
+    QCOMPARE(result, StartupResult::Running);
+    const std::vector<std::string> texts = run.Texts();
+    QCOMPARE(texts.size(), std::size_t{1});
+    QVERIFY2(texts[0].find("ファイルを作成しました") != std::string::npos, texts[0].c_str());
+    for (const char* name : {"star-hunter.pex", "readme.txt", "star-hunter.bmp", "stage1.dat",
+                             "stage2.dat", "star-hunter.qvi"}) {
+      QVERIFY2(fs::is_regular_file(example / "pkg" / name), name);
+    }
+    QCOMPARE(Q(ReadBytes(example / "pkg/stage1.dat")), Q(ReadBytes(example / "data/stage1.dat")));
+    // Saved as the author entered them: still relative.
+    QCOMPARE(Q(ReadBytes(package)), Q(bytes));
+  }
+
+  void aProjectsRelativeOutputIsFoundFromAnotherCurrentFolder() {
+    Run run;
+    const fs::path dev = run.tmp.path() / "dev";
+    WriteWithFolders(dev / "out/game.pex", "pex code");
+    WriteWithFolders(dev / "game.php", "[PEX]\r\nTITLE=Game\r\nOUTPUT=out/game.pex\r\n");
+    WriteWithFolders(run.config.SettingsPath(), "[CREATOR]\r\nNAME=Maker\r\n");
+    TempDir elsewhere;
+    const fs::path before = fs::current_path();
+    fs::current_path(elsewhere.path());
+    WhenModalShows([](QWidget* dialog) {
+      QTest::mouseClick(DialogChild<QPushButton>(dialog, names::kOkButton), Qt::LeftButton);
+    });
+
+    const StartupResult result = run.Start((dev / "game.php").string());
+    if (result == StartupResult::Running) {
+      run.Type(names::kVersionField, 1, QStringLiteral("1.00"));
+      run.Click(names::kCreateInfoButton, 4);
+    }
+    fs::current_path(before);
+
+    QCOMPARE(result, StartupResult::Running);
+    QCOMPARE(run.Get<QLineEdit>(names::kPexField)->text(), QStringLiteral("out/game.pex"));
+    QCOMPARE(run.Texts().size(), std::size_t{1});
+    QCOMPARE(Q(ReadBytes(dev / "pkg/game.pex")), QStringLiteral("pex code"));
+  }
+};
+
+}  // namespace parvelox::testing
+
+PARVELOX_QTEST_MAIN(parvelox::testing::NoLostWorkTest)
+#include "no_lost_work_test.moc"
