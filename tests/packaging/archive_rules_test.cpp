@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
+#include "app/app_state.h"
 #include "support/temp_dir.h"
 
 namespace parvelox {
@@ -46,6 +48,37 @@ TEST(ReplaceableArchive, OnlyEmptyFilesAndLhaArchivesAreReplaced) {
     const std::string path = folder / "candidate";
     testing::WriteBytes(path, c.bytes);
     EXPECT_EQ(IsReplaceableArchive(path), c.replaceable) << c.bytes;
+  }
+}
+
+// "Inside the package folder" is decided on where the archive would land, however it is spelled:
+// through links (also one made before the folder), "..", a link to the package's own folder.
+TEST(ArchiveRules, AnArchivePathIsInsideThePackageFolderWhereverItsLinksLead) {
+  struct Case {
+    const char* path;  // under the package's folder
+    bool inside;
+  };
+  for (const bool folderMade : {false, true}) {
+    testing::TempDir dir;
+    AppState state;
+    state.PackagePath = dir / "game.pvx";
+    state.PackageDir = dir / "pkg";
+    if (folderMade) std::filesystem::create_directories(state.PackageDir);
+    std::filesystem::create_directories(dir / "other");
+    std::filesystem::create_symlink("pkg", dir.path() / "viapkg");
+    std::filesystem::create_symlink(dir.path(), dir.path() / "self");
+    std::filesystem::create_symlink("other", dir.path() / "viaother");
+    for (const Case c : {Case{"pkg/out.lzh", true}, Case{"viapkg/out.lzh", true},
+                         Case{"other/../pkg/out.lzh", true}, Case{"self/pkg/out.lzh", true},
+                         Case{"self/viapkg/deep/out.lzh", true}, Case{"out.lzh", false},
+                         Case{"pkgs/out.lzh", false}, Case{"viaother/out.lzh", false},
+                         Case{"viapkg/../out.lzh", false}}) {
+      SCOPED_TRACE(std::string(c.path) + (folderMade ? ", pkg/ made" : ", pkg/ not made yet"));
+      const std::string path = dir / c.path;
+      const std::string problem = CheckArchivePath(path, state);
+      EXPECT_EQ(problem, c.inside ? path + "\r\nはパッケージフォルダの中にあるので書庫にできません"
+                                  : std::string());
+    }
   }
 }
 

@@ -70,6 +70,7 @@ fs::path ResolvedPath(const fs::path& path) {
   const fs::path absolute = fs::absolute(path, error);
   fs::path resolved = error ? path.root_path() : absolute.root_path();
   for (const fs::path& part : error ? path.relative_path() : absolute.relative_path()) {
+    if (part.empty()) continue;  // a trailing separator
     resolved = fs::path(FollowSymlinks((resolved / part).lexically_normal().string()));
     resolved = resolved.lexically_normal();
   }
