@@ -55,21 +55,30 @@ void SaveCreatorCommand(const Session& session) {
 }
 
 void CreateInfoFileCommand(Session& session, WindowHandle owner,
-                           const SetButtonEnabled& setButtonEnabled) {
+                           const SetButtonEnabled& setButtonEnabled,
+                           const ShowRequiredField& showMissing) {
   ButtonDisabledWhileRunning disabled(setButtonEnabled);
-  if (FCopy(session, Ui(), owner).Gathered()) Ui().Inform(GatheredText(session.state));
+  if (FCopy(session, Ui(), owner).Gathered()) {
+    Ui().Inform(GatheredText(session.state));
+  } else {
+    ShowFirstMissingField(session.info, showMissing);
+  }
 }
 
 void CreateArchiveCommand(Session& session, WindowHandle owner,
                           const SetButtonEnabled& setButtonEnabled,
-                          const std::function<void()>& repaint) {
+                          const std::function<void()>& repaint,
+                          const ShowRequiredField& showMissing) {
   ButtonDisabledWhileRunning disabled(setButtonEnabled);
   const std::string answer =
       Ui().FileGet(kArchiveFilter, kSaveMode, ProposedArchivePath(session.state));
   if (repaint) repaint();
   if (answer.empty()) return;
   if (!DeleteOldArchive(answer, Ui())) return;
-  if (!FCopy(session, Ui(), owner).Gathered()) return;
+  if (!FCopy(session, Ui(), owner).Gathered()) {
+    ShowFirstMissingField(session.info, showMissing);
+    return;
+  }
   const ArchiverOutcome outcome = RunArchiver(owner, answer, session.state.PackageDir);
   if (ArchiveMade(outcome)) {
     Ui().Inform(ArchiveMadeText(answer));

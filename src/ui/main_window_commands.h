@@ -10,6 +10,7 @@
 #include "app/window_placement.h"
 #include "ui/command_guard.h"
 #include "ui/ui_services.h"
+#include "ui/window_file_commands.h"
 
 // The main window's commands that need no window toolkit: the window calls these with its
 // current selection and dropped paths, so the rules can be exercised without any widget.
@@ -36,15 +37,18 @@ void SaveCommand(const Session& session);
 void SaveCreatorCommand(const Session& session);
 
 // "qviファイル作成": writes the information file and gathers the package folder, then tells the
-// completion. The button is disabled while it runs.
+// completion. The button is disabled while it runs. Refused for an empty required field, it
+// brings that field to the front through `showMissing`.
 void CreateInfoFileCommand(Session& session, WindowHandle owner,
-                           const SetButtonEnabled& setButtonEnabled);
+                           const SetButtonEnabled& setButtonEnabled,
+                           const ShowRequiredField& showMissing = {});
 
 // "アプリ格納書庫作成": asks for the archive's path, deletes an old archive there, gathers the
 // package folder and packs it. `repaint` redraws the main window at once after the dialog.
 void CreateArchiveCommand(Session& session, WindowHandle owner,
                           const SetButtonEnabled& setButtonEnabled,
-                          const std::function<void()>& repaint);
+                          const std::function<void()>& repaint,
+                          const ShowRequiredField& showMissing = {});
 
 // The window's unload handling: its placement goes to the settings file.
 void SaveWindowPlacementOf(WindowHandle window, const std::string& settingsPath);

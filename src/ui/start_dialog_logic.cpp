@@ -1,6 +1,7 @@
 #include "ui/start_dialog_logic.h"
 
 #include "platform/system_paths.h"
+#include "ui/window_file_commands.h"
 #include "util/path_text.h"
 
 namespace parvelox {
@@ -41,7 +42,10 @@ bool AcceptExistingFile(AppState& state, const StartDialogEntries& entries) {
 
 }  // namespace
 
-bool AcceptStartDialog(AppState& state, const StartDialogEntries& entries) {
+bool AcceptStartDialog(AppState& state, const StartDialogEntries& typed) {
+  StartDialogEntries entries = typed;
+  entries.folder = TypedPath(typed.folder);
+  entries.existingFile = TypedPath(typed.existingFile);
   return entries.newPackage ? AcceptNewPackage(state, entries) : AcceptExistingFile(state, entries);
 }
 
@@ -51,6 +55,8 @@ std::string BrowsePackageFolder(WindowHandle owner, const std::string& current) 
   return chosen.empty() ? current : chosen;
 }
 
-std::string PickExistingFile() { return Ui().FileGet("*.pvx;*.php|*.pvx;*.php", "OPEN", ""); }
+std::string PickExistingFile(const std::string& current) {
+  return Ui().FileGet("*.pvx;*.php|*.pvx;*.php", "OPEN", TypedPath(current));
+}
 
 }  // namespace parvelox

@@ -20,14 +20,14 @@ struct StartDialogEntries {
 // OK. A new package with a folder that exists and a name sets PackagePath := folder (with one
 // separator) & name & ".pvx"; an existing .pvx or .php file sets LaunchPath := its path as typed.
 // True: the dialog closes. False: the author has been told why, nothing was written, and the
-// dialog stays open with its entries.
+// dialog stays open with its entries. A path that starts with "~/" is read from the home folder.
 bool AcceptStartDialog(AppState& state, const StartDialogEntries& entries);
 
 // The folder field's "...": the chosen folder, or `current` when the browser was cancelled.
 std::string BrowsePackageFolder(WindowHandle owner, const std::string& current);
 
 // The existing-file field's "...": the chosen package or project file, "" on cancel (the field
-// takes "" too).
-std::string PickExistingFile();
+// takes "" too). The chooser starts on `current`, the field's text.
+std::string PickExistingFile(const std::string& current = {});
 
 }  // namespace parvelox
