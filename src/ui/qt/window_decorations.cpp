@@ -52,9 +52,11 @@ std::array<std::uint32_t, 5> MotifHintsFor(WindowControls controls) {
 
 void AskWindowManagerFor(QWidget* window, WindowControls controls) {
 #if QT_CONFIG(xcb) && defined(PARVELOX_HAVE_XCB)
+  // The offscreen platform answers for X11 too, without a connection of its own.
+  if (window == nullptr || QGuiApplication::platformName() != QStringLiteral("xcb")) return;
   auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-  if (x11 == nullptr || window == nullptr) return;
-  xcb_connection_t* connection = x11->connection();
+  xcb_connection_t* connection = x11 != nullptr ? x11->connection() : nullptr;
+  if (connection == nullptr) return;
   const xcb_atom_t atom = AtomNamed(connection, "_MOTIF_WM_HINTS");
   if (atom == XCB_ATOM_NONE) return;
   const std::array<std::uint32_t, 5> hints = MotifHintsFor(controls);
