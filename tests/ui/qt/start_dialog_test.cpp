@@ -1,4 +1,5 @@
 // The start dialog driven through its real widgets while it runs modally.
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -161,7 +162,17 @@ class StartDialogTest : public QObject {
       QVERIFY2(o.left() > r.left() && o.right() < r.right(), optionName);
       QVERIFY2(stacking.indexOf(option) > stacking.indexOf(frame), optionName);
       QVERIFY2(option->autoFillBackground(), optionName);
+      // The line is drawn where the option's middle is, right of the option and above any caption
+      // inside the frame.
+      const QImage picture = frame->grab().toImage();
+      const int lineY = frame->TopLineOffset();
+      QCOMPARE(lineY, o.center().y() - r.top());
+      QVERIFY2(picture.pixel(picture.width() - 20, lineY) !=
+                   f.Dialog()->palette().color(QPalette::Window).rgb(),
+               optionName);
     }
+    QVERIFY(f.Get<qt::CaptionFrame>(names::kLocationFrame)->TopLineOffset() <
+            f.Get<QLabel>(names::kFolderLabel)->geometry().top());
   }
 
   void isCentredAndStartsWithTheFocusInTheFolderField() {
