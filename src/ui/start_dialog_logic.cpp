@@ -50,8 +50,8 @@ bool AcceptStartDialog(AppState& state, const StartDialogEntries& typed) {
 }
 
 std::string BrowsePackageFolder(WindowHandle owner, const std::string& current) {
-  std::string chosen =
-      Ui().BrowseFolder(owner, "パッケージ情報格納ディレクトリを指定して下さい", current);
+  std::string chosen = Ui().BrowseFolder(owner, "パッケージ情報格納ディレクトリを指定して下さい",
+                                         TypedPath(current));
   return chosen.empty() ? current : chosen;
 }
 

@@ -251,15 +251,17 @@ class QtUiServicesTest : public QObject {
     TempDir tmp;
     std::filesystem::create_directories(tmp / "star");
     QtUiServices services;
-    for (const auto& [typed, chosen] :
-         {std::pair{"release", "release.lzh"}, {"release.LZH", "release.LZH"}}) {
+    const ScopedHome home(tmp.path().string());
+    for (const auto& [typed, chosen] : {std::pair{"release", "star/release.lzh"},
+                                        {"release.LZH", "star/release.LZH"},
+                                        {"~/mine", "mine.lzh"}}) {
       DialogSeen seen;
       WhenFileDialogShows(seen, [typed](QFileDialog* dialog) {
         TypeNameAndAccept(dialog, QString::fromUtf8(typed));
       });
       const std::string answer =
           services.FileGet("アプリ格納書庫[*.LZH]|*.LZH", "SAVE", tmp / "star/star.lzh");
-      QCOMPARE(Q(answer), Q(tmp / (std::string("star/") + chosen)));
+      QCOMPARE(Q(answer), Q(tmp / chosen));
       QCOMPARE(seen.directory, Native(tmp / "star"));
       QCOMPARE(seen.defaultSuffix, QStringLiteral("lzh"));
       QCOMPARE(seen.filterShown, QStringLiteral("アプリ格納書庫[*.LZH]"));
