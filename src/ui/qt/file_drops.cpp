@@ -9,6 +9,8 @@
 #include <QStyleOptionFrame>
 #include <QUrl>
 
+#include "ui/window_file_commands.h"
+
 namespace parvelox::qt {
 namespace {
 
@@ -103,6 +105,13 @@ FileDropList::FileDropList(QWidget* parent) : QTreeWidget(parent) {
   setAcceptDrops(true);
   viewport()->setAcceptDrops(true);
   setTextElideMode(Qt::ElideMiddle);
+}
+
+void ReadHomeFolderWhenLeft(QLineEdit* field) {
+  QObject::connect(field, &QLineEdit::editingFinished, field, [field] {
+    const QString typed = QString::fromStdString(TypedPath(field->text().toStdString()));
+    if (typed != field->text()) field->setText(typed);
+  });
 }
 
 QString EmptyListHint() {

@@ -67,6 +67,10 @@ class FileDropList final : public QTreeWidget {
   void paintEvent(QPaintEvent* event) override;
 };
 
+// A path typed into `field` with a leading "~/" is read from the home folder once the field is
+// left: the field then shows the path that is used.
+void ReadHomeFolderWhenLeft(QLineEdit* field);
+
 // The hint an empty list shows.
 QString EmptyListHint();
 

@@ -293,10 +293,7 @@ void MainWindow::ConnectFileChoosers() {
   for (auto [field, kind] : fields) {
     connect(field, &PathDropLineEdit::FileChoiceRequested, this,
             [this, field, kind] { ChooseFileFor(field, kind); });
-    connect(field, &QLineEdit::editingFinished, this, [field] {
-      const QString typed = QString::fromStdString(TypedPath(TextOf(field)));
-      if (typed != field->text()) field->setText(typed);
-    });
+    ReadHomeFolderWhenLeft(field);
   }
 }
 

@@ -12,9 +12,9 @@
 #include "build_info.h"
 #include "ui/qt/caption_frame.h"
 #include "ui/qt/control_names.h"
+#include "ui/qt/file_drops.h"
 #include "ui/qt/window_decorations.h"
 #include "ui/start_dialog_logic.h"
-#include "ui/window_file_commands.h"
 
 namespace parvelox::qt {
 namespace {
@@ -32,14 +32,6 @@ bool IsEnter(const QKeyEvent* event) {
 
 bool IsEnterOrEscape(const QKeyEvent* event) {
   return IsEnter(event) || event->key() == Qt::Key_Escape;
-}
-
-// A path typed with "~/" is read from the home folder once the field is left.
-void ReadHomeFolderWhenLeft(QLineEdit* field) {
-  QObject::connect(field, &QLineEdit::editingFinished, field, [field] {
-    const QString typed = QString::fromStdString(TypedPath(TextOf(field)));
-    if (typed != field->text()) field->setText(typed);
-  });
 }
 
 }  // namespace
