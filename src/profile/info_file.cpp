@@ -89,12 +89,35 @@ std::vector<RequiredField> MissingRequiredFields(const PackageInfo& info) {
   return missing;
 }
 
+std::string RequiredFieldCaption(RequiredField field) {
+  switch (field) {
+    case RequiredField::kTitle:
+      return "アプリケーション名(*)";
+    case RequiredField::kVersion:
+      return "バージョン番号(*)";
+    case RequiredField::kPex:
+      return "転送するpexファイル(*)";
+    case RequiredField::kCreatorName:
+      return "製作者(*)";
+  }
+  return {};
+}
+
+std::string MissingFieldsText(const std::vector<RequiredField>& missing) {
+  std::string text = "必須項目で入力されていない場所があります";
+  for (RequiredField field : missing) {
+    text += kLineBreak;
+    text += RequiredFieldCaption(field);
+  }
+  return text;
+}
+
 InfoFileResult Create_QVI(const Session& session, NoticeSink& sink) {
   const AppState& state = session.state;
   const PackageInfo& info = session.info;
 
-  if (!MissingRequiredFields(info).empty()) {
-    sink.Warn("必須項目で入力されていない場所があります");
+  if (const std::vector<RequiredField> missing = MissingRequiredFields(info); !missing.empty()) {
+    sink.Warn(MissingFieldsText(missing));
     return InfoFileResult::kRefused;
   }
   if (!EnsurePackageFolder(state.PackageDir)) {

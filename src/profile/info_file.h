@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "app/session.h"
@@ -18,6 +19,14 @@ enum class RequiredField { kTitle, kVersion, kPex, kCreatorName };
 
 // The required fields that are "" (blanks count as content), in that order.
 std::vector<RequiredField> MissingRequiredFields(const PackageInfo& info);
+
+// The field's caption as the window shows it: "アプリケーション名(*)", "バージョン番号(*)",
+// "転送するpexファイル(*)", "製作者(*)".
+std::string RequiredFieldCaption(RequiredField field);
+
+// The refusal for `missing` (not empty): "必須項目で入力されていない場所があります", then the
+// caption of each empty field on a line of its own.
+std::string MissingFieldsText(const std::vector<RequiredField>& missing);
 
 // Checks the required fields, makes the package folder, saves the package file and writes the
 // information file at InfoPath anew, telling `sink` each refusal and each failed write. The new

@@ -24,7 +24,6 @@ constexpr const char* kSaved = "保存しました";
 constexpr const char* kCreatorSaved = "製作者情報を保存しました";
 constexpr char kArchiveFilter[] = "アプリ格納書庫[*.LZH]|*.LZH";
 constexpr char kSaveMode[] = "SAVE";
-constexpr const char* kRequiredFieldsEmpty = "必須項目で入力されていない場所があります";
 
 std::string UnsavedQuestion(const Session& session) {
   return TwoLines(TwoLines(session.state.PackagePath, "の内容が変更されています"),
@@ -95,13 +94,18 @@ bool SaveCreatorCommand(const Session& session) {
 }
 
 bool CreateInfoFileCommand(Session& session, WindowHandle owner,
-                           const SetButtonEnabled& setButtonEnabled) {
+                           const SetButtonEnabled& setButtonEnabled,
+                           const ShowRequiredField& showMissing) {
   ButtonDisabledWhileRunning disabled(setButtonEnabled);
   const PackageLock lock(session.state, Ui());
   if (lock.Refused()) return false;
   OnceEachSink notices(Ui());
   const GatherReport report = FCopy(session, notices, owner);
-  if (report.Complete()) Ui().Inform(GatheredText(session.state));
+  if (report.Complete()) {
+    Ui().Inform(GatheredText(session.state));
+  } else {
+    ShowFirstMissingField(session.info, showMissing);
+  }
   return report.info == InfoFileResult::kWritten;
 }
 
@@ -109,10 +113,13 @@ bool CreateInfoFileCommand(Session& session, WindowHandle owner,
 // archive is packed only from a folder whose every file was written: as the batch tool does.
 bool CreateArchiveCommand(Session& session, WindowHandle owner,
                           const SetButtonEnabled& setButtonEnabled,
-                          const std::function<void()>& repaint) {
+                          const std::function<void()>& repaint,
+                          const ShowRequiredField& showMissing) {
   ButtonDisabledWhileRunning disabled(setButtonEnabled);
-  if (!MissingRequiredFields(session.info).empty()) {
-    Ui().Warn(kRequiredFieldsEmpty);
+  if (const std::vector<RequiredField> missing = MissingRequiredFields(session.info);
+      !missing.empty()) {
+    Ui().Warn(MissingFieldsText(missing));
+    ShowFirstMissingField(session.info, showMissing);
     return false;
   }
   const std::string answer =

@@ -11,6 +11,7 @@
 #include "ui/command_guard.h"
 #include "ui/saved_description.h"
 #include "ui/ui_services.h"
+#include "ui/window_file_commands.h"
 
 // The main window's commands that need no window toolkit: the window calls these with its
 // current selection and dropped paths, so the rules can be exercised without any widget.
@@ -41,9 +42,11 @@ bool SaveCommand(const Session& session);
 bool SaveCreatorCommand(const Session& session);
 
 // "qviファイル作成": writes the information file and gathers the package folder, then tells the
-// completion. The button is disabled while it runs. True when the package file was saved too.
+// completion. The button is disabled while it runs. Refused for an empty required field, it
+// brings that field to the front through `showMissing`. True when the package file was saved too.
 bool CreateInfoFileCommand(Session& session, WindowHandle owner,
-                           const SetButtonEnabled& setButtonEnabled);
+                           const SetButtonEnabled& setButtonEnabled,
+                           const ShowRequiredField& showMissing = {});
 
 // "アプリ格納書庫作成": checks the required fields, asks for the archive's path, refuses a path
 // that must not be replaced (a file that is no archive, the package file, a path inside the
@@ -52,7 +55,8 @@ bool CreateInfoFileCommand(Session& session, WindowHandle owner,
 // saved on the way.
 bool CreateArchiveCommand(Session& session, WindowHandle owner,
                           const SetButtonEnabled& setButtonEnabled,
-                          const std::function<void()>& repaint);
+                          const std::function<void()>& repaint,
+                          const ShowRequiredField& showMissing = {});
 
 // The close box and "終了": true when the window may close. Nothing is asked when the
 // description is what the files hold; otherwise "保存" saves what changed and closes only when

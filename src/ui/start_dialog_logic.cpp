@@ -2,6 +2,7 @@
 
 #include "platform/file_kinds.h"
 #include "platform/system_paths.h"
+#include "ui/window_file_commands.h"
 #include "util/path_text.h"
 
 namespace parvelox {
@@ -61,16 +62,21 @@ bool AcceptExistingFile(AppState& state, const StartDialogEntries& entries) {
 
 }  // namespace
 
-bool AcceptStartDialog(AppState& state, const StartDialogEntries& entries) {
+bool AcceptStartDialog(AppState& state, const StartDialogEntries& typed) {
+  StartDialogEntries entries = typed;
+  entries.folder = TypedPath(typed.folder);
+  entries.existingFile = TypedPath(typed.existingFile);
   return entries.newPackage ? AcceptNewPackage(state, entries) : AcceptExistingFile(state, entries);
 }
 
 std::string BrowsePackageFolder(WindowHandle owner, const std::string& current) {
-  std::string chosen =
-      Ui().BrowseFolder(owner, "パッケージ情報格納ディレクトリを指定して下さい", current);
+  std::string chosen = Ui().BrowseFolder(owner, "パッケージ情報格納ディレクトリを指定して下さい",
+                                         TypedPath(current));
   return chosen.empty() ? current : chosen;
 }
 
-std::string PickExistingFile() { return Ui().FileGet("*.pvx;*.php|*.pvx;*.php", "OPEN", ""); }
+std::string PickExistingFile(const std::string& current) {
+  return Ui().FileGet("*.pvx;*.php|*.pvx;*.php", "OPEN", TypedPath(current));
+}
 
 }  // namespace parvelox

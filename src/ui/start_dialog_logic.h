@@ -23,14 +23,14 @@ struct StartDialogEntries {
 // existing one (LaunchPath := its path, unless a project is being made into a package), Cancel
 // keeps the dialog open.
 // True: the dialog closes. False: the author has been told why, nothing was written, and the
-// dialog stays open with its entries.
+// dialog stays open with its entries. A path that starts with "~/" is read from the home folder.
 bool AcceptStartDialog(AppState& state, const StartDialogEntries& entries);
 
 // The folder field's "...": the chosen folder, or `current` when the browser was cancelled.
 std::string BrowsePackageFolder(WindowHandle owner, const std::string& current);
 
 // The existing-file field's "...": the chosen package or project file, "" on cancel (the field
-// takes "" too).
-std::string PickExistingFile();
+// takes "" too). The chooser starts on `current`, the field's text.
+std::string PickExistingFile(const std::string& current = {});
 
 }  // namespace parvelox

@@ -1,5 +1,7 @@
 #include "ui/ui_services.h"
 
+#include <utility>
+
 namespace parvelox {
 namespace {
 
@@ -27,6 +29,13 @@ void UiServices::Tell(NoticeKind kind, const std::string& text) {
   const MessageIcon icon =
       kind == NoticeKind::kInformation ? MessageIcon::kInformation : MessageIcon::kExclamation;
   MessageBox(text, icon, MessageButtons::kOk, DefaultButton::kFirst);
+}
+
+std::vector<std::string> UiServices::FileGetMany(const std::string& filter,
+                                                 const std::string& fileName) {
+  std::string chosen = FileGet(filter, "OPEN", fileName);
+  if (chosen.empty()) return {};
+  return {std::move(chosen)};
 }
 
 bool UiServices::Confirm(const std::string& question, DefaultButton defaultButton) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "app/window_placement.h"
 #include "util/notices.h"
@@ -58,6 +59,11 @@ class UiServices : public NoticeSink {
   // case gives the open form, anything else the save form. Returns the chosen path, or "".
   virtual std::string FileGet(const std::string& filter, const std::string& iomode,
                               const std::string& fileName) = 0;
+
+  // The open form taking several existing files at once: the chosen paths in the order given,
+  // none on cancel. A front end without such a form offers FileGet's open form, one file.
+  virtual std::vector<std::string> FileGetMany(const std::string& filter,
+                                               const std::string& fileName);
 
   // Returns the chosen folder's full path, or "".
   virtual std::string BrowseFolder(WindowHandle owner, const std::string& title,

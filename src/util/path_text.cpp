@@ -83,4 +83,14 @@ bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
   return true;
 }
 
+std::string ExpandHome(std::string_view path, std::string_view home, PathStyle style) {
+  if (home.empty() || path.empty() || path.front() != '~') return std::string(path);
+  if (path.size() > 1 && path[1] != SeparatorOf(style)) return std::string(path);
+  std::string expanded(home);
+  // "~/" on a home of "/" must not give "//".
+  if (path.size() > 1 && expanded.back() == SeparatorOf(style)) expanded.pop_back();
+  expanded += path.substr(1);
+  return expanded;
+}
+
 }  // namespace parvelox

@@ -45,5 +45,10 @@ std::string TextBeforeNul(std::string_view text);
 std::string LowerAscii(std::string_view text);
 // Compares ignoring the letter case of A–Z only.
 bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b);
+// `path` with a leading "~" followed by `style`'s separator (or "~" alone) replaced by `home`, as
+// a shell reads it; any other path, and every path when `home` is "", unchanged. "~name" (another
+// user's home) is left as it is.
+std::string ExpandHome(std::string_view path, std::string_view home,
+                       PathStyle style = kNativePathStyle);
 
 }  // namespace parvelox

@@ -173,7 +173,7 @@ TEST(PackEndToEnd, RequiredFieldMissingChangesNothing) {
 
   const ProgramResult run = fixture.Pack({"game.pvx"});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "エラー: 必須項目で入力されていない場所があります\n");
+  EXPECT_EQ(run.err, "エラー: 必須項目で入力されていない場所があります\n製作者(*)\n");
   EXPECT_FALSE(Exists(fixture.PackageDir()));
   EXPECT_EQ(ReadBytes(fixture.PackageFile()), packageBefore);
   EXPECT_FALSE(Exists(fixture.Archive()));
@@ -288,7 +288,7 @@ TEST(PackDryRun, RefusesAsTheRealRunDoesWhenARequiredFieldIsEmpty) {
 
   const ProgramResult run = fixture.Pack({"--dry-run", "game.pvx"});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "エラー: 必須項目で入力されていない場所があります\n");
+  EXPECT_EQ(run.err, "エラー: 必須項目で入力されていない場所があります\n製作者(*)\n");
   EXPECT_EQ(run.out.find("情報ファイル"), std::string::npos) << run.out;
   EXPECT_EQ(ReadFileTree(fixture.Root()), before);
   EXPECT_TRUE(fs::is_empty(fixture.Tmp()));

@@ -271,7 +271,9 @@ TEST(PackageFolder, RefusedInformationFileEndsTheCommandQuietly) {
   };
   const Case cases[] = {
       {"required field empty", [](Package& p) { p.session.info.CreatorName = ""; },
-       [](const Package&) { return std::string("必須項目で入力されていない場所があります"); }},
+       [](const Package&) {
+         return std::string("必須項目で入力されていない場所があります\r\n製作者(*)");
+       }},
       {"package folder cannot be made",
        [](Package& p) { WriteBytes(p.session.state.PackageDir, "a file"); },
        [](const Package& p) { return p.session.state.PackageDir + "\r\nを作成できませんでした"; }},

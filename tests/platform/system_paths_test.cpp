@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/home_folder.h"
 #include "support/temp_dir.h"
 
 namespace parvelox::platform {
@@ -88,6 +89,15 @@ TEST(WindowsDir, IsThePerUserConfigurationFolder) {
   ScopedEnv home("HOME", "/home/author");
   EXPECT_EQ(WindowsDir(), "/home/author/.config");
   EXPECT_EQ(UserConfigDir(), "/home/author/.config");
+}
+
+TEST(HomeFolder, IsHomeWithoutTrailingSeparators) {
+  {
+    ScopedEnv home("HOME", "/home/author//");
+    EXPECT_EQ(HomeFolder(), "/home/author");
+  }
+  ScopedEnv root("HOME", "/");
+  EXPECT_EQ(HomeFolder(), "/");
 }
 
 }  // namespace

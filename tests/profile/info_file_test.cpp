@@ -155,22 +155,24 @@ TEST(InfoFile, EachEmptyRequiredFieldRefusesAndChangesNothing) {
   struct Case {
     const char* field;
     std::string PackageInfo::*member;
+    const char* caption;
   };
-  const Case cases[] = {{"Title", &PackageInfo::Title},
-                        {"Version", &PackageInfo::Version},
-                        {"Pex", &PackageInfo::Pex},
-                        {"CreatorName", &PackageInfo::CreatorName}};
+  const Case cases[] = {{"Title", &PackageInfo::Title, "アプリケーション名(*)"},
+                        {"Version", &PackageInfo::Version, "バージョン番号(*)"},
+                        {"Pex", &PackageInfo::Pex, "転送するpexファイル(*)"},
+                        {"CreatorName", &PackageInfo::CreatorName, "製作者(*)"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.field);
     TempDir dir;
     Session session = MinimalSession(dir);
     session.info.*c.member = "";
+    const std::string refusal = kRequiredMissing + "\r\n" + c.caption;
 
     {  // without a package folder: none is made
       FakeUi ui;
       EXPECT_EQ(Create_QVI(session, ui), InfoFileResult::kRefused);
       ASSERT_EQ(ui.messages.size(), 1u);
-      EXPECT_EQ(ui.messages[0].text, kRequiredMissing);
+      EXPECT_EQ(ui.messages[0].text, refusal);
       EXPECT_EQ(ui.messages[0].icon, MessageIcon::kExclamation);
       EXPECT_EQ(ui.messages[0].buttons, MessageButtons::kOk);
       EXPECT_FALSE(fs::exists(session.state.PackageDir));
@@ -181,11 +183,23 @@ TEST(InfoFile, EachEmptyRequiredFieldRefusesAndChangesNothing) {
       fs::create_directory(session.state.PackageDir);
       WriteBytes(session.state.InfoPath, "[INSTALL]\r\nTITLE=Earlier\r\n");
       EXPECT_EQ(Create_QVI(session, ui), InfoFileResult::kRefused);
-      EXPECT_EQ(ui.Texts(), std::vector<std::string>{kRequiredMissing});
+      EXPECT_EQ(ui.Texts(), std::vector<std::string>{refusal});
       EXPECT_EQ(ReadBytes(session.state.InfoPath), "[INSTALL]\r\nTITLE=Earlier\r\n");
       EXPECT_FALSE(fs::exists(session.state.PackagePath));
     }
   }
+}
+
+TEST(InfoFile, TheRefusalNamesEveryEmptyRequiredFieldInTabOrder) {
+  TempDir dir;
+  Session session = MinimalSession(dir);
+  session.info.CreatorName = "";
+  session.info.Version = "";
+  session.info.Title = " ";
+  FakeUi ui;
+  EXPECT_EQ(Create_QVI(session, ui), InfoFileResult::kRefused);
+  EXPECT_EQ(ui.Texts(),
+            std::vector<std::string>{kRequiredMissing + "\r\nバージョン番号(*)\r\n製作者(*)"});
 }
 
 TEST(InfoFile, RemovedRowsAndEmptiedFieldsLeaveNoStaleKey) {

@@ -24,6 +24,15 @@ std::string FakeUi::FileGet(const std::string& filter, const std::string& iomode
   return answer;
 }
 
+std::vector<std::string> FakeUi::FileGetMany(const std::string& filter,
+                                             const std::string& fileName) {
+  fileRequests.push_back({filter, "OPEN", fileName});
+  if (fileListAnswers.empty()) return {};
+  std::vector<std::string> answer = fileListAnswers.front();
+  fileListAnswers.pop_front();
+  return answer;
+}
+
 std::string FakeUi::BrowseFolder(WindowHandle owner, const std::string& title,
                                  const std::string& initialDir) {
   folderRequests.push_back({owner, title, initialDir});

@@ -39,6 +39,8 @@ class FakeUi final : public UiServices {
                     DefaultButton defaultButton) override;
   std::string FileGet(const std::string& filter, const std::string& iomode,
                       const std::string& fileName) override;
+  std::vector<std::string> FileGetMany(const std::string& filter,
+                                       const std::string& fileName) override;
   std::string BrowseFolder(WindowHandle owner, const std::string& title,
                            const std::string& initialDir) override;
   WindowPlacement GetWindowPlacement(WindowHandle window) override;
@@ -48,6 +50,7 @@ class FakeUi final : public UiServices {
   // "保存", "保存しない" and "キャンセル" takes kSave or kDiscard; any other answer is キャンセル.
   std::deque<Answer> answers;
   std::deque<std::string> fileAnswers;
+  std::deque<std::vector<std::string>> fileListAnswers;  // FileGetMany's
   std::deque<std::string> folderAnswers;
 
   // Records.

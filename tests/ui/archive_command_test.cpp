@@ -148,7 +148,8 @@ TEST(ArchiveCommand, EmptyRequiredFieldIsToldBeforeThePathIsAskedAndKeepsTheOldA
 
   EXPECT_TRUE(p.ui.fileRequests.empty()) << "no save dialog";
   EXPECT_EQ(ReadBytes(archive), kOldArchive);
-  EXPECT_EQ(p.ui.Texts(), std::vector<std::string>{"必須項目で入力されていない場所があります"});
+  EXPECT_EQ(p.ui.Texts(), std::vector<std::string>{
+                              "必須項目で入力されていない場所があります\r\nアプリケーション名(*)"});
   EXPECT_EQ(p.ui.messages[0].icon, MessageIcon::kExclamation);
   EXPECT_EQ(p.buttonStates, kDisabledThenEnabled);
   EXPECT_FALSE(fs::exists(p.session.state.PackagePath));

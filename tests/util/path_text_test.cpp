@@ -131,5 +131,27 @@ TEST(LetterCase, OnlyAsciiLettersAreFolded) {
   EXPECT_FALSE(EqualsIgnoringAsciiCase("a.txt", "a.tx"));
 }
 
+TEST(ExpandHome, OnlyALeadingTildeAndSeparatorIsTheHomeFolder) {
+  struct Case {
+    std::string path, home, expected;
+  };
+  const std::vector<Case> cases = {
+      {"~/game.pex", "/home/me", "/home/me/game.pex"},
+      {"~", "/home/me", "/home/me"},
+      {"~/", "/home/me/", "/home/me/"},
+      {"~/a", "/", "/a"},
+      {"~other/a", "/home/me", "~other/a"},
+      {"a/~/b", "/home/me", "a/~/b"},
+      {"/abs/~", "/home/me", "/abs/~"},
+      {"~/a", "", "~/a"},
+      {"", "/home/me", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ExpandHome(c.path, c.home, PathStyle::Posix), c.expected) << c.path;
+  }
+  EXPECT_EQ(ExpandHome("~\\x", "C:\\Users\\me", PathStyle::Windows), "C:\\Users\\me\\x");
+  EXPECT_EQ(ExpandHome("~/x", "C:\\Users\\me", PathStyle::Windows), "~/x");
+}
+
 }  // namespace
 }  // namespace parvelox

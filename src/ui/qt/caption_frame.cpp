@@ -1,8 +1,7 @@
 #include "ui/qt/caption_frame.h"
 
+#include <qdrawutil.h>
 #include <QPainter>
-#include <QStyle>
-#include <QStyleOptionFrame>
 
 namespace parvelox::qt {
 
@@ -13,15 +12,15 @@ void CaptionFrame::SetTopLineOffset(int pixels) {
   update();
 }
 
+// An etched line, drawn here rather than by the style: a style's group-box frame keeps room for a
+// title of its own above its top line (Fusion's a whole line of text), which put the line through
+// the first caption inside the frame.
 void CaptionFrame::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  QStyleOptionFrame option;
-  option.initFrom(this);
-  option.rect = rect().adjusted(0, topLineOffset_, 0, 0);
-  option.lineWidth = 1;
-  option.midLineWidth = 0;
-  option.features = QStyleOptionFrame::None;
-  style()->drawPrimitive(QStyle::PE_FrameGroupBox, &option, &painter, this);
+  const QRect line = rect().adjusted(0, topLineOffset_, -1, -1);
+  qDrawShadeRect(&painter, line, palette(), true, 1, 0);
 }
+
+int CaptionFrame::TopLineOffset() const { return topLineOffset_; }
 
 }  // namespace parvelox::qt

@@ -14,6 +14,7 @@ class CaptionFrame final : public QFrame {
 
   // How far below the frame's top the top line runs.
   void SetTopLineOffset(int pixels);
+  int TopLineOffset() const;
 
  protected:
   void paintEvent(QPaintEvent* event) override;

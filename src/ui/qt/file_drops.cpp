@@ -4,7 +4,12 @@
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QHeaderView>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QUrl>
+
+#include "ui/window_file_commands.h"
 
 namespace parvelox::qt {
 namespace {
@@ -43,8 +48,39 @@ std::vector<std::string> LocalPathsOf(const QMimeData* mime) {
   return paths;
 }
 
-PathDropLineEdit::PathDropLineEdit(QWidget* parent) : QLineEdit(parent) { setAcceptDrops(true); }
+PathDropLineEdit::PathDropLineEdit(QWidget* parent) : QLineEdit(parent) {
+  setAcceptDrops(true);
+  connect(this, &QLineEdit::textChanged, this, [this] { ShowWholeTextWhenCut(); });
+}
 
+QMenu* PathDropLineEdit::CreateContextMenu() {
+  QMenu* menu = createStandardContextMenu();
+  menu->addSeparator();
+  QAction* choose = menu->addAction(QStringLiteral("ファイルを選択..."));
+  connect(choose, &QAction::triggered, this, [this] { emit FileChoiceRequested(); });
+  return menu;
+}
+
+void PathDropLineEdit::contextMenuEvent(QContextMenuEvent* event) {
+  QMenu* menu = CreateContextMenu();
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  menu->popup(event->globalPos());
+}
+
+void PathDropLineEdit::resizeEvent(QResizeEvent* event) {
+  QLineEdit::resizeEvent(event);
+  ShowWholeTextWhenCut();
+}
+
+// QLineEdit keeps 2 pixels free on either side of its text, inside the contents rectangle.
+void PathDropLineEdit::ShowWholeTextWhenCut() {
+  constexpr int kTextPadding = 4;
+  QStyleOptionFrame option;
+  initStyleOption(&option);
+  const QRect contents = style()->subElementRect(QStyle::SE_LineEditContents, &option, this);
+  const int room = contents.marginsRemoved(textMargins()).width() - kTextPadding;
+  setToolTip(fontMetrics().horizontalAdvance(text()) > room ? text() : QString());
+}
 void PathDropLineEdit::dragEnterEvent(QDragEnterEvent* event) { AnswerDrag(event); }
 
 void PathDropLineEdit::dragMoveEvent(QDragMoveEvent* event) { AnswerDrag(event); }
@@ -68,13 +104,27 @@ FileDropList::FileDropList(QWidget* parent) : QTreeWidget(parent) {
   setDragDropMode(QAbstractItemView::DropOnly);
   setAcceptDrops(true);
   viewport()->setAcceptDrops(true);
+  setTextElideMode(Qt::ElideMiddle);
+}
+
+void ReadHomeFolderWhenLeft(QLineEdit* field) {
+  QObject::connect(field, &QLineEdit::editingFinished, field, [field] {
+    const QString typed = QString::fromStdString(TypedPath(field->text().toStdString()));
+    if (typed != field->text()) field->setText(typed);
+  });
+}
+
+QString EmptyListHint() {
+  return QStringLiteral("ここにファイルをドロップするか、\n右クリックで追加します");
 }
 
 void FileDropList::SetRows(const std::vector<std::string>& rows) {
   clear();
   QList<QTreeWidgetItem*> items;
   for (const std::string& row : rows) {
-    items << new QTreeWidgetItem(QStringList{QString::fromStdString(row)});
+    auto* item = new QTreeWidgetItem(QStringList{QString::fromStdString(row)});
+    item->setToolTip(0, item->text(0));
+    items << item;
   }
   addTopLevelItems(items);
 }
@@ -92,6 +142,16 @@ void FileDropList::dragMoveEvent(QDragMoveEvent* event) { AnswerDrag(event); }
 void FileDropList::dropEvent(QDropEvent* event) {
   const std::vector<std::string> paths = TakeDroppedPaths(event);
   if (!paths.empty()) emit PathsDropped(paths);
+}
+
+void FileDropList::paintEvent(QPaintEvent* event) {
+  QTreeWidget::paintEvent(event);
+  if (topLevelItemCount() > 0) return;
+  QPainter painter(viewport());
+  const QColor hint = palette().color(QPalette::PlaceholderText);
+  painter.setPen(hint);
+  painter.drawText(viewport()->rect().adjusted(4, 4, -4, -4), Qt::AlignCenter | Qt::TextWordWrap,
+                   EmptyListHint());
 }
 
 }  // namespace parvelox::qt

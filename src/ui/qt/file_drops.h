@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
 #include <QStringList>
 #include <QTreeWidget>
@@ -15,24 +16,36 @@ std::vector<std::string> LocalPathsOf(const QMimeData* mime);
 
 // A text field that takes files dropped from the file manager. A stock QLineEdit takes dragged
 // text but turns away drags that carry only URLs; this one takes drags with at least one local
-// file and refuses everything else, text included.
+// file and refuses everything else, text included. Its context menu offers a file chooser too, and
+// a path too long for the field shows in full as its tooltip.
 class PathDropLineEdit final : public QLineEdit {
   Q_OBJECT
 
  public:
   explicit PathDropLineEdit(QWidget* parent = nullptr);
 
+  // The standard edit menu with "ファイルを選択..." after it; the caller owns it.
+  QMenu* CreateContextMenu();
+
  signals:
   void PathsDropped(const std::vector<std::string>& paths);
+  void FileChoiceRequested();
 
  protected:
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dragMoveEvent(QDragMoveEvent* event) override;
   void dropEvent(QDropEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void ShowWholeTextWhenCut();
 };
 
 // The list of other files: a one-column report list with one selectable row, taking files
-// dropped on it. The drag events reach it through its viewport.
+// dropped on it. The drag events reach it through its viewport. A long path is cut in the middle,
+// so that its file name stays in view, and shows in full as the row's tooltip; an empty list says
+// in its viewport how files get in.
 class FileDropList final : public QTreeWidget {
   Q_OBJECT
 
@@ -51,6 +64,14 @@ class FileDropList final : public QTreeWidget {
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dragMoveEvent(QDragMoveEvent* event) override;
   void dropEvent(QDropEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
 };
+
+// A path typed into `field` with a leading "~/" is read from the home folder once the field is
+// left: the field then shows the path that is used.
+void ReadHomeFolderWhenLeft(QLineEdit* field);
+
+// The hint an empty list shows.
+QString EmptyListHint();
 
 }  // namespace parvelox::qt

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
 
 #include "packaging/archive_rules.h"
@@ -14,7 +15,9 @@
 #include "ui/qt/app_icon.h"
 #include "ui/qt/control_names.h"
 #include "ui/qt/file_drops.h"
+#include "ui/qt/list_context_menu.h"
 #include "ui/qt/tab_strip.h"
+#include "ui/qt/window_decorations.h"
 
 namespace parvelox::qt {
 namespace {
@@ -38,8 +41,7 @@ constexpr const char* kTabCaptions[MainWindow::kPanelCount] = {
 QString PanelName(int index) { return QString::fromUtf8(names::kPanels[index - 1]); }
 
 Qt::WindowFlags FixedWindowFlags() {
-  return Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-         Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint;
+  return WindowFlagsFor(WindowControls::kCloseBoxOnly, Qt::Window);
 }
 
 std::string TextOf(const QLineEdit* field) { return field->text().toStdString(); }
@@ -61,6 +63,8 @@ MainWindow::MainWindow(Session& session, QWidget* parent)
   ConnectFields();
   ConnectCommands();
   ConnectDrops();
+  ConnectFileChoosers();
+  GiveTabKeys(this, tabStrip_);
   PlaceAtDesignedPosition();
   RunLoadHandling();
 }
@@ -83,6 +87,7 @@ QLineEdit* MainWindow::AddField(DesignLayout& layout, QWidget* parent, QLineEdit
                                 const char* name, const TwipsRect& rect, int focus) {
   field->setParent(parent);
   field->setObjectName(QString::fromUtf8(name));
+  field->setMaxLength(std::numeric_limits<int>::max());
   // Only the path fields take drops; a stock QLineEdit would take dragged text.
   if (qobject_cast<PathDropLineEdit*>(field) == nullptr) field->setAcceptDrops(false);
   layout.Place(field, rect);
@@ -94,7 +99,8 @@ QPushButton* MainWindow::AddButton(DesignLayout& layout, QWidget* parent, const 
                                    const char* caption, const TwipsRect& rect, int focus) {
   auto* button = new QPushButton(QString::fromUtf8(caption), parent);
   button->setObjectName(QString::fromUtf8(name));
-  button->setAutoDefault(false);
+  // Enter presses the focused button, as Space does.
+  button->setAutoDefault(true);
   layout.Place(button, rect);
   focusPlaces_.push_back({focus, button});
   return button;
@@ -236,14 +242,16 @@ void MainWindow::SetButtonEnabled(QPushButton* button, bool enabled) {
 }
 
 void MainWindow::ConnectCommands() {
-  connect(createInfo_, &QPushButton::clicked, this, [this] {
+  const auto showField = [this](RequiredField field) { ShowField(field); };
+  connect(createInfo_, &QPushButton::clicked, this, [this, showField] {
     NotePackageSaved(CreateInfoFileCommand(
-        session_, this, [this](bool enabled) { SetButtonEnabled(createInfo_, enabled); }));
+        session_, this, [this](bool enabled) { SetButtonEnabled(createInfo_, enabled); },
+        showField));
   });
-  connect(createArchive_, &QPushButton::clicked, this, [this] {
+  connect(createArchive_, &QPushButton::clicked, this, [this, showField] {
     NotePackageSaved(CreateArchiveCommand(
         session_, this, [this](bool enabled) { SetButtonEnabled(createArchive_, enabled); },
-        [this] { repaint(); }));
+        [this] { repaint(); }, showField));
   });
   connect(save_, &QPushButton::clicked, this, [this] { NotePackageSaved(SaveCommand(session_)); });
   connect(exit_, &QPushButton::clicked, this, [this] { close(); });
@@ -274,6 +282,49 @@ void MainWindow::ConnectDrops() {
   }
   connect(list_, &FileDropList::PathsDropped, this,
           [this](const std::vector<std::string>& paths) { TakeDropOnList(paths); });
+}
+
+// Files reach the list and the path fields without a drag too; a path typed with "~/" is read
+// from the home folder once the field is left.
+void MainWindow::ConnectFileChoosers() {
+  GiveListItsMenu(
+      list_,
+      [this] {
+        AddFilesCommand(session_);
+        ShowListRows();
+      },
+      [this] { deleteRow_->click(); });
+  const std::pair<PathDropLineEdit*, PathField> fields[] = {
+      {pex_, PathField::kPex}, {readme_, PathField::kReadme}, {icon_, PathField::kIcon}};
+  for (auto [field, kind] : fields) {
+    connect(field, &PathDropLineEdit::FileChoiceRequested, this,
+            [this, field, kind] { ChooseFileFor(field, kind); });
+    ReadHomeFolderWhenLeft(field);
+  }
+}
+
+void MainWindow::ChooseFileFor(PathDropLineEdit* field, PathField kind) {
+  if (const std::optional<std::string> path = ChooseFieldFile(session_, kind, TextOf(field))) {
+    TakeDropOnField(field, {*path});
+  }
+}
+
+void MainWindow::ShowField(RequiredField field) {
+  const std::pair<int, QWidget*> place = [&]() -> std::pair<int, QWidget*> {
+    switch (field) {
+      case RequiredField::kTitle:
+        return {1, title_};
+      case RequiredField::kVersion:
+        return {1, version_};
+      case RequiredField::kPex:
+        return {2, pex_};
+      case RequiredField::kCreatorName:
+        return {5, creatorName_};
+    }
+    return {1, title_};
+  }();
+  tabStrip_->setCurrentIndex(place.first - 1);
+  place.second->setFocus(Qt::OtherFocusReason);
 }
 
 void MainWindow::PlaceAtDesignedPosition() {
@@ -358,6 +409,9 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 void MainWindow::showEvent(QShowEvent* event) {
   shown_ = true;
   QWidget::showEvent(event);
+  AskWindowManagerFor(this, WindowControls::kCloseBoxOnly);
+  // The focus is marked from the start, not only once the keyboard has moved it.
+  setAttribute(Qt::WA_KeyboardFocusChange);
 }
 
 MainWindowHost::MainWindowHost(Session& session) : session_(session) {}

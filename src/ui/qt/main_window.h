@@ -9,9 +9,11 @@
 #include <vector>
 
 #include "app/session.h"
+#include "profile/info_file.h"
 #include "ui/qt/design_layout.h"
 #include "ui/saved_description.h"
 #include "ui/startup.h"
+#include "ui/window_file_commands.h"
 
 class QLabel;
 class QLineEdit;
@@ -48,6 +50,9 @@ class MainWindow final : public QWidget {
   // What the layout changed against the design so that every caption shows in full.
   const QStringList& LayoutAdjustments() const { return layoutAdjustments_; }
 
+  // Brings the field's tab to the front with the focus in the field.
+  void ShowField(RequiredField field);
+
  protected:
   void closeEvent(QCloseEvent* event) override;
   void showEvent(QShowEvent* event) override;
@@ -69,6 +74,8 @@ class MainWindow final : public QWidget {
   void ConnectFields();
   void ConnectCommands();
   void ConnectDrops();
+  void ConnectFileChoosers();
+  void ChooseFileFor(PathDropLineEdit* field, PathField kind);
   void RunLoadHandling();
   void RunUnloadHandling();
   void PlaceAtDesignedPosition();

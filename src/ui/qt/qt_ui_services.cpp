@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include "build_info.h"
+#include "ui/qt/window_decorations.h"
 #include "util/path_text.h"
 
 namespace parvelox::qt {
@@ -25,8 +26,11 @@ QMessageBox::Icon QtIconOf(MessageIcon icon) {
   return QMessageBox::NoIcon;
 }
 
-// A box belongs to the window the author is working in, so that it stays above it.
-QWidget* BoxOwner() { return QApplication::activeWindow(); }
+bool IsToolWindow(const QWidget* widget) {
+  if (widget == nullptr || !widget->isVisible()) return false;
+  const Qt::WindowType type = widget->windowType();
+  return type == Qt::Window || type == Qt::Dialog;
+}
 
 QStringList PatternsOf(const QString& patterns) {
   QStringList result;
@@ -41,12 +45,15 @@ QStringList PatternsOf(const QString& patterns) {
 
 // The open form takes any name, also one of a file that does not exist; the save form never asks
 // before a file is replaced.
+// The label shows the filter's description alone: it names its patterns already.
 void SetUpFileDialog(QFileDialog& dialog, const std::string& filter, const std::string& iomode) {
   const bool open = EqualsIgnoringAsciiCase(iomode, "OPEN");
   dialog.setAcceptMode(open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
   dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+  dialog.setOption(QFileDialog::HideNameFilterDetails, true);
   dialog.setNameFilter(QtFilterOf(filter));
+  if (!open) dialog.setDefaultSuffix(DefaultSuffixOf(filter));
 }
 
 void PresetFileName(QFileDialog& dialog, const std::string& fileName) {
@@ -93,6 +100,25 @@ Answer AskSaveDiscardCancelIn(QMessageBox& box) {
 
 }  // namespace
 
+QWidget* DialogOwner() {
+  if (QWidget* modal = QApplication::activeModalWidget()) return modal;
+  if (QWidget* active = QApplication::activeWindow(); IsToolWindow(active)) return active;
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    if (IsToolWindow(widget)) return widget;
+  }
+  return nullptr;
+}
+
+QString DefaultSuffixOf(const std::string& filter) {
+  const QString text = QString::fromStdString(filter);
+  const qsizetype bar = text.indexOf(u'|');
+  const QString pattern = text.mid(bar + 1).section(u'|', 0, 0).section(u';', 0, 0).trimmed();
+  if (!pattern.startsWith(QStringLiteral("*."))) return {};
+  const QString suffix = pattern.mid(2);
+  if (suffix.isEmpty() || suffix.contains(u'*') || suffix.contains(u'?')) return {};
+  return suffix.toLower();
+}
+
 QString MessageTextForQt(const std::string& text) {
   QString qtext = QString::fromStdString(text);
   qtext.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -114,8 +140,10 @@ QString QtFilterOf(const std::string& filter) {
 Answer QtUiServices::MessageBox(const std::string& text, MessageIcon icon, MessageButtons buttons,
                                 DefaultButton defaultButton) {
   QMessageBox box(QtIconOf(icon), QString::fromUtf8(kProductName), MessageTextForQt(text),
-                  QMessageBox::NoButton, BoxOwner());
+                  QMessageBox::NoButton, DialogOwner(),
+                  WindowFlagsFor(WindowControls::kCloseBoxOnly, Qt::Dialog));
   box.setTextFormat(Qt::PlainText);
+  AskWindowManagerFor(&box, WindowControls::kCloseBoxOnly);
   if (buttons == MessageButtons::kSaveDiscardCancel) return AskSaveDiscardCancelIn(box);
   QPushButton* ok = box.addButton(QMessageBox::Ok);
   QPushButton* cancel = nullptr;
@@ -130,15 +158,29 @@ Answer QtUiServices::MessageBox(const std::string& text, MessageIcon icon, Messa
 
 std::string QtUiServices::FileGet(const std::string& filter, const std::string& iomode,
                                   const std::string& fileName) {
-  QFileDialog dialog(QApplication::activeWindow());
+  QFileDialog dialog(DialogOwner());
   SetUpFileDialog(dialog, filter, iomode);
   PresetFileName(dialog, fileName);
   return ChosenPath(dialog);
 }
 
+std::vector<std::string> QtUiServices::FileGetMany(const std::string& filter,
+                                                   const std::string& fileName) {
+  QFileDialog dialog(DialogOwner());
+  SetUpFileDialog(dialog, filter, "OPEN");
+  dialog.setFileMode(QFileDialog::ExistingFiles);
+  PresetFileName(dialog, fileName);
+  std::vector<std::string> chosen;
+  if (dialog.exec() != QDialog::Accepted) return chosen;
+  for (const QString& path : dialog.selectedFiles()) chosen.push_back(path.toStdString());
+  return chosen;
+}
+
 std::string QtUiServices::BrowseFolder(WindowHandle owner, const std::string& title,
                                        const std::string& initialDir) {
-  QFileDialog dialog(static_cast<QWidget*>(owner), QString::fromStdString(title));
+  auto* ownerWidget = static_cast<QWidget*>(owner);
+  QFileDialog dialog(ownerWidget != nullptr ? ownerWidget : DialogOwner(),
+                     QString::fromStdString(title));
   dialog.setFileMode(QFileDialog::Directory);
   dialog.setOption(QFileDialog::ShowDirsOnly, true);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);

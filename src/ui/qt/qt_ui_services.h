@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <string>
+#include <vector>
 
 #include "ui/ui_services.h"
 
@@ -19,11 +20,22 @@ class QtUiServices final : public UiServices {
                     DefaultButton defaultButton) override;
   std::string FileGet(const std::string& filter, const std::string& iomode,
                       const std::string& fileName) override;
+  std::vector<std::string> FileGetMany(const std::string& filter,
+                                       const std::string& fileName) override;
   std::string BrowseFolder(WindowHandle owner, const std::string& title,
                            const std::string& initialDir) override;
   WindowPlacement GetWindowPlacement(WindowHandle window) override;
   void SetWindowPlacement(WindowHandle window, const WindowPlacement& placement) override;
 };
+
+// The window a box or chooser belongs to, parented to and centred on: the modal dialog on top,
+// else the tool's window the author is working in, else its window on screen (a drop from a file
+// manager leaves that program active). nullptr when the tool shows no window.
+QWidget* DialogOwner();
+
+// The suffix a typed name without one gets in the save form: the first pattern's extension in
+// lower case ("*.LZH" gives "lzh"), "" when the filter names none.
+QString DefaultSuffixOf(const std::string& filter);
 
 // A message's text as Qt shows it: CR LF and a lone CR both break the line.
 QString MessageTextForQt(const std::string& text);

@@ -7,10 +7,13 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <algorithm>
+#include <limits>
 
 #include "build_info.h"
 #include "ui/qt/caption_frame.h"
 #include "ui/qt/control_names.h"
+#include "ui/qt/file_drops.h"
+#include "ui/qt/window_decorations.h"
 #include "ui/start_dialog_logic.h"
 
 namespace parvelox::qt {
@@ -19,16 +22,16 @@ namespace {
 constexpr int kClientWidth = 4725;
 constexpr int kClientHeight = 3105;
 
-Qt::WindowFlags DialogFlags() {
-  return Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-         Qt::MSWindowsFixedSizeDialogHint;
-}
+Qt::WindowFlags DialogFlags() { return WindowFlagsFor(WindowControls::kNoControlBox, Qt::Dialog); }
 
 std::string TextOf(const QLineEdit* field) { return field->text().toStdString(); }
 
+bool IsEnter(const QKeyEvent* event) {
+  return event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+}
+
 bool IsEnterOrEscape(const QKeyEvent* event) {
-  const int key = event->key();
-  return key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape;
+  return IsEnter(event) || event->key() == Qt::Key_Escape;
 }
 
 }  // namespace
@@ -67,6 +70,7 @@ QLineEdit* StartDialog::AddField(DesignLayout& layout, QWidget* parent, const ch
   auto* field = new QLineEdit(parent);
   field->setObjectName(QString::fromUtf8(name));
   field->setAcceptDrops(false);
+  field->setMaxLength(std::numeric_limits<int>::max());
   layout.Place(field, rect);
   focusPlaces_.push_back({focus, field});
   return field;
@@ -154,6 +158,8 @@ void StartDialog::ConnectControls() {
   connect(pickFile_, &QPushButton::clicked, this, [this] { PickFile(); });
   connect(ok_, &QPushButton::clicked, this, [this] { AcceptEntries(); });
   connect(cancel_, &QPushButton::clicked, this, [this] { CancelRun(); });
+  ReadHomeFolderWhenLeft(folder_);
+  ReadHomeFolderWhenLeft(existingFile_);
 }
 
 void StartDialog::SetInitialState() {
@@ -185,7 +191,9 @@ void StartDialog::BrowseFolder() {
   folder_->setText(QString::fromStdString(BrowsePackageFolder(this, TextOf(folder_))));
 }
 
-void StartDialog::PickFile() { existingFile_->setText(QString::fromStdString(PickExistingFile())); }
+void StartDialog::PickFile() {
+  existingFile_->setText(QString::fromStdString(PickExistingFile(TextOf(existingFile_))));
+}
 
 void StartDialog::AcceptEntries() {
   StartDialogEntries entries;
@@ -225,26 +233,34 @@ void StartDialog::reject() {
   if (closingByCode_) QDialog::reject();
 }
 
+// Enter presses the focused button, as Space does; elsewhere Enter and Escape do nothing. The
+// buttons are not auto-default, so that none looks like the dialog's default button.
 void StartDialog::keyPressEvent(QKeyEvent* event) {
   if (IsEnterOrEscape(event)) {
     event->accept();
+    auto* focused = qobject_cast<QPushButton*>(focusWidget());
+    if (IsEnter(event) && focused != nullptr && focused->isEnabled()) focused->click();
     return;
   }
   QDialog::keyPressEvent(event);
 }
 
+// A window manager that offers a close box anyway gets what "キャンセル" does.
 void StartDialog::closeEvent(QCloseEvent* event) {
   if (closingByCode_) {
     QDialog::closeEvent(event);
-  } else {
-    event->ignore();
+    return;
   }
+  event->ignore();
+  CancelRun();
 }
 
 // The focus starts in the first control of the design's order that can take it: the folder field
 // when the location frame is shown.
 void StartDialog::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
+  AskWindowManagerFor(this, WindowControls::kNoControlBox);
+  setAttribute(Qt::WA_KeyboardFocusChange);
   std::vector<FocusPlace> order = focusPlaces_;
   std::stable_sort(order.begin(), order.end(),
                    [](const FocusPlace& a, const FocusPlace& b) { return a.place < b.place; });

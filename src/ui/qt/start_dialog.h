@@ -21,7 +21,7 @@ class CaptionFrame;
 
 // The start dialog (object name Form2): a new package's folder and name, or an existing package
 // or project file. It has no close box and no default or cancel button, so it is left only
-// through OK or "キャンセル".
+// through OK or "キャンセル" (a close offered by the window manager all the same is "キャンセル").
 class StartDialog final : public QDialog {
   Q_OBJECT
 
@@ -37,7 +37,7 @@ class StartDialog final : public QDialog {
   DialogOutcome Outcome() const { return outcome_; }
   const QStringList& LayoutAdjustments() const { return layoutAdjustments_; }
 
-  // Enter and Escape trigger nothing, and the window system cannot close the dialog.
+  // Escape triggers nothing.
   void reject() override;
 
  protected:

@@ -1,6 +1,9 @@
 // The main window driven through its real widgets, found by their control names.
+#include <QAction>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -9,13 +12,17 @@
 #include <QUrl>
 #include <cmath>
 #include <filesystem>
+#include <limits>
 #include <set>
 
 #include "packaging/archive_rules.h"
+#include "profile/info_file.h"
 #include "qt/qt_test_support.h"
 #include "ui/qt/control_names.h"
 #include "ui/qt/design_layout.h"
+#include "ui/qt/file_drops.h"
 #include "ui/qt/main_window.h"
+#include "ui/qt/window_decorations.h"
 
 namespace parvelox::testing {
 namespace {
@@ -42,6 +49,22 @@ struct Fixture {
     window->show();
     return QTest::qWaitForWindowExposed(window);
   }
+
+  // Shown and active, so that its keys reach it.
+  bool ShowActive() {
+    if (!Show()) return false;
+    window->activateWindow();
+    return QTest::qWaitForWindowActive(window);
+  }
+
+  QAction* ListAction(const QString& text) const {
+    for (QAction* action : Get<QWidget>(names::kOtherFilesList)->actions()) {
+      if (action->text() == text) return action;
+    }
+    return nullptr;
+  }
+
+  int TabShown() const { return Get<QTabBar>(names::kTabStrip)->currentIndex() + 1; }
 
   template <typename T>
   T* Get(const char* name) const {
@@ -178,7 +201,7 @@ class MainWindowTest : public QObject {
  private slots:
   void isAFixedWindowWithItsCaptionAndIcon() {
     Fixture f;
-    QVERIFY(f.Show());
+    QVERIFY(f.ShowActive());
     MainWindow* w = f.window;
     QCOMPARE(w->objectName(), QString::fromUtf8(names::kMainWindow));
     QCOMPARE(w->windowTitle(), QStringLiteral("Parvelox Ver 0.15"));
@@ -187,6 +210,11 @@ class MainWindowTest : public QObject {
     QVERIFY(w->windowFlags().testFlag(Qt::WindowCloseButtonHint));
     QVERIFY(!w->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
     QVERIFY(!w->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+    // The window manager is asked for moving and closing only: no resizing, no maximize.
+    QCOMPARE(qt::MotifHintsFor(qt::WindowControls::kCloseBoxOnly),
+             (std::array<std::uint32_t, 5>{1 | 2, 4 | 32, 2 | 8, 0, 0}));
+    // The focus is marked from the start, before any key has moved it.
+    QVERIFY(w->testAttribute(Qt::WA_KeyboardFocusChange));
   }
 
   void startsOnTheFirstTabAndEachTabShowsExactlyItsPanelInOnePlace() {
@@ -511,6 +539,258 @@ class MainWindowTest : public QObject {
     QCOMPARE(Q(byCloseBox), Q(byExit));
     for (const char* line : {"[WINDOW]\r\n", "NPL=150\r\n", "NPT=120\r\n", "SHOWCMD=1\r\n"}) {
       QVERIFY2(byExit.find(line) != std::string::npos, line);
+    }
+  }
+
+  void theListsMenuAndKeysAddFilesAndRemoveTheSelectedRow() {
+    Fixture f;
+    TempDir tmp;
+    f.session.state.PackagePath = tmp / "game.pvx";
+    QVERIFY(f.ShowActive());
+    f.SelectTab(2);
+    auto* list = f.Get<QTreeWidget>(names::kOtherFilesList);
+    QCOMPARE(list->contextMenuPolicy(), Qt::ActionsContextMenu);
+    QAction* add = f.ListAction(QStringLiteral("ファイルを追加..."));
+    QAction* remove = f.ListAction(QStringLiteral("削除"));
+    QVERIFY(add != nullptr && remove != nullptr);
+
+    f.ui.fake.fileListAnswers = {{"/a/x.txt", "/a/y.txt"}, {"/b/x.txt", "/a/z.txt"}};
+    add->trigger();
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Insert);
+    const QStringList rows{"/a/x.txt", "/a/y.txt", "/a/z.txt"};
+    QCOMPARE(f.ListRows(), rows);
+    QCOMPARE(f.ModelRows(), rows);
+    QCOMPARE(f.ui.fake.Texts(), std::vector<std::string>{"/b/x.txt\r\n" + kDuplicateNotice});
+    QCOMPARE(f.ui.fake.fileRequests.size(), std::size_t{2});
+    QCOMPARE(Q(f.ui.fake.fileRequests[0].fileName), Q(tmp.path().string() + "/"));
+    QCOMPARE(Q(f.ui.fake.fileRequests[0].iomode), QStringLiteral("OPEN"));
+
+    list->setCurrentItem(list->topLevelItem(1));
+    QTest::keyClick(list, Qt::Key_Delete);
+    QCOMPARE(f.ListRows(), (QStringList{"/a/x.txt", "/a/z.txt"}));
+    QCOMPARE(Q(f.ui.fake.messages.back().text),
+             QStringLiteral("選択されたファイルをリストから削除します\r\nよろしいですか？"));
+    list->setCurrentItem(list->topLevelItem(0));
+    remove->trigger();
+    QCOMPARE(f.ListRows(), QStringList{"/a/z.txt"});
+    QCOMPARE(f.ModelRows(), QStringList{"/a/z.txt"});
+  }
+
+  void anEmptyListShowsAHintInItsViewport() {
+    Fixture f;
+    QVERIFY(f.Show());
+    f.SelectTab(2);
+    auto* list = f.Get<QTreeWidget>(names::kOtherFilesList);
+    const auto painted = [list] {
+      const QImage image = list->viewport()->grab().toImage();
+      const QRgb base = list->palette().color(QPalette::Base).rgb();
+      for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+          if (image.pixel(x, y) != base) return true;
+        }
+      }
+      return false;
+    };
+    QVERIFY(painted());
+    QVERIFY(!qt::EmptyListHint().isEmpty());
+  }
+
+  void chooseFileFillsThePathFieldAsADropDoes_data() {
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<QString>("current");
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("startsOn");
+    const QString any = QStringLiteral("すべてのファイル(*.*)|*");
+    QTest::newRow("Text5 with a whole path")
+        << QString::fromUtf8(names::kPexField) << 2 << "/work/old/game.pex"
+        << QStringLiteral("pexファイル(*.pex)|*.pex") << "/work/old/game.pex";
+    QTest::newRow("Text6 empty: the package file's folder")
+        << QString::fromUtf8(names::kReadmeField) << 3 << "" << any << "/work/pkg/";
+    QTest::newRow("Text7 with a bare name")
+        << QString::fromUtf8(names::kIconField) << 1 << "icon.pgx" << any << "/work/pkg/icon.pgx";
+    QTest::newRow("a typed ~/") << QString::fromUtf8(names::kPexField) << 2 << "~/game.pex"
+                                << QStringLiteral("pexファイル(*.pex)|*.pex")
+                                << "/home/author/game.pex";
+  }
+
+  void chooseFileFillsThePathFieldAsADropDoes() {
+    QFETCH(QString, field);
+    QFETCH(int, tab);
+    QFETCH(QString, current);
+    QFETCH(QString, filter);
+    QFETCH(QString, startsOn);
+    const ScopedHome home("/home/author");
+    Fixture f;
+    f.session.state.PackagePath = "/work/pkg/game.pvx";
+    QVERIFY(f.Show());
+    f.SelectTab(tab);
+    auto* edit = f.Get<qt::PathDropLineEdit>(field.toUtf8().constData());
+    edit->setText(current);
+    std::unique_ptr<QMenu> menu(edit->CreateContextMenu());
+    QAction* choose = nullptr;
+    for (QAction* action : menu->actions()) {
+      if (action->text() == QStringLiteral("ファイルを選択...")) choose = action;
+    }
+    QVERIFY(choose != nullptr);
+    f.ui.fake.fileAnswers = {"/work/star/chosen.dat", ""};
+    choose->trigger();
+    QCOMPARE(edit->text(), QStringLiteral("/work/star/chosen.dat"));
+    choose->trigger();
+    QCOMPARE(edit->text(), QStringLiteral("/work/star/chosen.dat"));  // a cancel keeps it
+    QCOMPARE(f.ui.fake.fileRequests.size(), std::size_t{2});
+    QCOMPARE(Q(f.ui.fake.fileRequests[0].filter), filter);
+    QCOMPARE(Q(f.ui.fake.fileRequests[0].iomode), QStringLiteral("OPEN"));
+    QCOMPARE(Q(f.ui.fake.fileRequests[0].fileName), startsOn);
+    if (field == QString::fromUtf8(names::kPexField)) {
+      QCOMPARE(Q(f.session.info.Pex), QStringLiteral("/work/star/chosen.dat"));
+    }
+  }
+
+  void aTildeTypedInAPathFieldIsTheHomeFolderOnceTheFieldIsLeft() {
+    const ScopedHome home("/home/author");
+    Fixture f;
+    QVERIFY(f.ShowActive());
+    f.SelectTab(2);
+    auto* pex = f.Get<QLineEdit>(names::kPexField);
+    pex->setFocus();
+    QTest::keyClicks(pex, QStringLiteral("~/star/star.pex"));
+    QTest::keyClick(pex, Qt::Key_Tab);
+    QCOMPARE(pex->text(), QStringLiteral("/home/author/star/star.pex"));
+    QCOMPARE(Q(f.session.info.Pex), QStringLiteral("/home/author/star/star.pex"));
+  }
+
+  void aLongPathShowsWholeAsATooltipAndARowKeepsItsFileName() {
+    Fixture f;
+    QVERIFY(f.Show());
+    f.SelectTab(2);
+    const QString deep =
+        QStringLiteral("/work/") + QStringLiteral("a-rather-long-folder/").repeated(8);
+    const QString row = deep + QStringLiteral("stage1.dat");
+    auto* list = f.Get<QTreeWidget>(names::kOtherFilesList);
+    QVERIFY(DropFiles(list->viewport(), {row, "/a/short.txt"}));
+    QCOMPARE(list->textElideMode(), Qt::ElideMiddle);
+    QVERIFY(list->fontMetrics().horizontalAdvance(row) > list->columnWidth(0));
+    QCOMPARE(list->topLevelItem(0)->toolTip(0), row);
+    QCOMPARE(list->topLevelItem(1)->toolTip(0), QStringLiteral("/a/short.txt"));
+    const QString shown =
+        list->fontMetrics().elidedText(row, list->textElideMode(), list->columnWidth(0));
+    QVERIFY2(shown.endsWith(QStringLiteral("stage1.dat")), qPrintable(shown));
+
+    auto* pex = f.Get<QLineEdit>(names::kPexField);
+    pex->setText(row);
+    QCOMPARE(pex->toolTip(), row);
+    pex->setText(QStringLiteral("/a/star.pex"));
+    QVERIFY(pex->toolTip().isEmpty());
+  }
+
+  void textBoxesTakeAnyLength() {
+    Fixture f;
+    const QString longText(40000, u'x');
+    for (QLineEdit* field : f.window->findChildren<QLineEdit*>()) {
+      QCOMPARE(field->maxLength(), std::numeric_limits<int>::max());
+    }
+    f.Get<QLineEdit>(names::kTitleField)->setText(longText);
+    QCOMPARE(f.session.info.Title.size(), std::size_t{40000});
+  }
+
+  void enterPressesTheFocusedButton() {
+    Fixture f;
+    TempDir tmp;
+    f.session.state.PackagePath = tmp / "star.pvx";
+    QVERIFY(f.ShowActive());
+    f.SelectTab(4);
+    auto* save = f.Get<QPushButton>(names::kSaveButton);
+    save->setFocus();
+    QTest::keyClick(save, Qt::Key_Return);
+    QCOMPARE(f.ui.fake.Texts(), std::vector<std::string>{"保存しました"});
+    QVERIFY(std::filesystem::exists(f.session.state.PackagePath));
+  }
+
+  void ctrlTabAndCtrlPageKeysCycleTheFiveTabs() {
+    Fixture f;
+    QVERIFY(f.ShowActive());
+    const auto press = [](Qt::Key key, Qt::KeyboardModifiers modifiers) {
+      QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+    };
+    std::vector<int> shown;
+    for (int i = 0; i < 5; ++i) {
+      press(Qt::Key_Tab, Qt::ControlModifier);
+      shown.push_back(f.TabShown());
+    }
+    QCOMPARE(shown, (std::vector<int>{2, 3, 4, 5, 1}));
+    press(Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(f.TabShown(), 5);
+    press(Qt::Key_PageUp, Qt::ControlModifier);
+    QCOMPARE(f.TabShown(), 4);
+    press(Qt::Key_PageDown, Qt::ControlModifier);
+    QCOMPARE(f.TabShown(), 5);
+    QCOMPARE(f.window->CurrentTab(), 5);
+    // From inside the description's text box too.
+    f.SelectTab(3);
+    f.Get<QWidget>(names::kMessageField)->setFocus();
+    press(Qt::Key_Tab, Qt::ControlModifier);
+    QCOMPARE(f.TabShown(), 4);
+    QVERIFY(f.session.info.Message.empty());
+  }
+
+  void theRequiredFieldsRefusalNamesTheEmptyFieldsAndShowsTheFirst_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QStringList>("filled");
+    QTest::addColumn<QString>("lines");
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<QString>("focused");
+    const QString info = QString::fromUtf8(names::kCreateInfoButton);
+    QTest::newRow("all empty")
+        << info << QStringList{}
+        << "アプリケーション名(*)\r\nバージョン番号(*)\r\n転送するpexファイル(*)\r\n製作者(*)" << 1
+        << QString::fromUtf8(names::kTitleField);
+    QTest::newRow("version and creator")
+        << info << QStringList{names::kTitleField, names::kPexField}
+        << "バージョン番号(*)\r\n製作者(*)" << 1 << QString::fromUtf8(names::kVersionField);
+    QTest::newRow("pex alone") << info
+                               << QStringList{names::kTitleField, names::kVersionField,
+                                              names::kCreatorNameField}
+                               << "転送するpexファイル(*)" << 2
+                               << QString::fromUtf8(names::kPexField);
+    QTest::newRow("creator alone, from the archive button")
+        << QString::fromUtf8(names::kCreateArchiveButton)
+        << QStringList{names::kTitleField, names::kVersionField, names::kPexField} << "製作者(*)"
+        << 5 << QString::fromUtf8(names::kCreatorNameField);
+  }
+
+  void theRequiredFieldsRefusalNamesTheEmptyFieldsAndShowsTheFirst() {
+    QFETCH(QString, button);
+    QFETCH(QStringList, filled);
+    QFETCH(QString, lines);
+    QFETCH(int, tab);
+    QFETCH(QString, focused);
+    Fixture f;
+    TempDir tmp;
+    f.session.state.PackagePath = tmp / "star.pvx";
+    QVERIFY(f.Show());
+    for (const QString& name : filled) f.Get<QLineEdit>(name.toUtf8().constData())->setText("x");
+    f.ui.fake.fileAnswers = {tmp / "star.lzh"};
+    f.Click(button.toUtf8().constData(), 4);
+    const std::vector<std::string> texts = f.ui.fake.Texts();
+    QCOMPARE(texts.size(), std::size_t{1});
+    QCOMPARE(Q(texts[0]), QStringLiteral("必須項目で入力されていない場所があります\r\n") + lines);
+    QCOMPARE(f.TabShown(), tab);
+    QCOMPARE(f.window->CurrentTab(), tab);
+    QCOMPARE(f.window->focusWidget()->objectName(), focused);
+    QVERIFY(!std::filesystem::exists(f.session.state.PackagePath));
+  }
+
+  void theRefusalNamesTheFieldsByTheirCaptions() {
+    Fixture f;
+    const std::pair<RequiredField, const char*> labels[] = {
+        {RequiredField::kTitle, names::kTitleLabel},
+        {RequiredField::kVersion, names::kVersionLabel},
+        {RequiredField::kPex, names::kPexLabel},
+        {RequiredField::kCreatorName, names::kCreatorNameLabel}};
+    for (auto [field, label] : labels) {
+      QCOMPARE(Q(RequiredFieldCaption(field)), f.Get<QLabel>(label)->text());
     }
   }
 };

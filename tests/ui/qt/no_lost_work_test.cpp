@@ -143,7 +143,8 @@ class NoLostWorkTest : public QObject {
     run.Click(names::kCreateArchiveButton, 4);
 
     QVERIFY(run.ui.fake.fileRequests.empty());
-    QCOMPARE(run.Texts(), std::vector<std::string>{"必須項目で入力されていない場所があります"});
+    QCOMPARE(run.Texts(), std::vector<std::string>{
+                              "必須項目で入力されていない場所があります\r\nバージョン番号(*)"});
     QCOMPARE(Q(ReadBytes(run.tmp / "game.lzh")), Q(kOldArchive));
     QVERIFY(!fs::exists(run.tmp / "pkg"));
   }

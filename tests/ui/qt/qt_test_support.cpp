@@ -26,6 +26,11 @@ std::string ScriptedQtUi::FileGet(const std::string& filter, const std::string& 
   return fake.FileGet(filter, iomode, fileName);
 }
 
+std::vector<std::string> ScriptedQtUi::FileGetMany(const std::string& filter,
+                                                   const std::string& fileName) {
+  return fake.FileGetMany(filter, fileName);
+}
+
 std::string ScriptedQtUi::BrowseFolder(WindowHandle owner, const std::string& title,
                                        const std::string& initialDir) {
   return fake.BrowseFolder(owner, title, initialDir);

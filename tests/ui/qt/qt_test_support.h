@@ -30,6 +30,8 @@ class ScriptedQtUi final : public UiServices {
                     DefaultButton defaultButton) override;
   std::string FileGet(const std::string& filter, const std::string& iomode,
                       const std::string& fileName) override;
+  std::vector<std::string> FileGetMany(const std::string& filter,
+                                       const std::string& fileName) override;
   std::string BrowseFolder(WindowHandle owner, const std::string& title,
                            const std::string& initialDir) override;
   WindowPlacement GetWindowPlacement(WindowHandle window) override;
@@ -56,6 +58,20 @@ class IsolatedConfig {
  private:
   TempDir dir_;
   std::optional<std::string> previous_;
+};
+
+// $HOME for the life of the object: where a typed "~/" leads.
+class ScopedHome {
+ public:
+  explicit ScopedHome(const std::string& home) : old_(qgetenv("HOME")) {
+    qputenv("HOME", QByteArray::fromStdString(home));
+  }
+  ~ScopedHome() { qputenv("HOME", old_); }
+  ScopedHome(const ScopedHome&) = delete;
+  ScopedHome& operator=(const ScopedHome&) = delete;
+
+ private:
+  QByteArray old_;
 };
 
 // Drags `mime` onto `target` as the file manager would: enter, move, then drop, each sent to the

@@ -1,5 +1,6 @@
 // The Qt window-system services with real message boxes and file dialogs, answered by key
 // presses from inside their event loops.
+#include <QComboBox>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -70,6 +71,8 @@ struct DialogSeen {
   bool askedAnything = false;
   QWidget* parent = nullptr;
   Qt::WindowModality modality = Qt::NonModal;
+  QString filterShown;
+  QString defaultSuffix;
 };
 
 // Records the dialog, then runs `answer` on it; any further box that shows is noted and closed.
@@ -89,6 +92,10 @@ void WhenFileDialogShows(DialogSeen& seen, const std::function<void(QFileDialog*
     seen.confirmsOverwrite = !dialog->testOption(QFileDialog::DontConfirmOverwrite);
     seen.parent = dialog->parentWidget();
     seen.modality = dialog->windowModality();
+    if (auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"))) {
+      seen.filterShown = types->currentText();
+    }
+    seen.defaultSuffix = dialog->defaultSuffix();
     // A question would open inside the answer's key press; the timer dies with the dialog.
     QTimer::singleShot(300, dialog, [&seen, dialog] {
       if (auto* question = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
@@ -238,6 +245,105 @@ class QtUiServicesTest : public QObject {
     QCOMPARE(seen.selected, QStringList{Q(tmp / "dev")});
     QCOMPARE(seen.parent, &owner);
     QCOMPARE(seen.modality, Qt::WindowModal);
+  }
+
+  void aTypedArchiveNameGetsTheExtensionAndTheFormStartsInThePackagesFolder() {
+    TempDir tmp;
+    std::filesystem::create_directories(tmp / "star");
+    QtUiServices services;
+    const ScopedHome home(tmp.path().string());
+    for (const auto& [typed, chosen] : {std::pair{"release", "star/release.lzh"},
+                                        {"release.LZH", "star/release.LZH"},
+                                        {"~/mine", "mine.lzh"}}) {
+      DialogSeen seen;
+      WhenFileDialogShows(seen, [typed](QFileDialog* dialog) {
+        TypeNameAndAccept(dialog, QString::fromUtf8(typed));
+      });
+      const std::string answer =
+          services.FileGet("アプリ格納書庫[*.LZH]|*.LZH", "SAVE", tmp / "star/star.lzh");
+      QCOMPARE(Q(answer), Q(tmp / chosen));
+      QCOMPARE(seen.directory, Native(tmp / "star"));
+      QCOMPARE(seen.defaultSuffix, QStringLiteral("lzh"));
+      QCOMPARE(seen.filterShown, QStringLiteral("アプリ格納書庫[*.LZH]"));
+    }
+  }
+
+  void theOpenFormForSeveralFilesGivesEveryChosenFile() {
+    TempDir tmp;
+    for (const char* name : {"a.dat", "b.dat", "c.dat"}) WriteBytes(tmp / name, "");
+    QtUiServices services;
+    DialogSeen seen;
+    WhenFileDialogShows(seen, [](QFileDialog* dialog) {
+      TypeNameAndAccept(dialog, QStringLiteral("\"a.dat\" \"c.dat\""));
+    });
+    const std::vector<std::string> chosen =
+        services.FileGetMany("すべてのファイル(*.*)|*", tmp.path().string() + "/");
+    QCOMPARE(chosen, (std::vector<std::string>{tmp / "a.dat", tmp / "c.dat"}));
+    QCOMPARE(seen.fileMode, QFileDialog::ExistingFiles);
+    QCOMPARE(seen.acceptMode, QFileDialog::AcceptOpen);
+    QCOMPARE(seen.directory, Native(tmp.path()));
+    QCOMPARE(seen.filterShown, QStringLiteral("すべてのファイル(*.*)"));
+    QCOMPARE(seen.defaultSuffix, QString());
+  }
+
+  void everyBoxAndChooserBelongsToTheWindowAndIsCentredOnIt() {
+    QWidget window;
+    window.setFixedSize(600, 400);
+    window.move(300, 200);
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QtUiServices services;
+    QWidget* boxParent = nullptr;
+    QPoint offset;
+    Qt::WindowFlags boxFlags;
+    WhenModalShows([&](QWidget* modal) {
+      boxParent = modal->parentWidget();
+      offset = modal->frameGeometry().center() - window.frameGeometry().center();
+      boxFlags = modal->windowFlags();
+      QTest::keyClick(modal, Qt::Key_Return);
+    });
+    services.MessageBox("アプリ格納書庫が作成されました", MessageIcon::kInformation,
+                        MessageButtons::kOk, DefaultButton::kFirst);
+    QCOMPARE(boxParent, &window);
+    QVERIFY2(offset.manhattanLength() <= 4,
+             qPrintable(QStringLiteral("%1,%2").arg(offset.x()).arg(offset.y())));
+    QVERIFY(boxFlags.testFlag(Qt::WindowCloseButtonHint));
+    QVERIFY(!boxFlags.testFlag(Qt::WindowMinimizeButtonHint));
+    QVERIFY(!boxFlags.testFlag(Qt::WindowMaximizeButtonHint));
+
+    for (const auto& open : std::initializer_list<std::function<void()>>{
+             [&] { services.FileGet("*.pvx|*.pvx", "SAVE", ""); },
+             [&] { services.FileGetMany("*.pvx|*.pvx", ""); },
+             [&] { services.BrowseFolder(nullptr, "フォルダ", ""); }}) {
+      DialogSeen seen;
+      WhenFileDialogShows(seen,
+                          [](QFileDialog* dialog) { QTest::keyClick(dialog, Qt::Key_Escape); });
+      open();
+      QCOMPARE(seen.parent, &window);
+    }
+    QCOMPARE(qt::DialogOwner(), &window);
+  }
+
+  void theSuffixOfASaveFormIsTheFiltersFirstExtension_data() {
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("suffix");
+    QTest::newRow("upper case") << "アプリ格納書庫[*.LZH]|*.LZH"
+                                << "lzh";
+    QTest::newRow("the first of two") << "*.pvx;*.php|*.pvx;*.php"
+                                      << "pvx";
+    QTest::newRow("any file") << "すべてのファイル(*.*)|*"
+                              << "";
+    QTest::newRow("a wildcard extension") << "All|*.*"
+                                          << "";
+    QTest::newRow("no pattern") << "Text"
+                                << "";
+  }
+
+  void theSuffixOfASaveFormIsTheFiltersFirstExtension() {
+    QFETCH(QString, filter);
+    QFETCH(QString, suffix);
+    QCOMPARE(qt::DefaultSuffixOf(filter.toStdString()), suffix);
   }
 
   void filtersTakeQtsForm_data() {

@@ -1,16 +1,21 @@
 // The start dialog driven through its real widgets while it runs modally.
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <array>
+#include <cstdint>
 #include <filesystem>
+#include <limits>
 
 #include "qt/qt_test_support.h"
 #include "ui/qt/caption_frame.h"
 #include "ui/qt/control_names.h"
 #include "ui/qt/main_window.h"
 #include "ui/qt/start_dialog.h"
+#include "ui/qt/window_decorations.h"
 
 namespace parvelox::testing {
 namespace {
@@ -157,7 +162,17 @@ class StartDialogTest : public QObject {
       QVERIFY2(o.left() > r.left() && o.right() < r.right(), optionName);
       QVERIFY2(stacking.indexOf(option) > stacking.indexOf(frame), optionName);
       QVERIFY2(option->autoFillBackground(), optionName);
+      // The line is drawn where the option's middle is, right of the option and above any caption
+      // inside the frame.
+      const QImage picture = frame->grab().toImage();
+      const int lineY = frame->TopLineOffset();
+      QCOMPARE(lineY, o.center().y() - r.top());
+      QVERIFY2(picture.pixel(picture.width() - 20, lineY) !=
+                   f.Dialog()->palette().color(QPalette::Window).rgb(),
+               optionName);
     }
+    QVERIFY(f.Get<qt::CaptionFrame>(names::kLocationFrame)->TopLineOffset() <
+            f.Get<QLabel>(names::kFolderLabel)->geometry().top());
   }
 
   void isCentredAndStartsWithTheFocusInTheFolderField() {
@@ -224,30 +239,87 @@ class StartDialogTest : public QObject {
     QVERIFY(f.session.state.PackagePath.empty());
   }
 
-  void enterEscapeAndTheWindowSystemCannotCloseIt() {
+  void enterAndEscapeInAFieldPressNothingAndEnterPressesTheFocusedButton_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("outcome");
+    QTest::newRow("OK") << QString::fromUtf8(names::kOkButton)
+                        << static_cast<int>(DialogOutcome::Ok);
+    QTest::newRow("キャンセル") << QString::fromUtf8(names::kCancelButton)
+                                << static_cast<int>(DialogOutcome::Cancel);
+  }
+
+  void enterAndEscapeInAFieldPressNothingAndEnterPressesTheFocusedButton() {
+    QFETCH(QString, button);
+    QFETCH(int, outcome);
     Fixture f;
     f.SetText(names::kFolderField, f.tmp.path().string());
     f.SetText(names::kInfoNameField, "game");
     bool stayedOpen = false;
+    const DialogOutcome ended = f.Run([&] {
+      auto* folder = f.Get<QLineEdit>(names::kFolderField);
+      folder->setFocus();
+      for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
+        QTest::keyClick(folder, key);
+      }
+      f.Dialog()->reject();
+      QApplication::processEvents();
+      stayedOpen = f.Dialog()->isVisible() && f.session.state.PackagePath.empty();
+      auto* pressed = f.Get<QPushButton>(button.toUtf8().constData());
+      pressed->setFocus();
+      QTest::keyClick(pressed, Qt::Key_Return);
+    });
+    QVERIFY(stayedOpen);
+    QCOMPARE(static_cast<int>(ended), outcome);
+    QVERIFY(f.ui.fake.messages.empty());
+    QCOMPARE(f.session.state.PackagePath.empty(), ended == DialogOutcome::Cancel);
+    QCOMPARE(f.mainWindow.IsLoaded(), ended == DialogOutcome::Ok);
+  }
+
+  // A window manager may offer a close box although the dialog asks for none.
+  void theWindowManagersCloseActsAsCancel() {
+    Fixture f;
+    f.SetText(names::kFolderField, f.tmp.path().string());
+    f.SetText(names::kInfoNameField, "game");
+    const DialogOutcome outcome = f.Run([&] { f.Dialog()->close(); });
+    QCOMPARE(outcome, DialogOutcome::Cancel);
+    QVERIFY(!f.mainWindow.IsLoaded());
+    QVERIFY(!f.dialog.IsLoaded());
+    QVERIFY(f.session.state.PackagePath.empty());
+    // As after "キャンセル": the main window was never shown, so no placement is stored.
+    const std::string settings = f.config.SettingsPath();
+    QVERIFY(!std::filesystem::exists(settings) ||
+            ReadBytes(settings).find("[WINDOW]") == std::string::npos);
+  }
+
+  void asksForNoControlBoxTakesAnyLengthAndMarksTheFocus() {
+    Fixture f;
+    // Functions and decorations given: moving alone; a border and a title.
+    QCOMPARE(qt::MotifHintsFor(qt::WindowControls::kNoControlBox),
+             (std::array<std::uint32_t, 5>{1 | 2, 4, 2 | 8, 0, 0}));
+    for (QLineEdit* field : f.Dialog()->findChildren<QLineEdit*>()) {
+      QCOMPARE(field->maxLength(), std::numeric_limits<int>::max());
+    }
+    bool focusMarked = false;
+    f.Run([&] {
+      focusMarked = f.Dialog()->testAttribute(Qt::WA_KeyboardFocusChange);
+      f.Click(names::kCancelButton);
+    });
+    QVERIFY(focusMarked);
+  }
+
+  void aPathTypedWithATildeStartsInTheHomeFolder() {
+    Fixture f;
+    const ScopedHome home(f.tmp.path().string());
+    std::filesystem::create_directories(f.tmp / "games");
     const DialogOutcome outcome = f.Run([&] {
       auto* folder = f.Get<QLineEdit>(names::kFolderField);
       folder->setFocus();
-      QTest::keyClick(folder, Qt::Key_Return);
-      QTest::keyClick(folder, Qt::Key_Enter);
-      QTest::keyClick(folder, Qt::Key_Escape);
-      auto* ok = f.Get<QPushButton>(names::kOkButton);
-      ok->setFocus();
-      QTest::keyClick(ok, Qt::Key_Return);
-      f.Dialog()->close();
-      f.Dialog()->reject();
-      QApplication::processEvents();
-      stayedOpen = f.Dialog()->isVisible();
-      f.Click(names::kCancelButton);
+      QTest::keyClicks(folder, QStringLiteral("~/games"));
+      f.SetText(names::kInfoNameField, "star");
+      f.Click(names::kOkButton);
     });
-    QVERIFY(stayedOpen);
-    QCOMPARE(outcome, DialogOutcome::Cancel);
-    QVERIFY(f.ui.fake.messages.empty());
-    QVERIFY(f.session.state.PackagePath.empty());
+    QCOMPARE(outcome, DialogOutcome::Ok);
+    QCOMPARE(Q(f.session.state.PackagePath), Q(f.tmp / "games/star.pvx"));
   }
 
   void theFolderButtonBrowsesFromTheFieldAndACancelKeepsIt() {

@@ -1,0 +1,54 @@
+#include "ui/qt/list_context_menu.h"
+
+#include <QAction>
+#include <QShortcut>
+
+namespace parvelox::qt {
+namespace {
+
+QAction* AddListAction(QWidget* list, const char* caption, Qt::Key key,
+                       const std::function<void()>& run) {
+  auto* action = new QAction(QString::fromUtf8(caption), list);
+  action->setShortcut(QKeySequence(key));
+  action->setShortcutContext(Qt::WidgetShortcut);
+  QObject::connect(action, &QAction::triggered, list, [run] { run(); });
+  list->addAction(action);
+  return action;
+}
+
+void StepTab(QTabBar* tabs, int step) {
+  const int count = tabs->count();
+  if (count == 0) return;
+  tabs->setCurrentIndex((tabs->currentIndex() + step + count) % count);
+}
+
+void AddTabKeys(QWidget* window, QTabBar* tabs, const QList<QKeySequence>& keys, int step) {
+  auto* shortcut = new QShortcut(window);
+  shortcut->setKeys(keys);
+  shortcut->setContext(Qt::WindowShortcut);
+  QObject::connect(shortcut, &QShortcut::activated, tabs, [tabs, step] { StepTab(tabs, step); });
+}
+
+}  // namespace
+
+std::pair<QAction*, QAction*> GiveListItsMenu(QWidget* list, const std::function<void()>& add,
+                                              const std::function<void()>& remove) {
+  list->setContextMenuPolicy(Qt::ActionsContextMenu);
+  QAction* addAction = AddListAction(list, "ファイルを追加...", Qt::Key_Insert, add);
+  QAction* removeAction = AddListAction(list, "削除", Qt::Key_Delete, remove);
+  return {addAction, removeAction};
+}
+
+// Shift+Tab arrives as Backtab, with or without Shift among the modifiers.
+void GiveTabKeys(QWidget* window, QTabBar* tabs) {
+  AddTabKeys(window, tabs,
+             {QKeySequence(Qt::CTRL | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::Key_PageDown)}, 1);
+  AddTabKeys(
+      window, tabs,
+      {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab),
+       QKeySequence(Qt::CTRL | Qt::Key_Backtab), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab),
+       QKeySequence(Qt::CTRL | Qt::Key_PageUp)},
+      -1);
+}
+
+}  // namespace parvelox::qt
