@@ -314,8 +314,8 @@ TEST_F(ProfileAccess, ReadsFollowTheLineRules) {
       {"LF and lone CR line ends", "[S]\rk=1\n[T]\rj=2", "T", "j", "d", "2"},
       {"a UTF-8 mark hides the first header", "\xEF\xBB\xBF[S]\r\nk=1\r\n", "S", "k", "d", "d"},
       {"Shift_JIS value", "[S]\r\nk=\x83\x51\x81\x5B\x83\x80\r\n", "S", "k", "d", "ゲーム"},
-      {"invalid bytes become U+FFFD", "[S]\r\nk=a\x81\x20\xFF\r\n", "S", "k", "d",
-       "a\xEF\xBF\xBD \xEF\xBF\xBD"},
+      {"invalid bytes become U+FFFD, 0xFF is U+F8F3 as on Windows", "[S]\r\nk=a\x81\x20\xFF\r\n",
+       "S", "k", "d", "a\xEF\xBF\xBD \uF8F3"},
       {"a missing section", "[S]\r\nk=1\r\n", "T", "k", "0", "0"},
       {"a missing key", "[S]\r\nk=1\r\n", "S", "j", "0", "0"},
       {"trailing spaces of the default go", "", "S", "k", "0  ", "0"},
@@ -359,8 +359,7 @@ TEST_F(ProfileAccess, ReadsOfTheSharedFixture) {
   EXPECT_EQ(ReadProfileString("pex", "Output", "d", shared), "game.pex");
   EXPECT_EQ(ReadProfileString("ゾーン", "Nul", "d", shared), "abc");
   EXPECT_EQ(ReadProfileString("ゾーン", "CrOnly", "d", shared), "2");
-  EXPECT_EQ(ReadProfileString("ゾーン", "Bad", "d", shared),
-            "\xEF\xBF\xBD\x7F\xEF\xBF\xBD\xEF\xBF\xBD bad");
+  EXPECT_EQ(ReadProfileString("ゾーン", "Bad", "d", shared), "\xEF\xBF\xBD\x7F\uF8F3\uF8F2 bad");
   EXPECT_EQ(ReadProfileString("Tail", "K", "d", shared), "v");
 }
 
