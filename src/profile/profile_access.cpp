@@ -170,7 +170,7 @@ StepsOutcome ApplyStepsToFile(const std::string& file, const Steps& steps,
   } else {
     if (edited == before) return StepsOutcome::kWritten;
     if (!MayReplace(target, onDisk.attributes) ||
-        !ReplaceFile(target, FromRuleBytes(edited, encoding), onDisk.attributes))
+        !ReplaceFile(target, FromRuleBytes(edited, onDisk.bytes), onDisk.attributes))
       return StepsOutcome::kFailed;
   }
   NotifyReplaced(file);

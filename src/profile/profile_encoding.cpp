@@ -18,14 +18,13 @@ namespace {
 constexpr std::string_view kUtf16Mark = "\xFF\xFE";
 constexpr char32_t kReplacement = 0xFFFD;
 
-// The escape of a code unit, or of a last odd byte (65536 + the byte), is two pairs: the first's
-// lead byte is 0x85 or 0x86 and its trail carries the value divided by 188, the second's lead is
-// 0xEB and its trail the rest. Code page 932 assigns none of these lead bytes.
+// The escape of a code unit is two pairs: the first's lead byte is 0x85 or 0x86 and its trail
+// carries the unit divided by 188, the second's lead is 0xEB and its trail the rest. Code page 932
+// assigns none of these lead bytes.
 constexpr std::size_t kTrailCount = 188;
 constexpr unsigned char kEscapeLow = 0x85;
 constexpr unsigned char kEscapeHigh = 0x86;
 constexpr unsigned char kEscapeSecond = 0xEB;
-constexpr std::uint32_t kOddByteBase = 0x10000;
 
 bool IsTrailByte(unsigned char byte) {
   return (byte >= 0x40 && byte <= 0x7E) || (byte >= 0x80 && byte <= 0xFC);
@@ -175,29 +174,20 @@ std::string UnitsToRuleBytes(const std::vector<std::uint16_t>& units) {
   return out;
 }
 
-// Rule bytes of a UTF-16 file back to its code units, and its last odd byte if it had one.
-struct Utf16Text {
-  std::vector<std::uint16_t> units;
-  std::optional<unsigned char> oddByte;
-};
-
 void AppendShiftJisRun(std::string_view run, std::vector<std::uint16_t>& units) {
   if (run.empty()) return;
   for (const char32_t c : CodePointsOf(Cp932ToUtf8(run))) AppendUnits(c, units);
 }
 
-Utf16Text RuleBytesToUnits(std::string_view rule) {
-  Utf16Text text;
+// Rule bytes of a UTF-16 file back to its code units.
+std::vector<std::uint16_t> RuleBytesToUnits(std::string_view rule) {
+  std::vector<std::uint16_t> units;
   std::size_t runBegin = 0;
   std::size_t i = 0;
   while (i < rule.size()) {
     if (const std::optional<std::uint32_t> escaped = EscapeAt(rule, i)) {
-      AppendShiftJisRun(rule.substr(runBegin, i - runBegin), text.units);
-      if (*escaped < kOddByteBase) {
-        text.units.push_back(static_cast<std::uint16_t>(*escaped));
-      } else {
-        text.oddByte = static_cast<unsigned char>(*escaped - kOddByteBase);
-      }
+      AppendShiftJisRun(rule.substr(runBegin, i - runBegin), units);
+      units.push_back(static_cast<std::uint16_t>(*escaped));
       i += 4;
       runBegin = i;
       continue;
@@ -206,13 +196,12 @@ Utf16Text RuleBytesToUnits(std::string_view rule) {
                       IsTrailByte(static_cast<unsigned char>(rule[i + 1]));
     i += pair ? 2 : 1;
   }
-  AppendShiftJisRun(rule.substr(runBegin), text.units);
-  return text;
+  AppendShiftJisRun(rule.substr(runBegin), units);
+  return units;
 }
 
-std::string Utf16ToUtf8(const Utf16Text& text) {
+std::string Utf16ToUtf8(const std::vector<std::uint16_t>& units) {
   std::string out;
-  const std::vector<std::uint16_t>& units = text.units;
   for (std::size_t i = 0; i < units.size(); ++i) {
     const std::uint16_t unit = units[i];
     if (IsHighSurrogate(unit) && i + 1 < units.size() && IsLowSurrogate(units[i + 1])) {
@@ -224,7 +213,6 @@ std::string Utf16ToUtf8(const Utf16Text& text) {
       AppendUtf8(unit, out);
     }
   }
-  if (text.oddByte) AppendUtf8(kReplacement, out);
   return out;
 }
 
@@ -244,22 +232,19 @@ std::string ToRuleBytes(std::string_view fileBytes, ProfileEncoding encoding) {
         static_cast<std::uint16_t>(static_cast<unsigned char>(fileBytes[i]) |
                                    (static_cast<unsigned char>(fileBytes[i + 1]) << 8)));
   }
-  std::string rule = UnitsToRuleBytes(units);
-  if (fileBytes.size() % 2 != 0)
-    AppendEscape(kOddByteBase + static_cast<unsigned char>(fileBytes.back()), rule);
-  return rule;
+  return UnitsToRuleBytes(units);
 }
 
-std::string FromRuleBytes(std::string_view ruleBytes, ProfileEncoding encoding) {
-  if (encoding == ProfileEncoding::kShiftJis) return std::string(ruleBytes);
-  const Utf16Text text = RuleBytesToUnits(ruleBytes);
+std::string FromRuleBytes(std::string_view ruleBytes, std::string_view fileBytesBefore) {
+  if (EncodingOf(fileBytesBefore) == ProfileEncoding::kShiftJis) return std::string(ruleBytes);
+  const std::vector<std::uint16_t> units = RuleBytesToUnits(ruleBytes);
   std::string out(kUtf16Mark);
-  out.reserve(kUtf16Mark.size() + text.units.size() * 2 + 1);
-  for (const std::uint16_t unit : text.units) {
+  out.reserve(kUtf16Mark.size() + units.size() * 2 + 1);
+  for (const std::uint16_t unit : units) {
     out.push_back(static_cast<char>(unit & 0xFF));
     out.push_back(static_cast<char>(unit >> 8));
   }
-  if (text.oddByte) out.push_back(static_cast<char>(*text.oddByte));
+  if (fileBytesBefore.size() % 2 != 0) out.push_back(fileBytesBefore.back());
   return out;
 }
 

@@ -8,18 +8,19 @@
 // on for each. A file without a mark is Shift_JIS, and its bytes are the rule bytes as they
 // stand. A file that starts with the UTF-16LE mark FF FE is UTF-16LE, as Windows reads and keeps
 // it: its rule bytes hold each character in Shift_JIS where Shift_JIS has it (so that names and
-// values match and read as in any other file), and every other code unit, or a last odd byte, as
-// two double-byte pairs whose lead bytes (0x85 or 0x86, then 0xEB) no character of code page 932
-// uses. The way back gives every byte of the file again.
+// values match and read as in any other file), and every other code unit as two double-byte
+// pairs whose lead bytes (0x85 or 0x86, then 0xEB) no character of code page 932 uses. A last odd
+// byte belongs to no line and stays outside them. The way back gives every byte of the file again.
 namespace parvelox {
 
 enum class ProfileEncoding { kShiftJis, kUtf16 };
 
 ProfileEncoding EncodingOf(std::string_view fileBytes);
 
-// The file's bytes as rule bytes, and back (the UTF-16LE mark taken off and put back).
+// The file's bytes as rule bytes, and the rule bytes after an edit as the file's bytes in the
+// encoding the file had before (its UTF-16LE mark, and a last odd byte, put back).
 std::string ToRuleBytes(std::string_view fileBytes, ProfileEncoding encoding);
-std::string FromRuleBytes(std::string_view ruleBytes, ProfileEncoding encoding);
+std::string FromRuleBytes(std::string_view ruleBytes, std::string_view fileBytesBefore);
 
 // A caller's UTF-8 text as rule bytes; nothing when the file cannot hold it (a character
 // Shift_JIS lacks, in a Shift_JIS file). A UTF-16LE file holds every text.

@@ -256,6 +256,9 @@ TEST_F(ProfileAccess, DetailsFollowTheWindowsFunctions) {
              WriteProfileString("T", "k", "x", f, Ui());
            },
            Utf16Le(u"\uFEFF[S]\r\nk=1\r\nj=ゲーム\r\n[T]\r\nk=x\r\n")},
+          {"an odd last byte stays last when a section is added",
+           Utf16Le(u"\uFEFF[S]\r\nk=1") + "\x41", Write("T", "k", "x"),
+           Utf16Le(u"\uFEFF[S]\r\nk=1\r\n[T]\r\nk=x\r\n") + "\x41"},
           {"a lone surrogate and an odd last byte are kept",
            Utf16Le(u"\uFEFF[S]\r\nk=1\r\n") + lone, Write("S", "k", "2"),
            Utf16Le(u"\uFEFF[S]\r\nk=2\r\n") + lone},
