@@ -88,6 +88,22 @@ TEST(PackEndToEnd, CreatorOptionsTakeThePlaceOfTheSettingsFile) {
   EXPECT_EQ(ReadBytes(fixture.InfoFile()), fixture.WindowInfoFile());
 }
 
+// Written as "?", the name would be another name: the information file is not written, the run
+// fails, and no archive is made.
+TEST(PackEndToEnd, ANameShiftJisLacksFailsTheRunWithNothingWrittenAsQuestionMarks) {
+  PackageFixture fixture;
+  const std::string packageBefore = ReadBytes(fixture.PackageFile());
+
+  const ProgramResult run = fixture.Pack({"--name", "José", "game.pvx"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "エラー: " + fixture.InfoFile() +
+                         "\nには Shift_JIS で書けない文字があるので、何も書き込みませんでした\n"
+                         "「José」の「é」\n");
+  EXPECT_FALSE(Exists(fixture.InfoFile()));
+  EXPECT_EQ(ReadBytes(fixture.PackageFile()), packageBefore);
+  EXPECT_FALSE(Exists(fixture.Archive()));
+}
+
 TEST(PackEndToEnd, NoArchiveStopsAfterThePackageFolder) {
   PackageFixture fixture;
   const ProgramResult run = fixture.Pack({"--no-archive", "game.pvx"});
