@@ -20,6 +20,7 @@
 #include "fuzz_support.h"
 #include "platform/shift_jis.h"
 #include "profile/package_file.h"
+#include "profile/profile_encoding.h"
 #include "profile/profile_text.h"
 #include "profile/project_link.h"
 #include "ui/startup.h"
@@ -118,6 +119,26 @@ void CheckLoaded(const Session& session, std::string_view content) {
   }
 }
 
+// Every field that holds U+FFFD came from bytes that are no character, and the load says so:
+// a save would not write them back.
+void CheckReport(const PackageLoadReport& report, const Session& session,
+                 std::string_view content) {
+  const auto reported = [&report](const std::string& key) {
+    for (const LostValue& lost : report.lost)
+      if (lost.key == key && lost.undecodable) return true;
+    return false;
+  };
+  const PackageInfo& info = session.info;
+  const std::pair<const std::string*, const char*> fields[] = {
+      {&info.Title, "[INSTALL] TITLE"}, {&info.Version, "[INSTALL] VERSION"},
+      {&info.Bios, "[INSTALL] BIOS"},   {&info.Readme, "[INSTALL] README"},
+      {&info.Icon, "[INSTALL] ICON"},   {&info.Pex, "[FILES] PEX"}};
+  for (const auto& [field, key] : fields) {
+    if (field->find("\xEF\xBF\xBD") != std::string::npos && !content.starts_with("\xFF\xFE"))
+      FUZZ_CHECK(reported(key), std::string("an undecodable field was not reported: ") + key);
+  }
+}
+
 // The keys another program put in the file, as a reader finds them: (section, key) of every key
 // line, under the header above it.
 std::vector<std::pair<std::string, std::string>> KeysIn(std::string_view content) {
@@ -163,15 +184,19 @@ void CheckField(const std::string& saved, const std::string& loaded, std::string
                                   ", loaded " + Escaped(loaded));
 }
 
-void CheckSaveOver(const std::string& path, const std::string& original,
+// The keys are compared on the rule bytes, so that a UTF-16LE file is read as its lines.
+void CheckSaveOver(const std::string& path, const std::string& fileBytes,
                    const Description& description) {
-  SilentSink quiet;
+  const std::string original = ToRuleBytes(fileBytes, EncodingOf(fileBytes));
+  parvelox::fuzz::QuietUi ui;
   Session saving;
   saving.state.PackagePath = path;
   saving.info = description.info;
-  for (const std::string& row : description.rows) RegisterListedFile(saving.state, row, quiet);
-  Put_pvx(saving, quiet);
-  const std::string saved = parvelox::fuzz::ReadFile(path);
+  for (const std::string& row : description.rows) RegisterListedFile(saving.state, row, ui);
+  FUZZ_CHECK(Put_pvx(saving, ui), "a description Shift_JIS holds was not saved");
+  const std::string savedBytes = parvelox::fuzz::ReadFile(path);
+  FUZZ_CHECK(EncodingOf(savedBytes) == EncodingOf(fileBytes), "a save changed the file's encoding");
+  const std::string saved = ToRuleBytes(savedBytes, EncodingOf(savedBytes));
 
   Session loading;
   LoadPackageFile(loading, path, quiet);
@@ -204,8 +229,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   parvelox::fuzz::QuietUi ui;
 
   Session loaded;
-  LoadPackageFile(loaded, path, ui);
+  const PackageLoadReport report = LoadPackageFile(loaded, path, ui);
   CheckLoaded(loaded, content);
+  CheckReport(report, loaded, content);
 
   Session imported;
   RecordingDialog dialog;

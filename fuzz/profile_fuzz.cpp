@@ -9,8 +9,11 @@
 //     (and a header with it when the section is new), a key removal takes away one line, a
 //     section delete one block of lines that starts with a header;
 //   - no other key changes its value; writing the same value again changes no byte;
-//   - the file calls leave exactly the bytes the in-memory functions give, replace the file only
-//     when a byte changes, and read at most 255 bytes, a prefix of the stored value.
+//   - the file calls leave exactly the bytes the in-memory functions give, in the file's encoding
+//     (a file that starts with FF FE stays UTF-16LE with its mark), replace the file only when a
+//     byte changes, and read at most 255 bytes, a prefix of the stored value;
+//   - a write holding a text a Shift_JIS file cannot hold changes no byte and tells one message;
+//   - a caller's name with a tab at an end is part of the name: only spaces are ignored.
 //
 // Input: the operations are taken from the end of the input, the file's bytes are what is left at
 // the front, so that a real profile file makes a good seed as it stands.
@@ -27,6 +30,7 @@
 #include "fuzz_support.h"
 #include "platform/shift_jis.h"
 #include "profile/profile_access.h"
+#include "profile/profile_encoding.h"
 #include "profile/profile_text.h"
 
 namespace {
@@ -98,7 +102,19 @@ std::string Trimmed(std::string_view value) {
   return std::string(value);
 }
 
-std::string AsCallerName(std::string_view name) { return Trimmed(Mended(name)); }
+// Only spaces at the ends of a caller's name are ignored; a tab or vertical tab there is part of
+// the name, although the file's own names are trimmed of every blank.
+std::string AsCallerName(std::string_view name) {
+  const std::string mended = Mended(name);
+  const std::size_t begin = mended.find_first_not_of(' ');
+  if (begin == std::string::npos) return std::string();
+  return mended.substr(begin, mended.find_last_not_of(' ') + 1 - begin);
+}
+
+// A caller's name with a tab or vertical tab at an end is no name the file can give back.
+bool HasBlankAtAnEnd(std::string_view name) {
+  return !name.empty() && (IsBlank(name.front()) || IsBlank(name.back()));
+}
 
 bool IsTrailByte(unsigned char byte) {
   return (byte >= 0x40 && byte <= 0x7E) || (byte >= 0x80 && byte <= 0xFC);
@@ -108,7 +124,7 @@ bool IsTrailByte(unsigned char byte) {
 // is the closing one.
 bool IsRepresentableSection(std::string_view name) {
   const std::string t = AsCallerName(name);
-  if (t.empty()) return false;
+  if (t.empty() || HasBlankAtAnEnd(t)) return false;
   const std::string line = t + "]";
   for (std::size_t i = 0; i < line.size();) {
     if (line[i] == ']') return i == t.size();
@@ -121,7 +137,8 @@ bool IsRepresentableSection(std::string_view name) {
 
 bool IsRepresentableKey(std::string_view name) {
   const std::string t = AsCallerName(name);
-  return !t.empty() && t.find('=') == std::string::npos && t.front() != '[' && t.front() != ';';
+  return !t.empty() && !HasBlankAtAnEnd(t) && t.find('=') == std::string::npos &&
+         t.front() != '[' && t.front() != ';';
 }
 
 bool IsRepresentableValue(std::string_view value) {
@@ -271,7 +288,8 @@ void CheckRemoveKeyChange(const Operation& op, std::string_view before, std::str
   for (std::string_view line : SplitLines(before)) {
     const std::size_t end = begin + line.size();
     const std::size_t equals = line.find('=');
-    if (equals != std::string_view::npos && SameName(line.substr(0, equals), op.key) &&
+    if (equals != std::string_view::npos &&
+        text::NamesEqual(Trimmed(line.substr(0, equals)), AsCallerName(op.key)) &&
         before.size() - line.size() == after.size() &&
         before.substr(0, begin) == after.substr(0, begin) &&
         before.substr(end) == after.substr(begin))
@@ -432,30 +450,45 @@ ino_t InodeOf(const std::string& path) {
 }
 
 // The operation as the in-memory functions see it after the file calls' conversion: the texts
-// pass through UTF-8 and back, and stop at a NUL.
-Operation AsFileCallSees(const Operation& op, std::string& sectionUtf8, std::string& keyUtf8,
-                         std::string& valueUtf8) {
-  sectionUtf8 = Cp932ToUtf8(op.section);
-  keyUtf8 = Cp932ToUtf8(op.key);
-  valueUtf8 = Cp932ToUtf8(op.value);
-  const auto toFile = [](const std::string& utf8) {
-    return Utf8ToCp932(utf8.substr(0, utf8.find('\0')));
+// pass through UTF-8 and stop at a NUL, then go into the file's encoding. A write holding a text
+// a Shift_JIS file cannot hold is refused whole; a read looks names up as "?" for what Shift_JIS
+// lacks, as the ANSI functions do.
+struct SeenCall {
+  Operation op;
+  std::string sectionUtf8;
+  std::string keyUtf8;
+  std::string valueUtf8;
+  bool refused = false;
+};
+
+SeenCall AsFileCallSees(const Operation& op, ProfileEncoding encoding) {
+  SeenCall seen{op, Cp932ToUtf8(op.section), Cp932ToUtf8(op.key), Cp932ToUtf8(op.value), false};
+  const auto cText = [](const std::string& utf8) { return utf8.substr(0, utf8.find('\0')); };
+  const auto toFile = [&](const std::string& utf8, bool written) {
+    if (!written && encoding == ProfileEncoding::kShiftJis) return Utf8ToCp932(cText(utf8));
+    std::optional<std::string> bytes = TextToRuleBytes(cText(utf8), encoding);
+    if (!bytes) seen.refused = true;
+    return bytes.value_or(std::string());
   };
-  Operation seen = op;
-  seen.section = toFile(sectionUtf8);
-  seen.key = toFile(keyUtf8);
-  seen.value = toFile(valueUtf8);
-  if (op.kind == Kind::kSet && seen.value.empty()) seen.kind = Kind::kRemoveKey;
+  const bool write = op.kind != Kind::kRead;
+  seen.op.section = toFile(seen.sectionUtf8, write);
+  seen.op.key = toFile(seen.keyUtf8, write && op.kind != Kind::kRemoveSection);
+  seen.op.value = toFile(seen.valueUtf8, op.kind == Kind::kSet);
+  if (op.kind == Kind::kSet && seen.op.value.empty()) seen.op.kind = Kind::kRemoveKey;
   return seen;
 }
 
-void CheckFileRead(const Operation& seen, const std::string& sectionUtf8,
-                   const std::string& keyUtf8, const std::string& content,
+void CheckFileRead(const SeenCall& seen, ProfileEncoding encoding, const std::string& rule,
                    const std::string& file) {
-  const std::string read = ReadProfileString(sectionUtf8, keyUtf8, "\x01", file);
-  const std::optional<std::string> stored = text::FindValue(content, seen.section, seen.key);
+  const std::string read = ReadProfileString(seen.sectionUtf8, seen.keyUtf8, "\x01", file);
+  const std::optional<std::string> stored = text::FindValue(rule, seen.op.section, seen.op.key);
   if (!stored) {
     FUZZ_CHECK(read == "\x01", "a missing key did not read as the default");
+    return;
+  }
+  if (encoding == ProfileEncoding::kUtf16) {
+    FUZZ_CHECK(read == CutTextToReadLength(RuleBytesToText(*stored, encoding)),
+               "a value of a UTF-16LE file reads otherwise: " + Escaped(read));
     return;
   }
   // Only a value in valid Shift_JIS can be compared byte for byte after the trip through UTF-8.
@@ -468,34 +501,42 @@ void CheckFileRead(const Operation& seen, const std::string& sectionUtf8,
              "a value read was cut short");
 }
 
+// Each call leaves the bytes the in-memory functions give on the file's rule bytes, in the
+// file's encoding (a UTF-16LE file keeps its mark), or no change at all and one message when it
+// was refused.
 void RunOnFile(const std::vector<Operation>& operations, std::string content) {
   const std::string file = (parvelox::fuzz::ScratchRoot() / "profile.ini").string();
   parvelox::fuzz::WriteFile(file, content);
   parvelox::fuzz::QuietUi ui;
   for (const Operation& op : operations) {
-    std::string sectionUtf8, keyUtf8, valueUtf8;
-    const Operation seen = AsFileCallSees(op, sectionUtf8, keyUtf8, valueUtf8);
-    const std::string expected = ApplyInMemory(seen, content);
+    const ProfileEncoding encoding = EncodingOf(content);
+    const std::string rule = ToRuleBytes(content, encoding);
+    const SeenCall seen = AsFileCallSees(op, encoding);
+    const std::string expectedRule = seen.refused ? rule : ApplyInMemory(seen.op, rule);
+    const std::string expected =
+        expectedRule == rule ? content : FromRuleBytes(expectedRule, content);
     const ino_t inodeBefore = InodeOf(file);
+    ui.messages.clear();
     switch (op.kind) {
       case Kind::kSet:
-        WriteProfileString(sectionUtf8, keyUtf8, valueUtf8, file, ui);
+        WriteProfileString(seen.sectionUtf8, seen.keyUtf8, seen.valueUtf8, file, ui);
         break;
       case Kind::kRemoveKey:
-        WriteProfileString(sectionUtf8, keyUtf8, "", file, ui);
+        WriteProfileString(seen.sectionUtf8, seen.keyUtf8, "", file, ui);
         break;
       case Kind::kRemoveSection:
-        DeleteProfileSection(sectionUtf8, file, ui);
+        DeleteProfileSection(seen.sectionUtf8, file, ui);
         break;
       case Kind::kRead:
-        CheckFileRead(seen, sectionUtf8, keyUtf8, content, file);
+        CheckFileRead(seen, encoding, rule, file);
         break;
     }
-    FUZZ_CHECK(ui.messages.empty(),
-               "a file call failed: " + (ui.messages.empty() ? "" : ui.messages[0]));
+    FUZZ_CHECK(ui.messages.size() == (seen.refused ? 1u : 0u),
+               "a file call failed or was not refused: " +
+                   (ui.messages.empty() ? std::string("no message") : ui.messages[0]));
     const std::string onDisk = parvelox::fuzz::ReadFile(file);
     FUZZ_CHECK(onDisk == expected,
-               Describe("the file differs from the in-memory result", seen, expected, onDisk));
+               Describe("the file differs from the in-memory result", seen.op, expected, onDisk));
     if (expected == content)
       FUZZ_CHECK(InodeOf(file) == inodeBefore, "a call that changed nothing replaced the file");
     content = onDisk;

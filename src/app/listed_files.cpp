@@ -1,5 +1,6 @@
 #include "app/listed_files.h"
 
+#include <algorithm>
 #include <limits>
 #include <optional>
 #include <stdexcept>
@@ -130,6 +131,33 @@ bool RegisterListedFile(AppState& state, const std::string& path, NoticeSink& si
   // The message names the refused path, not the one that holds the name already.
   sink.Warn(DuplicateNameMessage(path));
   return false;
+}
+
+void GroupedRefusals::Tell(NoticeKind kind, const std::string& text) {
+  const std::size_t lineBreak = text.find(kLineBreak);
+  if (kind != NoticeKind::kWarning || lineBreak == std::string::npos) return sink_.Tell(kind, text);
+  const std::string reason = text.substr(lineBreak + kLineBreak.size());
+  auto group = std::find_if(groups_.begin(), groups_.end(),
+                            [&reason](const Group& g) { return g.reason == reason; });
+  if (group == groups_.end()) group = groups_.insert(groups_.end(), Group{reason, {}, 0, text});
+  if (group->paths.size() < kListedRefusals) group->paths.push_back(text.substr(0, lineBreak));
+  ++group->count;
+}
+
+void GroupedRefusals::TellGathered() {
+  for (const Group& group : groups_) {
+    if (group.count == 1) {
+      sink_.Warn(group.firstText);
+      continue;
+    }
+    std::string message = "以下のファイル" + group.reason;
+    for (const std::string& path : group.paths) message += std::string(kLineBreak) + path;
+    if (group.count > group.paths.size())
+      message += std::string(kLineBreak) + "ほか " +
+                 std::to_string(group.count - group.paths.size()) + " 件";
+    sink_.Warn(message);
+  }
+  groups_.clear();
 }
 
 void ForgetListedFile(AppState& state, std::string_view name) { state.ListedNames.Forget(name); }

@@ -56,6 +56,31 @@ class ListedFiles {
 // reads as a path or cannot hold (util/windows_names.h) is refused first, with
 // path & CR LF & "は Windows で使えない名前なので除外しました" & CR LF & the reason.
 bool RegisterListedFile(AppState& state, const std::string& path, NoticeSink& sink);
+// Stands in for the sink of many RegisterListedFile calls (a package file's rows) and tells
+// their refusals to `sink` as one message per reason when told to: a refusal names its path
+// first, then its reason, so several of one reason become "以下のファイル" & reason, then the
+// paths (the first kListedRefusals of them, then how many more). A single refusal, and every
+// other notice, is told as it was. A file of thousands of repeated names gives one box.
+class GroupedRefusals final : public NoticeSink {
+ public:
+  static constexpr std::size_t kListedRefusals = 20;
+
+  explicit GroupedRefusals(NoticeSink& sink) : sink_(sink) {}
+  void Tell(NoticeKind kind, const std::string& text) override;
+  // Tells what was gathered, in the order the reasons first came, and forgets it.
+  void TellGathered();
+
+ private:
+  struct Group {
+    std::string reason;
+    std::vector<std::string> paths;  // the first kListedRefusals
+    std::size_t count = 0;
+    std::string firstText;
+  };
+  NoticeSink& sink_;
+  std::vector<Group> groups_;
+};
+
 // Removes the row registered under the bare name `name`.
 void ForgetListedFile(AppState& state, std::string_view name);
 // Replaces the registry by a new, empty one; every row goes with it.

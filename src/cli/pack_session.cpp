@@ -6,12 +6,13 @@
 
 namespace parvelox::cli {
 
-Session OpenPackageSession(const std::string& packagePath, NoticeSink& sink) {
+Session OpenPackageSession(const std::string& packagePath, NoticeSink& sink,
+                           PackageLoadReport& load) {
   Session session;
   session.state.LaunchPath = packagePath;
   session.state.SettingsPath = DefaultSettingsPath();
   LoadCreatorInfo(session);
-  LoadPackageFile(session, packagePath, sink);
+  load = LoadPackageFile(session, packagePath, sink);
   session.state.PackagePath = packagePath;
   DerivePackagePaths(session.state);
   return session;

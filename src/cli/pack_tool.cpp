@@ -12,6 +12,7 @@
 #include "cli/terminal_sink.h"
 #include "packaging/archive_rules.h"
 #include "packaging/package_lock.h"
+#include "profile/package_file.h"
 #include "util/notices.h"
 
 namespace parvelox::cli {
@@ -21,6 +22,17 @@ namespace {
 bool CheckReadable(const std::string& packagePath, TerminalSink& sink) {
   if (std::ifstream(packagePath, std::ios::binary).is_open()) return true;
   sink.ShowError(TwoLines(packagePath, "を読み込めませんでした"));
+  return false;
+}
+
+// A value the load could not keep whole would be saved as it was read, cut or with "?" in
+// place of its bytes: the run stops before anything is written, naming each one.
+bool CheckLoadedWhole(const std::string& packagePath, const PackageLoadReport& load,
+                      TerminalSink& sink) {
+  if (load.lost.empty()) return true;
+  sink.ShowError(TwoLines(
+      TwoLines(packagePath, "の次の値をそのままには読み込めないので、何も書き込まずに終了します"),
+      LostValueLines(load)));
   return false;
 }
 
@@ -37,7 +49,9 @@ int Run(const PackOptions& options, TerminalSink& sink, std::ostream& out) {
   const std::string packagePath = AbsolutePath(options.packageFile);
   if (!CheckReadable(packagePath, sink)) return kExitFailed;
 
-  Session session = OpenPackageSession(packagePath, sink);
+  PackageLoadReport load;
+  Session session = OpenPackageSession(packagePath, sink, load);
+  if (!CheckLoadedWhole(packagePath, load, sink)) return kExitFailed;
   ApplyCreatorOptions(options, session.info);
   const std::string archivePath = ArchiveToMake(options, session.state);
   if (!options.noArchive) {

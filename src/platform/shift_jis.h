@@ -6,7 +6,8 @@
 
 // Conversions between the tool's UTF-8 texts and Shift_JIS as Windows code page 932 writes it,
 // which maps ～ ∥ － ￢ ① Ⅰ ㈱ and the NEC and IBM extensions its own way (on POSIX systems the
-// conversion is iconv's "CP932", which maps them as Windows does).
+// conversion is iconv's "CP932", which maps them as Windows does). The bytes 0x80, 0xA0 and
+// 0xFD-0xFF map both ways as code page 932 maps them (platform/cp932_extra_bytes.h).
 namespace parvelox::platform {
 
 // Each character CP932 cannot represent (and each byte that is not valid UTF-8) becomes "?", as

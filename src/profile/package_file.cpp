@@ -1,9 +1,12 @@
 #include "profile/package_file.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <limits>
 #include <string_view>
+#include <utility>
 
+#include "app/listed_files.h"
 #include "profile/profile_access.h"
 #include "profile/profile_snapshot.h"
 #include "util/path_text.h"
@@ -93,23 +96,53 @@ std::size_t LastRowKey(std::size_t storedN, const ProfileSnapshot& file) {
   return rows == 0 ? 0 : kFirstRowKey + rows - 1;
 }
 
-void ReadInstallSection(PackageInfo& info, const ProfileSnapshot& file) {
-  info.Title = file.ReadString(kInstall, "TITLE", "");
-  info.Version = file.ReadString(kInstall, "VERSION", "");
-  info.Bios = file.ReadString(kInstall, "BIOS", "");
-  info.Message = DecodeMessage(file.ReadString(kInstall, "MESSAGE", ""));
-  info.Readme = file.ReadString(kInstall, "README", "");
-  info.Icon = file.ReadString(kInstall, "ICON", "");
+// Reads the values a save writes back, noting each one the read could not keep whole.
+class SavedValueReader {
+ public:
+  SavedValueReader(const ProfileSnapshot& file, PackageLoadReport& report)
+      : file_(file), report_(report) {}
+
+  std::string Read(std::string_view section, std::string_view key) {
+    ProfileSnapshot::ValueRead read = file_.ReadValue(section, key, "");
+    if (read.cut || read.undecodable) {
+      const std::string name = "[" + std::string(section) + "] " + std::string(key);
+      report_.lost.push_back({name, read.cut, read.undecodable});
+    }
+    return std::move(read.text);
+  }
+
+ private:
+  const ProfileSnapshot& file_;
+  PackageLoadReport& report_;
+};
+
+void ReadInstallSection(PackageInfo& info, SavedValueReader& file) {
+  info.Title = file.Read(kInstall, "TITLE");
+  info.Version = file.Read(kInstall, "VERSION");
+  info.Bios = file.Read(kInstall, "BIOS");
+  info.Message = DecodeMessage(file.Read(kInstall, "MESSAGE"));
+  info.Readme = file.Read(kInstall, "README");
+  info.Icon = file.Read(kInstall, "ICON");
 }
 
-void ReadListedRows(AppState& state, std::size_t lastKey, const ProfileSnapshot& file,
+void ReadListedRows(AppState& state, std::size_t lastKey, SavedValueReader& file,
                     NoticeSink& sink) {
+  GroupedRefusals refusals(sink);
   for (std::size_t key = kFirstRowKey; key <= lastKey; ++key) {
-    const std::string row = file.ReadString(kFiles, std::to_string(key), "");
+    const std::string row = file.Read(kFiles, std::to_string(key));
     // A gap in the numbering is no row: an empty path would only claim the bare name "".
     if (row.empty()) continue;
-    RegisterListedFile(state, row, sink);
+    RegisterListedFile(state, row, refusals);
   }
+  refusals.TellGathered();
+}
+
+std::string LossText(const LostValue& value) {
+  std::string text;
+  if (value.cut) text = "255 バイトを超える部分が切れています";
+  if (value.undecodable)
+    text += std::string(text.empty() ? "" : "、") + "文字にならないバイトがあります";
+  return value.key + " (" + text + ")";
 }
 
 }  // namespace
@@ -124,14 +157,38 @@ bool Put_pvx(const Session& session, NoticeSink& sink) {
   return batch.Commit(sink);
 }
 
-void LoadPackageFile(Session& session, const std::string& path, NoticeSink& sink) {
+PackageLoadReport LoadPackageFile(Session& session, const std::string& path, NoticeSink& sink) {
   // The file is read once: every value and the line count come from that one reading, so the
   // load sees one version of the file however another program changes it meanwhile.
   const ProfileSnapshot file(path);
+  PackageLoadReport report;
+  SavedValueReader saved(file, report);
+  // N is not saved as read (a save counts the rows), so it is read as it stands.
   const std::size_t storedN = ParseKeyCount(file.ReadString(kFiles, "N", "0"));
-  ReadInstallSection(session.info, file);
-  session.info.Pex = file.ReadString(kFiles, "PEX", "");
-  ReadListedRows(session.state, LastRowKey(storedN, file), file, sink);
+  ReadInstallSection(session.info, saved);
+  session.info.Pex = saved.Read(kFiles, "PEX");
+  ReadListedRows(session.state, LastRowKey(storedN, file), saved, sink);
+  return report;
+}
+
+std::string LostValueLines(const PackageLoadReport& report) {
+  std::string lines;
+  const std::size_t listed = std::min(report.lost.size(), kListedLostValues);
+  for (std::size_t i = 0; i < listed; ++i) {
+    if (i > 0) lines += kLineBreak;
+    lines += LossText(report.lost[i]);
+  }
+  if (report.lost.size() > listed)
+    lines +=
+        std::string(kLineBreak) + "ほか " + std::to_string(report.lost.size() - listed) + " 件";
+  return lines;
+}
+
+std::string LostValuesWarning(const std::string& path, const PackageLoadReport& report) {
+  return TwoLines(TwoLines(path,
+                           "の次の値はそのままには読み込めませんでした。保存すると、読み込んだとお"
+                           "りに書き込まれます"),
+                  LostValueLines(report));
 }
 
 }  // namespace parvelox

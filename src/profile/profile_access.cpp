@@ -1,5 +1,6 @@
 #include "profile/profile_access.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <utility>
@@ -8,6 +9,7 @@
 #include "platform/atomic_file.h"
 #include "platform/file_kinds.h"
 #include "platform/shift_jis.h"
+#include "profile/profile_encoding.h"
 #include "profile/profile_snapshot.h"
 #include "profile/profile_text.h"
 #include "util/notices.h"
@@ -19,18 +21,20 @@ using platform::FollowSymlinks;
 using platform::IsFolder;
 using platform::MayReplace;
 using platform::ReadFileOnDisk;
-using platform::Utf8ToCp932;
+using platform::Utf8ToCp932Strict;
 
 namespace {
 
 constexpr const char* kWriteFailedText = "への書き込みに失敗しました";
+constexpr const char* kUnwritableText =
+    "には Shift_JIS で書けない文字があるので、何も書き込みませんでした";
 
 ProfileWriteObserver writeObserver = nullptr;
 
-// A text as it crosses into the file: a C string in the ANSI code page, so it ends at a NUL and
-// characters CP932 lacks become "?".
-std::string ToFileText(std::string_view utf8) {
-  return Utf8ToCp932(utf8.substr(0, utf8.find('\0')));
+// A text as it crosses into the file: a C string, so it ends at a NUL. It is put into the file's
+// encoding only when the file has been read.
+std::string CallerText(std::string_view utf8) {
+  return std::string(utf8.substr(0, utf8.find('\0')));
 }
 
 std::filesystem::path FolderOf(const std::string& path) {
@@ -45,65 +49,87 @@ bool ReplaceFile(const std::string& path, std::string_view bytes,
   return !platform::WriteFileAtomically(path, bytes, old);
 }
 
-// A recorded call in the batch's buffer: the kind of edit as one byte, then the section, the key
-// and the value, each after its length in 7-bit groups.
-void AppendLength(std::string& steps, std::size_t length) {
-  do {
-    const auto group = static_cast<unsigned char>(length & 0x7F);
-    length >>= 7;
-    steps.push_back(static_cast<char>(length != 0 ? group | 0x80 : group));
-  } while (length != 0);
-}
-
-void AppendText(std::string& steps, std::string_view text) {
-  AppendLength(steps, text.size());
-  steps.append(text);
-}
-
-void AppendStep(std::string& steps, profile_text::Edit::Kind kind, std::string_view section,
-                std::string_view key, std::string_view value) {
-  steps.push_back(static_cast<char>(kind));
-  AppendText(steps, section);
-  AppendText(steps, key);
-  AppendText(steps, value);
-}
-
-struct StepView {
-  profile_text::Edit::Kind kind;
-  std::string_view section;
-  std::string_view key;
-  std::string_view value;
+// The recorded steps as edits in the file's encoding, and the texts the file cannot hold.
+struct EncodedSteps {
+  std::vector<profile_text::Edit> edits;
+  std::vector<std::string> unwritable;
 };
 
-// Reads the steps back in the order they were recorded.
-class StepReader {
- public:
-  explicit StepReader(std::string_view steps) : rest_(steps) {}
-  bool AtEnd() const { return rest_.empty(); }
-  StepView Next() {
-    StepView step{static_cast<profile_text::Edit::Kind>(rest_.front()), {}, {}, {}};
-    rest_.remove_prefix(1);
-    step.section = NextText();
-    step.key = NextText();
-    step.value = NextText();
-    return step;
-  }
+std::string Encoded(const std::string& text, ProfileEncoding encoding, EncodedSteps& encoded) {
+  std::optional<std::string> bytes = TextToRuleBytes(text, encoding);
+  if (bytes) return std::move(*bytes);
+  if (std::find(encoded.unwritable.begin(), encoded.unwritable.end(), text) ==
+      encoded.unwritable.end())
+    encoded.unwritable.push_back(text);
+  return std::string();
+}
 
- private:
-  std::string_view NextText() {
-    std::size_t length = 0;
-    for (int shift = 0;; shift += 7) {
-      const auto group = static_cast<unsigned char>(rest_.front());
-      rest_.remove_prefix(1);
-      length |= static_cast<std::size_t>(group & 0x7F) << shift;
-      if ((group & 0x80) == 0) break;
+// An empty value removes the key, as it does for a single WriteProfileString call. Each step's
+// texts are let go once encoded, so that a save of a million keys never holds them twice.
+template <typename Steps>
+EncodedSteps EncodeSteps(Steps& steps, ProfileEncoding encoding) {
+  using Kind = profile_text::Edit::Kind;
+  EncodedSteps encoded;
+  encoded.edits.reserve(steps.size());
+  for (auto& step : steps) {
+    const Kind kind = step.deleteSection   ? Kind::kRemoveSection
+                      : step.value.empty() ? Kind::kRemoveKey
+                                           : Kind::kSetKey;
+    encoded.edits.push_back({kind, Encoded(step.section, encoding, encoded),
+                             Encoded(step.key, encoding, encoded),
+                             Encoded(step.value, encoding, encoded)});
+    std::string().swap(step.section);
+    std::string().swap(step.key);
+    std::string().swap(step.value);
+  }
+  return encoded;
+}
+
+// The UTF-8 sequence at the front of `text`, or its first byte when it starts none.
+std::string_view FirstCharacter(std::string_view text) {
+  const auto lead = static_cast<unsigned char>(text[0]);
+  std::size_t length = 1;
+  if (lead >= 0xC2 && lead <= 0xDF) length = 2;
+  if (lead >= 0xE0 && lead <= 0xEF) length = 3;
+  if (lead >= 0xF0 && lead <= 0xF4) length = 4;
+  if (length > text.size()) return text.substr(0, 1);
+  for (std::size_t i = 1; i < length; ++i) {
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) return text.substr(0, 1);
+  }
+  return text.substr(0, length);
+}
+
+// The characters of `text` that Shift_JIS lacks, each once, in brackets; a byte that is no
+// UTF-8 is named by its hexadecimal value.
+std::string LackingCharacters(std::string_view text) {
+  std::vector<std::string> found;
+  std::string listed;
+  for (std::string_view rest = text; !rest.empty();) {
+    const std::string_view character = FirstCharacter(rest);
+    rest.remove_prefix(character.size());
+    if (Utf8ToCp932Strict(character)) continue;
+    std::string shown(character);
+    if (character.size() == 1) {
+      constexpr char kHex[] = "0123456789ABCDEF";
+      const auto byte = static_cast<unsigned char>(character[0]);
+      shown = std::string("0x") + kHex[byte >> 4] + kHex[byte & 0x0F];
     }
-    const std::string_view text = rest_.substr(0, length);
-    rest_.remove_prefix(length);
-    return text;
+    if (std::find(found.begin(), found.end(), shown) != found.end()) continue;
+    found.push_back(shown);
+    listed += "「" + shown + "」";
   }
-  std::string_view rest_;
-};
+  return listed;
+}
+
+void TellUnwritableTexts(const std::string& file, const std::vector<std::string>& texts,
+                         NoticeSink& sink) {
+  std::string message = TwoLines(file, kUnwritableText);
+  for (const std::string& text : texts) {
+    message += kLineBreak;
+    message += "「" + text + "」の" + LackingCharacters(text);
+  }
+  sink.Warn(message);
+}
 
 // The file's own line break here is a lone CR, as the message has always been written.
 void TellWriteFailure(const std::string& file, NoticeSink& sink) {
@@ -114,48 +140,45 @@ void NotifyReplaced(const std::string& file) {
   if (writeObserver != nullptr) writeObserver(file);
 }
 
-constexpr std::size_t kStepsWorthAnIndex = 4;
-
-// Both give the same bytes; indexing the lines pays only for a save of many steps, while a
-// single write is cheaper as one scan of the content. The steps are let go before the result is
-// joined, so that a large save never holds both at once.
-std::string EditedContentOf(std::string_view content, std::string steps, std::size_t count) {
-  if (count <= kStepsWorthAnIndex) {
-    std::vector<profile_text::Edit> edits;
-    for (StepReader reader(steps); !reader.AtEnd();) {
-      const StepView step = reader.Next();
-      edits.push_back(
-          {step.kind, std::string(step.section), std::string(step.key), std::string(step.value)});
-    }
-    return profile_text::ApplyEditsOneByOne(content, edits);
-  }
-  profile_text::EditedContent edited(content);
-  for (StepReader reader(steps); !reader.AtEnd();) {
-    const StepView step = reader.Next();
-    edited.Apply(step.kind, step.section, step.key, step.value);
-  }
-  std::string().swap(steps);
-  return edited.Content();
-}
-
 // The whole write path, shared by single calls and batches: the file as it is now, the new
 // content in memory, and one replacement only when a byte changes. A removal from a file that
 // does not exist changes nothing and needs no file, as long as its folder is there.
-bool ApplyStepsToFile(const std::string& file, std::string steps, std::size_t count) {
+constexpr std::size_t kStepsWorthAnIndex = 4;
+
+enum class StepsOutcome { kWritten, kFailed, kUnwritable };
+
+// A file that does not exist yet is made in Shift_JIS, as all of the tool's own files are; one
+// that starts with the UTF-16LE mark stays UTF-16LE.
+template <typename Steps>
+StepsOutcome ApplyStepsToFile(const std::string& file, Steps& steps,
+                              std::vector<std::string>& unwritable) {
   const std::string target = FollowSymlinks(file);
   const FileOnDisk onDisk = ReadFileOnDisk(target);
-  if (onDisk.state == FileOnDisk::State::kUnusable) return false;
-  const std::string content = EditedContentOf(onDisk.bytes, std::move(steps), count);
+  if (onDisk.state == FileOnDisk::State::kUnusable) return StepsOutcome::kFailed;
+  const ProfileEncoding encoding = EncodingOf(onDisk.bytes);
+  EncodedSteps encoded = EncodeSteps(steps, encoding);
+  if (!encoded.unwritable.empty()) {
+    unwritable = std::move(encoded.unwritable);
+    return StepsOutcome::kUnwritable;
+  }
+  const std::string before = ToRuleBytes(onDisk.bytes, encoding);
+  // Both give the same bytes; indexing the lines pays only for a save of many steps, while a
+  // single write is cheaper as one scan of the content.
+  const std::string edited = encoded.edits.size() <= kStepsWorthAnIndex
+                                 ? profile_text::ApplyEditsOneByOne(before, encoded.edits)
+                                 : profile_text::ApplyEdits(before, encoded.edits);
   if (onDisk.state == FileOnDisk::State::kMissing) {
-    if (content.empty()) return IsFolder(FolderOf(target));
-    if (!ReplaceFile(target, content, std::nullopt)) return false;
+    if (edited.empty())
+      return IsFolder(FolderOf(target)) ? StepsOutcome::kWritten : StepsOutcome::kFailed;
+    if (!ReplaceFile(target, edited, std::nullopt)) return StepsOutcome::kFailed;
   } else {
-    if (content == onDisk.bytes) return true;
-    if (!MayReplace(target, onDisk.attributes) || !ReplaceFile(target, content, onDisk.attributes))
-      return false;
+    if (edited == before) return StepsOutcome::kWritten;
+    if (!MayReplace(target, onDisk.attributes) ||
+        !ReplaceFile(target, FromRuleBytes(edited, onDisk.bytes), onDisk.attributes))
+      return StepsOutcome::kFailed;
   }
   NotifyReplaced(file);
-  return true;
+  return StepsOutcome::kWritten;
 }
 
 }  // namespace
@@ -187,50 +210,43 @@ bool DeleteProfileSection(std::string_view section, const std::string& file, Not
 
 ProfileBatch::ProfileBatch(std::string file) : file_(std::move(file)) {}
 
-// An empty value removes the key, as it does for a single WriteProfileString call.
 void ProfileBatch::WriteString(std::string_view section, std::string_view key,
                                std::string_view value) {
-  using Kind = profile_text::Edit::Kind;
-  const std::string fileValue = ToFileText(value);
-  AppendStep(steps_, fileValue.empty() ? Kind::kRemoveKey : Kind::kSetKey, ToFileText(section),
-             ToFileText(key), fileValue);
-  ++stepCount_;
+  steps_.push_back({false, CallerText(section), CallerText(key), CallerText(value)});
 }
 
 void ProfileBatch::DeleteSection(std::string_view section) {
-  AppendStep(steps_, profile_text::Edit::Kind::kRemoveSection, ToFileText(section), {}, {});
-  ++stepCount_;
+  steps_.push_back({true, CallerText(section), std::string(), std::string()});
 }
 
 bool ProfileBatch::Commit(NoticeSink& sink) {
-  if (stepCount_ == 0) return true;
-  const std::size_t count = stepCount_;
-  std::string steps = TakeSteps();
-  const bool written = ApplyStepsToFile(file_, std::move(steps), count);
-  if (!written) {
-    for (std::size_t i = 0; i < count; ++i) TellWriteFailure(file_, sink);
+  if (steps_.empty()) return true;
+  std::vector<std::string> unwritable;
+  const StepsOutcome outcome = ApplyStepsToFile(file_, steps_, unwritable);
+  if (outcome == StepsOutcome::kUnwritable) TellUnwritableTexts(file_, unwritable, sink);
+  if (outcome == StepsOutcome::kFailed) {
+    for (std::size_t i = 0; i < steps_.size(); ++i) TellWriteFailure(file_, sink);
   }
-  return written;
-}
-
-bool ProfileBatch::CommitAsNewFile(NoticeSink& sink) {
-  const std::size_t count = stepCount_;
-  std::string steps = TakeSteps();
-  const bool written =
-      ReplaceFile(file_, EditedContentOf("", std::move(steps), count), std::nullopt);
-  if (written) {
-    NotifyReplaced(file_);
-  } else {
-    for (std::size_t i = 0; i < count; ++i) TellWriteFailure(file_, sink);
-  }
-  return written;
-}
-
-std::string ProfileBatch::TakeSteps() {
-  std::string steps = std::move(steps_);
   steps_.clear();
-  stepCount_ = 0;
-  return steps;
+  return outcome == StepsOutcome::kWritten;
+}
+
+// The tool's own new files are Shift_JIS.
+bool ProfileBatch::CommitAsNewFile(NoticeSink& sink) {
+  EncodedSteps encoded = EncodeSteps(steps_, ProfileEncoding::kShiftJis);
+  bool written = false;
+  if (!encoded.unwritable.empty()) {
+    TellUnwritableTexts(file_, encoded.unwritable, sink);
+  } else {
+    written = ReplaceFile(file_, profile_text::ApplyEdits("", encoded.edits), std::nullopt);
+    if (written) {
+      NotifyReplaced(file_);
+    } else {
+      for (std::size_t i = 0; i < steps_.size(); ++i) TellWriteFailure(file_, sink);
+    }
+  }
+  steps_.clear();
+  return written;
 }
 
 void SetProfileWriteObserver(ProfileWriteObserver observer) { writeObserver = observer; }

@@ -9,8 +9,9 @@
 
 // The one access layer for INI text ("profile") files. Every call works on the file's current
 // content on disk and leaves it closed. Texts cross this boundary as UTF-8 and are stored in
-// Shift_JIS (CP932). A write changes the one line it must and keeps every other byte; it replaces
-// the file through a temporary file beside it, so the file on disk is always whole.
+// Shift_JIS (CP932), or in UTF-16LE in a file that starts with its mark FF FE
+// (profile_encoding.h). A write changes the one line it must and keeps every other byte; it
+// replaces the file through a temporary file beside it, so the file on disk is always whole.
 namespace parvelox {
 
 // The value of `key` in `section`, cut to 255 bytes of Shift_JIS, or `defaultValue` when the
@@ -24,7 +25,10 @@ std::string ReadProfileString(std::string_view section, std::string_view key,
 std::optional<std::string> ReadProfileBytes(const std::string& file);
 
 // Sets `key` in `section` to `value`; "" removes the key. A failure tells `sink` the warning
-// `file` & CR & "への書き込みに失敗しました", leaves the file as it was and returns false.
+// `file` & CR & "への書き込みに失敗しました", leaves the file as it was and returns false. A text
+// that a Shift_JIS file cannot hold is never written as "?": nothing is written, and `sink` is
+// told `file` & CR LF & "には Shift_JIS で書けない文字があるので、何も書き込みませんでした", then
+// one line per such text naming it and its characters (「Über」の「Ü」).
 bool WriteProfileString(std::string_view section, std::string_view key, std::string_view value,
                         const std::string& file, NoticeSink& sink);
 
@@ -43,7 +47,9 @@ class ProfileBatch {
   void DeleteSection(std::string_view section);
 
   // Writes the result. On failure the layer's warning is told to `sink` once per recorded call,
-  // as separate calls would have told it, and the file stays as it was. Returns success.
+  // as separate calls would have told it, and the file stays as it was. When a text of any call
+  // cannot be held by the file, no call is written and the one message of WriteProfileString
+  // lists every such text. Returns success.
   bool Commit(NoticeSink& sink);
 
   // Writes the recorded calls as a file of their own, built from nothing, and puts it in the
@@ -53,15 +59,14 @@ class ProfileBatch {
   bool CommitAsNewFile(NoticeSink& sink);
 
  private:
-  // The recorded steps, handed over whole to a commit, which empties the batch.
-  std::string TakeSteps();
-
+  struct Step {
+    bool deleteSection;
+    std::string section;
+    std::string key;
+    std::string value;
+  };
   std::string file_;
-  // The recorded calls in order, their texts already in the file's encoding, packed one after
-  // another into one buffer instead of three strings each: a save of a million keys then holds
-  // little more than its text until the commit.
-  std::string steps_;
-  std::size_t stepCount_ = 0;
+  std::vector<Step> steps_;
 };
 
 // Called by the layer after each file it replaced (tests use it to act between two writes).

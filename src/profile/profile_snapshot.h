@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "profile/profile_encoding.h"
 #include "profile/profile_text.h"
 
 namespace parvelox {
@@ -20,10 +21,25 @@ class ProfileSnapshot {
   std::string ReadString(std::string_view section, std::string_view key,
                          std::string_view defaultValue) const;
 
-  // The bytes read (Shift_JIS, as on disk); empty when the file could not be read.
+  // A value as ReadString gives it, and what the read could not keep of the value stored, so
+  // that a caller can refuse to write such a value back as if it were whole.
+  struct ValueRead {
+    std::string text;
+    bool cut = false;          // longer than the read limit
+    bool undecodable = false;  // holds bytes that are no character (read as U+FFFD)
+  };
+  ValueRead ReadValue(std::string_view section, std::string_view key,
+                      std::string_view defaultValue) const;
+
+  // The bytes the line rules work on (as on disk for a Shift_JIS file, profile_encoding.h for a
+  // UTF-16LE one); empty when the file could not be read.
   const std::string& Bytes() const { return bytes_; }
 
  private:
+  struct FromBytes {};
+  ProfileSnapshot(FromBytes, std::string fileBytes);
+
+  ProfileEncoding encoding_;
   std::string bytes_;
   profile_text::ValueIndex index_;
 };

@@ -216,9 +216,20 @@ std::string Joined(std::initializer_list<std::string_view> parts) {
 }
 
 // A name the caller passes, as it is looked up and written into a new line: one line, without
-// surrounding blanks.
+// surrounding spaces. A tab or vertical tab at an end stays part of the name, as the Windows
+// functions keep it, although in the file it is trimmed like any blank.
 std::string CallerName(std::string_view name) {
-  return std::string(TrimBlanks(MendLineBreaks(name)));
+  const std::string mended = MendLineBreaks(name);
+  const std::size_t begin = mended.find_first_not_of(' ');
+  if (begin == std::string::npos) return std::string();
+  return mended.substr(begin, mended.find_last_not_of(' ') + 1 - begin);
+}
+
+// Writing the value a line holds already, as a reader sees it before quotes are taken off,
+// changes no byte of it: the spacing around it stays, as it does on Windows.
+bool HoldsValue(std::string_view content, const ParsedLine& keyLine, std::string_view value) {
+  return TrimBlanks(content.substr(keyLine.valueBegin,
+                                   keyLine.line.textEnd - keyLine.valueBegin)) == value;
 }
 
 std::string ReplaceValue(std::string_view content, const ParsedLine& keyLine,
@@ -653,7 +664,9 @@ class EditedContent::Held {
 
   void ReplaceValueOf(NodeId n, std::string_view value) {
     const std::string_view bytes = Bytes(n);
-    SetBytes(n, ReplaceValue(bytes, ParseLine(bytes, LineStartingAt(bytes, 0), true), value));
+    const ParsedLine keyLine = ParseLine(bytes, LineStartingAt(bytes, 0), true);
+    if (HoldsValue(bytes, keyLine, value)) return;
+    SetBytes(n, ReplaceValue(bytes, keyLine, value));
   }
 
   void AppendSectionLines(std::string_view section, std::string_view key, std::string_view value) {
@@ -772,7 +785,10 @@ std::string SetKey(std::string_view content, std::string_view section, std::stri
   const std::optional<Line> header = FindHeader(content, sectionName);
   if (!header) return AppendSection(content, sectionName, keyName, line);
   const KeyLookup lookup = FindKey(content, *header, keyName);
-  if (lookup.key) return ReplaceValue(content, *lookup.key, line);
+  if (lookup.key) {
+    if (HoldsValue(content, *lookup.key, line)) return std::string(content);
+    return ReplaceValue(content, *lookup.key, line);
+  }
   return InsertKeyAfter(content, lookup.lastKeyLine, keyName, line);
 }
 

@@ -16,9 +16,9 @@
 // valid Shift_JIS. Lines end in CR LF, LF or a lone CR; new lines are written with CR LF.
 //
 // Names are matched ignoring the case of A-Z only, never folding the trail byte of a double-byte
-// character; blanks (space, tab, vertical tab) around names and values in the file and around
-// the names a caller passes do not count. Only the first copy of a section, and within it the
-// first line of a key, is ever read, changed or removed.
+// character; blanks (space, tab, vertical tab) around names and values in the file and spaces
+// around the names a caller passes do not count. Only the first copy of a section, and within it
+// the first line of a key, is ever read, changed or removed.
 namespace parvelox::profile_text {
 
 // The most bytes a value read may have.
@@ -43,7 +43,8 @@ std::optional<std::string> FindValue(std::string_view content, std::string_view 
 // split.
 std::string CutToReadLength(std::string_view value);
 
-// Sets `key` in `section` to `value` (any line breaks in the names or the value are mended).
+// Sets `key` in `section` to `value` (any line breaks in the names or the value are mended). A
+// line that holds `value` already, blanks around it aside, keeps every byte.
 std::string SetKey(std::string_view content, std::string_view section, std::string_view key,
                    std::string_view value);
 

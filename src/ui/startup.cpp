@@ -73,7 +73,10 @@ void ImportProjectInto(Session& session, StartDialogView& dialog, MainWindowView
 void LoadPackageFromLaunchFile(Session& session, StartDialogView& dialog,
                                MainWindowView& mainWindow) {
   dialog.Unload();
-  LoadPackageFile(session, LaunchFileOf(session.state), Ui());
+  const std::string packageFile = LaunchFileOf(session.state);
+  const PackageLoadReport load = LoadPackageFile(session, packageFile, Ui());
+  // Told once, before any save can write the values back as they were read.
+  if (!load.lost.empty()) Ui().Warn(LostValuesWarning(packageFile, load));
   mainWindow.ShowPackageInfo();
   session.state.PackagePath = LaunchFileOf(session.state);
 }

@@ -95,6 +95,22 @@ TEST(PackEndToEnd, CreatorOptionsTakeThePlaceOfTheSettingsFile) {
   EXPECT_EQ(ReadBytes(fixture.InfoFile()), fixture.WindowInfoFile());
 }
 
+// Written as "?", the name would be another name: the information file is not written, the run
+// fails, and no archive is made.
+TEST(PackEndToEnd, ANameShiftJisLacksFailsTheRunWithNothingWrittenAsQuestionMarks) {
+  PackageFixture fixture;
+  const std::string packageBefore = ReadBytes(fixture.PackageFile());
+
+  const ProgramResult run = fixture.Pack({"--name", "José", "game.pvx"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "エラー: " + fixture.InfoFile() +
+                         "\nには Shift_JIS で書けない文字があるので、何も書き込みませんでした\n"
+                         "「José」の「é」\n");
+  EXPECT_FALSE(Exists(fixture.InfoFile()));
+  EXPECT_EQ(ReadBytes(fixture.PackageFile()), packageBefore);
+  EXPECT_FALSE(Exists(fixture.Archive()));
+}
+
 TEST(PackEndToEnd, NoArchiveStopsAfterThePackageFolder) {
   PackageFixture fixture;
   const ProgramResult run = fixture.Pack({"--no-archive", "game.pvx"});
@@ -147,6 +163,61 @@ TEST(PackEndToEnd, DuplicateRowIsLeftOutWithAWarningAndTheRunGoesOn) {
   EXPECT_EQ(run.err,
             "警告: " + duplicate + "\nは同名のファイルが既に登録されているので除外しました\n");
   EXPECT_EQ(ReadBytes(fixture.InfoFile()), fixture.WindowInfoFile());
+}
+
+TEST(PackEndToEnd, ManyDuplicateRowsGiveOneWarning) {
+  PackageFixture fixture;
+  std::vector<std::string> rows{fixture.Source("data/STAGE1.DAT")};
+  for (int i = 0; i < 500; ++i) rows.push_back("/elsewhere/" + std::to_string(i) + "/Stage1.dat");
+  fixture.WritePackageFile(rows);
+
+  const ProgramResult run = fixture.Pack({"game.pvx"});
+  EXPECT_EQ(run.status, 0);
+  std::string expected =
+      "警告: 以下のファイルは同名のファイルが既に登録されているので除外しました\n";
+  for (int i = 0; i < 20; ++i) expected += rows[static_cast<std::size_t>(i) + 1] + "\n";
+  EXPECT_EQ(run.err, expected + "ほか 480 件\n");
+}
+
+// A save would write back what the load read: a cut path, or "?" for bytes that are no
+// character. The run stops before anything is written, the dry run too, and names each key.
+TEST(PackEndToEnd, APackageFileItCannotKeepWholeIsRefusedAndStaysByteForByte) {
+  const std::string longRow = "/" + std::string(300, 'x') + "/Stage1.dat";
+  const struct {
+    const char* what;
+    std::string find;
+    std::string replacement;
+    std::string lines;
+  } cases[] = {
+      {"a row longer than a read gives",
+       "\r\n3=", "\r\n4=" + longRow + "\r\n3=", "[FILES] 4 (255 バイトを超える部分が切れています)"},
+      {"a row of bytes that are no character",
+       "\r\n3=", "\r\n4=/a/\x81\x20\r\n3=", "[FILES] 4 (文字にならないバイトがあります)"},
+      {"a title", "TITLE=", "TITLE=\x85\x40", "[INSTALL] TITLE (文字にならないバイトがあります)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const bool dryRun : {false, true}) {
+      PackageFixture fixture;
+      std::string bytes = ReadBytes(fixture.PackageFile());
+      bytes.replace(bytes.find(c.find), c.find.size(), c.replacement);
+      if (c.find == "\r\n3=") bytes.replace(bytes.find("N=3"), 3, "N=4");
+      WriteBytes(fixture.PackageFile(), bytes);
+
+      const ProgramResult run =
+          fixture.Pack(dryRun ? std::vector<std::string>{"--dry-run", "game.pvx"}
+                              : std::vector<std::string>{"game.pvx"});
+      EXPECT_EQ(run.status, 1);
+      EXPECT_EQ(run.err,
+                "エラー: " + fixture.PackageFile() +
+                    "\nの次の値をそのままには読み込めないので、何も書き込まずに終了します\n" +
+                    c.lines + "\n");
+      EXPECT_EQ(run.out, "");
+      EXPECT_EQ(ReadBytes(fixture.PackageFile()), bytes);
+      EXPECT_FALSE(Exists(fixture.PackageDir()));
+      EXPECT_FALSE(Exists(fixture.Archive()));
+    }
+  }
 }
 
 // A failed command leaves no archive behind, not even one of an earlier run that might be taken

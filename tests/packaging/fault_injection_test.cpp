@@ -314,15 +314,25 @@ TEST(PackagingFaults, NamesTheArchiveCannotHoldAreRefusedAndTheRestArePackedExac
 // What the author sees for a name the archive cannot hold: the failure and its number.
 TEST(PackagingFaults, TheArchiveCommandTellsOfANameShiftJisLacks) {
   Package p;
-  ASSERT_TRUE(p.session.state.ListedNames.Register(p.Source("🎮.dat", "game data")));
+  const std::string source = p.Source("🎮.dat", "game data");
+  ASSERT_TRUE(p.session.state.ListedNames.Register(source));
   const std::string archive = p.base + "/game.lzh";
+  const std::string packageBefore = ReadBytes(p.session.state.PackagePath);
 
   p.RunArchiveCommand(archive);
 
-  EXPECT_EQ(p.ui.Texts(), std::vector<std::string>{ArchiveFailed(archive, kUnlhaNameNotShiftJis)});
+  // Neither profile file takes the name as "?.dat": each refuses the save, naming the character.
+  const std::string unwritable =
+      "\r\nには Shift_JIS で書けない文字があるので、何も書き込みませんでした";
+  EXPECT_EQ(p.ui.Texts(),
+            (std::vector<std::string>{
+                p.session.state.PackagePath + unwritable + "\r\n「" + source + "」の「🎮」",
+                p.session.state.InfoPath + unwritable + "\r\n「🎮.dat」の「🎮」"}))
+      << "after a failed write the command packs nothing";
   EXPECT_FALSE(fs::exists(archive));
   EXPECT_TRUE(fs::exists(p.session.state.PackageDir + "/🎮.dat")) << "the folder is gathered";
-  EXPECT_EQ(ReadProfileString("FILES", "3", "", p.session.state.InfoPath), "?.dat");
+  EXPECT_EQ(ReadBytes(p.session.state.PackagePath), packageBefore);
+  EXPECT_FALSE(fs::exists(p.session.state.InfoPath));
 }
 
 // A double quote in a folder name: the archiver's command line encloses paths with blanks in

@@ -39,6 +39,10 @@ const std::vector<MappingCase>& Mappings() {
       {"ア", "\x83\x41"},            // trail byte that is a letter
       {"ｱｲ", "\xB1\xB2"},            // half-width katakana
       {"\\~", "\x5C\x7E"},           // stay ASCII, as Windows keeps them
+      {"\u0080", "\x80"},            // the five lone bytes code page 932 reads and writes back
+      {"\uF8F0", "\xA0"},
+      {"\uF8F1\uF8F2\uF8F3", "\xFD\xFE\xFF"},
+      {"a\u0080ア\uF8F3", "a\x80\x83\x41\xFF"},
       {"Game 1.00\r\n", "Game 1.00\r\n"},
       {EveryAsciiByte(), EveryAsciiByte()},  // NUL and the controls too
       {std::string("a\x00表", 5), std::string("a\x00\x95\x5C", 4)},
@@ -77,13 +81,12 @@ TEST(ShiftJis, UnrepresentableCharactersBecomeQuestionMarks) {
 TEST(ShiftJis, InvalidBytesReadAsReplacementCharacters) {
   const std::string fffd = "\xEF\xBF\xBD";
   const std::vector<MappingCase> cases = {
-      {fffd, "\x80"},
-      {fffd, "\xA0"},
-      {fffd + fffd + fffd, "\xFD\xFE\xFF"},
-      {"a" + fffd, "a\x81"},      // a lead byte at the end
-      {fffd + " b", "\x81 b"},    // a lead byte without a trail byte
-      {fffd + "x", "\x85\x40x"},  // an unassigned double-byte character is one
-      {"ア" + fffd + "ア", "\x83\x41\xFF\x83\x41"},
+      {fffd, "\xFC\xFC"},           // an unassigned pair of the last lead byte
+      {fffd + "\x7F", "\x81\x7F"},  // a lead byte before a byte that is no trail byte
+      {"a" + fffd, "a\x81"},        // a lead byte at the end
+      {fffd + " b", "\x81 b"},      // a lead byte without a trail byte
+      {fffd + "x", "\x85\x40x"},    // an unassigned double-byte character is one
+      {"ア" + fffd + " ア", "\x83\x41\x81 \x83\x41"},
   };
   for (const MappingCase& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.cp932));

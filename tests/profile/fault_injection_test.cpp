@@ -685,40 +685,49 @@ TEST(FaultInjection, WritingToAPathThatIsNoFileFailsAndReplacesNothing) {
 // ---- unusual names
 
 // Blanks, quotes, ".." and characters from outside Japanese in names and paths. Shift_JIS holds
-// Greek: "Ω" comes back as it was; what it lacks is written as "?", as the Windows profile
-// functions write it.
+// Greek: "Ω" comes back as it was; a save holding a character it lacks writes nothing at all,
+// since a "?" in its place would name no file when loaded again.
 TEST(FaultInjection, UnusualNamesAreSavedAsShiftJisCanHoldThem) {
   TempDir dir;
   FakeUi ui;
-  fs::create_directories(dir / "a b Ω 😀");
+  fs::create_directories(dir / "a b Ω ソ");
   Session saved;
-  PlacePackageFile(saved, dir / "a b Ω 😀/../a b Ω 😀/game \"1\".pvx");
+  PlacePackageFile(saved, dir / "a b Ω ソ/../a b Ω ソ/game \"1\".pvx");
   saved.info.Title = "Ωmega \"quoted\" inside";
-  saved.info.Version = "é 1.0";
+  saved.info.Version = "ü 1.0";
   saved.info.Message = "😀 first\r\nsecond 한";
   saved.info.Pex = "/src/a b/../\"q\"/x..y.pex";
   saved.info.Readme = "\"/src/enclosed in quotes.txt\"";
   ASSERT_TRUE(saved.state.ListedNames.Register("/src/../..hidden"));
   ASSERT_TRUE(saved.state.ListedNames.Register("/src/Ω.dat"));
-  ASSERT_TRUE(saved.state.ListedNames.Register("/src/😀.dat"));
-  ASSERT_TRUE(saved.state.ListedNames.Register("/src/🎮.dat"));
+  ASSERT_TRUE(saved.state.ListedNames.Register("/home/josé/😀.dat"));
 
-  Put_pvx(saved, ui);
+  // Nothing is written as "?": the save is refused, naming each text and what it lacks.
+  EXPECT_FALSE(Put_pvx(saved, ui));
+  EXPECT_FALSE(fs::exists(saved.state.PackagePath));
+  EXPECT_EQ(ui.Texts(), std::vector<std::string>{
+                            saved.state.PackagePath +
+                            "\r\nには Shift_JIS で書けない文字があるので、何も書き込みませんでした"
+                            "\r\n「ü 1.0」の「ü」"
+                            "\r\n「😀 first$nsecond 한」の「😀」「한」"
+                            "\r\n「/home/josé/😀.dat」の「é」「😀」"});
+  ui.messages.clear();
+
+  saved.info.Version = "1.0";
+  saved.info.Message = "first\r\nsecond ①";
+  saved.state.ListedNames.RemoveRow(2);
+  ASSERT_TRUE(Put_pvx(saved, ui));
   ASSERT_TRUE(ui.messages.empty());
   const Session loaded = Loaded(saved.state.PackagePath);
 
   EXPECT_EQ(loaded.info.Title, "Ωmega \"quoted\" inside");
-  EXPECT_EQ(loaded.info.Version, "? 1.0");
-  EXPECT_EQ(loaded.info.Message, "? first\r\nsecond ?");
+  EXPECT_EQ(loaded.info.Message, "first\r\nsecond ①");
   EXPECT_EQ(loaded.info.Pex, "/src/a b/../\"q\"/x..y.pex");
   EXPECT_EQ(loaded.info.Readme, "/src/enclosed in quotes.txt")
       << "a reader takes one pair of enclosing quotes off, as on Windows";
-  // Both names written as "?.dat" are ones Windows cannot hold: the author is told of each.
   EXPECT_EQ(loaded.state.ListedNames.Rows(),
             (std::vector<std::string>{"/src/../..hidden", "/src/Ω.dat"}));
-  const std::string refused = "/src/?.dat\r\nは Windows で使えない名前なので除外しました\r\n" +
-                              WindowsNameFaultText(WindowsNameFault::kReservedCharacter);
-  EXPECT_EQ(ui.Texts(), (std::vector<std::string>{refused, refused}));
+  EXPECT_TRUE(ui.messages.empty());
 }
 
 }  // namespace

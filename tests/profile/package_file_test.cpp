@@ -220,6 +220,60 @@ TEST(PackageFileTest, DuplicateNamesAreRefusedOnLoadWithTheRegistrysMessage) {
   EXPECT_EQ(ui.messages[0].buttons, MessageButtons::kOk);
 }
 
+// Thousands of rows of one bare name give one box the author can close, not one box per row.
+TEST(PackageFileTest, ManyDuplicateRowsAreToldAsOneMessage) {
+  TempDir tmp;
+  FakeUi ui;
+  std::string file = "[FILES]\r\nN=3001\r\n";
+  for (int key = 2; key <= 3001; ++key)
+    file += std::to_string(key) + "=/d" + std::to_string(key) + "/same.dat\r\n";
+  WriteBytes(tmp / "dup.pvx", file);
+
+  const Session loaded = Loaded(tmp / "dup.pvx");
+
+  EXPECT_EQ(loaded.state.ListedNames.Rows(), std::vector<std::string>{"/d2/same.dat"});
+  std::string expected = "以下のファイルは同名のファイルが既に登録されているので除外しました";
+  for (int key = 3; key < 3 + 20; ++key) expected += "\r\n/d" + std::to_string(key) + "/same.dat";
+  expected += "\r\nほか 2979 件";
+  EXPECT_EQ(ui.Texts(), std::vector<std::string>{expected});
+}
+
+// A value longer than a read gives, or holding bytes that are no character, would be saved back
+// cut or with U+FFFD's "?": the load names each such key, and tells nothing itself.
+TEST(PackageFileTest, TheLoadReportsEachValueItCouldNotKeepWhole) {
+  const std::string a300(300, 'a');
+  const struct {
+    const char* what;
+    std::string content;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"a whole file", "[INSTALL]\r\nTITLE=\x83\x51\xFF\x80\r\n[FILES]\r\nN=2\r\n2=/a/b\r\n", {}},
+      {"a row of 300 bytes",
+       "[FILES]\r\nN=3\r\n2=/a/b\r\n3=/" + a300 + "\r\n",
+       {"[FILES] 3 (255 バイトを超える部分が切れています)"}},
+      {"a title and a row of bytes that are no character",
+       "[INSTALL]\r\nTITLE=\x81\x20x\r\n[FILES]\r\nN=2\r\n2=/a/\x85\x40\r\n",
+       {"[INSTALL] TITLE (文字にならないバイトがあります)",
+        "[FILES] 2 (文字にならないバイトがあります)"}},
+      {"both in one value, and a long N that is not saved",
+       "[FILES]\r\nN=" + std::string(300, '0') + "2\r\nPEX=/\x81 " + a300 + "\r\n",
+       {"[FILES] PEX (255 バイトを超える部分が切れています、文字にならないバイトがあります)"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir tmp;
+    FakeUi ui;
+    WriteBytes(tmp / "p.pvx", c.content);
+    Session session;
+    const PackageLoadReport report = LoadPackageFile(session, tmp / "p.pvx", ui);
+    std::string lines;
+    for (const std::string& line : c.lines) lines += (lines.empty() ? "" : "\r\n") + line;
+    EXPECT_EQ(LostValueLines(report), lines);
+    EXPECT_EQ(report.lost.size(), c.lines.size());
+    EXPECT_TRUE(ui.messages.empty());
+  }
+}
+
 // N as stored by hand or by damage. The rows on offer are keys 2, 3 and 5; key 4 is empty.
 TEST(PackageFileTest, AnyValueOfNLoadsWithoutHangingAndSkipsGaps) {
   const struct {

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -158,8 +159,8 @@ TEST_F(ProfileAccess, WritesFollowTheLineRules) {
            Write("install", "title", "New"), "[INSTALL]\r\nTITLE=New\r\n"},
           {"a new key and section are spelled as the caller spells them", "[A]\r\nk=1\r\n",
            Write("nEw", "KeY", "v"), "[A]\r\nk=1\r\n[nEw]\r\nKeY=v\r\n"},
-          {"blanks around the caller's names are ignored", "[S]\r\nk=1\r\n",
-           Write(" S ", "\tj ", "2"), "[S]\r\nk=1\r\nj=2\r\n"},
+          {"spaces around the caller's names are ignored", "[S]\r\nk=1\r\n",
+           Write(" S ", " j ", "2"), "[S]\r\nk=1\r\nj=2\r\n"},
           {"a new key goes after the last key line, before comments and blanks",
            "[A]\r\nk=1\r\nnot a key\r\n; c\r\n\r\n[B]\r\n", Write("A", "j", "2"),
            "[A]\r\nk=1\r\nj=2\r\nnot a key\r\n; c\r\n\r\n[B]\r\n"},
@@ -215,6 +216,62 @@ TEST_F(ProfileAccess, WritesFollowTheLineRules) {
       });
 }
 
+// The bytes of a UTF-16LE text, written out here so that the expectations do not rest on the
+// layer's own conversion.
+std::string Utf16Le(std::u16string_view text) {
+  std::string bytes;
+  for (const char16_t unit : text) {
+    bytes.push_back(static_cast<char>(unit & 0xFF));
+    bytes.push_back(static_cast<char>(unit >> 8));
+  }
+  return bytes;
+}
+
+// Where the layer once differed from the Windows functions it follows.
+TEST_F(ProfileAccess, DetailsFollowTheWindowsFunctions) {
+  const std::string lone = Utf16Le(u"; \xD800 and an odd byte\r\n") + "\x41";
+  ExpectEdits(
+      file, ui,
+      {
+          {"a tab at the end of a caller's key is part of the key", "[S]\r\nk=1\r\n",
+           Write("S", "k\t", "2"), "[S]\r\nk=1\r\nk\t=2\r\n"},
+          {"a vertical tab at the start of a caller's section is part of it", "[S]\r\nk=1\r\n",
+           Write("\vS", "k", "2"), "[S]\r\nk=1\r\n[\vS]\r\nk=2\r\n"},
+          {"a tab-ended key is no key of the file to remove", "[S]\r\nk=1\r\n",
+           Write("S", "\tk", ""), "[S]\r\nk=1\r\n"},
+          {"the value a key has already changes no byte", "[S]\r\nk = v \r\n", Write("S", "K", "v"),
+           "[S]\r\nk = v \r\n"},
+          {"nor on a last line without a line end", "[S]\r\nk =\tv", Write("S", "k", "v"),
+           "[S]\r\nk =\tv"},
+          {"another value replaces what follows the =", "[S]\r\nk = v \r\n", Write("S", "k", "w"),
+           "[S]\r\nk =w\r\n"},
+          {"a quoted value is not the same value", "[S]\r\nk=\"v\"\r\n", Write("S", "k", "v"),
+           "[S]\r\nk=v\r\n"},
+          {"a UTF-16LE file stays UTF-16LE with its mark and holds any character",
+           Utf16Le(u"\uFEFF; é😀 ～〜\r\n[S]\r\nk=1\r\n"), Write("S", "k", "Über 😀"),
+           Utf16Le(u"\uFEFF; é😀 ～〜\r\n[S]\r\nk=Über 😀\r\n")},
+          {"a new key and section in a UTF-16LE file", Utf16Le(u"\uFEFF[S]\r\nk=1"),
+           [](const std::string& f) {
+             WriteProfileString("S", "j", "ゲーム", f, Ui());
+             WriteProfileString("T", "k", "x", f, Ui());
+           },
+           Utf16Le(u"\uFEFF[S]\r\nk=1\r\nj=ゲーム\r\n[T]\r\nk=x\r\n")},
+          {"an odd last byte stays last when a section is added",
+           Utf16Le(u"\uFEFF[S]\r\nk=1") + "\x41", Write("T", "k", "x"),
+           Utf16Le(u"\uFEFF[S]\r\nk=1\r\n[T]\r\nk=x\r\n") + "\x41"},
+          {"a lone surrogate and an odd last byte are kept",
+           Utf16Le(u"\uFEFF[S]\r\nk=1\r\n") + lone, Write("S", "k", "2"),
+           Utf16Le(u"\uFEFF[S]\r\nk=2\r\n") + lone},
+          {"the section of a UTF-16LE file deleted", Utf16Le(u"\uFEFF[S]\r\nk=1\r\n[T]\r\n"),
+           DeleteSection("s"), Utf16Le(u"\uFEFF[T]\r\n")},
+      });
+  WriteBytes(file, "[S]\r\nk=1\r\n");
+  EXPECT_EQ(ReadProfileString("S", "k\v", "d", file), "d");
+  EXPECT_EQ(ReadProfileString(" S ", " k ", "d", file), "1");
+  WriteBytes(file, Utf16Le(u"\uFEFF[Ü]\r\nk = 'Ω é' \r\n"));
+  EXPECT_EQ(ReadProfileString("Ü", "K", "d", file), "Ω é");
+}
+
 // A value or name that still holds a line break would add a line to the file and could plant a
 // key; each CR LF, CR and LF is written as one blank instead.
 TEST_F(ProfileAccess, LineBreaksInTextsAreWrittenAsBlanks) {
@@ -233,9 +290,57 @@ TEST_F(ProfileAccess, LineBreaksInTextsAreWrittenAsBlanks) {
   EXPECT_EQ(ReadProfileString("A B", "k j", "none", file), "v");
 }
 
-TEST_F(ProfileAccess, CharactersShiftJisLacksAreWrittenAsQuestionMarks) {
-  WriteProfileString("S", "k", "é😀表", file, ui);
-  EXPECT_EQ(ReadBytes(file), "[S]\r\nk=??\x95\x5C\r\n");
+std::string UnwritableText(const std::string& file, const std::string& lines) {
+  return file + "\r\nには Shift_JIS で書けない文字があるので、何も書き込みませんでした\r\n" + lines;
+}
+
+// Written as "?", a path would name no file when read again: nothing of the save is written.
+TEST_F(ProfileAccess, CharactersShiftJisLacksAreRefusedAndNothingIsWritten) {
+  struct RefusalCase {
+    const char* what;
+    std::optional<std::string> before;
+    std::function<bool(const std::string&)> call;
+    std::string lines;
+  };
+  const std::vector<RefusalCase> cases = {
+      {"a value, into a new file", std::nullopt,
+       [&](const std::string& f) { return WriteProfileString("S", "k", "é😀表", f, ui); },
+       "「é😀表」の「é」「😀」"},
+      {"a path, into a file that stays byte for byte", "[FILES]\r\nPEX = /home/x.pex \r\n",
+       [&](const std::string& f) {
+         return WriteProfileString("FILES", "PEX", "/home/josé/g.pex", f, ui);
+       },
+       "「/home/josé/g.pex」の「é」"},
+      {"a key name", "[S]\r\n",
+       [&](const std::string& f) { return WriteProfileString("S", "Über", "1", f, ui); },
+       "「Über」の「Ü」"},
+      {"a section to delete, and a byte that is no UTF-8", "[S]\r\n",
+       [&](const std::string& f) { return DeleteProfileSection("S\xFF", f, ui); },
+       "「S\xFF」の「0xFF」"},
+      {"one text among the calls of a batch: none of them is written", "[S]\r\na=1\r\n",
+       [&](const std::string& f) {
+         ProfileBatch batch(f);
+         batch.WriteString("S", "a", "2");
+         batch.WriteString("S", "title", "Über");
+         batch.WriteString("S", "c", "Über");
+         batch.DeleteSection("S");
+         return batch.Commit(ui);
+       },
+       "「Über」の「Ü」"},
+  };
+  for (const RefusalCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(file);
+    if (c.before) WriteBytes(file, *c.before);
+    ui.messages.clear();
+    EXPECT_FALSE(c.call(file));
+    EXPECT_EQ(ui.Texts(), std::vector<std::string>{UnwritableText(file, c.lines)});
+    if (c.before) {
+      EXPECT_EQ(ReadBytes(file), *c.before);
+    } else {
+      EXPECT_FALSE(fs::exists(fs::symlink_status(file)));
+    }
+  }
 }
 
 TEST_F(ProfileAccess, ANulEndsTheCallersText) {
@@ -314,8 +419,8 @@ TEST_F(ProfileAccess, ReadsFollowTheLineRules) {
       {"LF and lone CR line ends", "[S]\rk=1\n[T]\rj=2", "T", "j", "d", "2"},
       {"a UTF-8 mark hides the first header", "\xEF\xBB\xBF[S]\r\nk=1\r\n", "S", "k", "d", "d"},
       {"Shift_JIS value", "[S]\r\nk=\x83\x51\x81\x5B\x83\x80\r\n", "S", "k", "d", "ゲーム"},
-      {"invalid bytes become U+FFFD", "[S]\r\nk=a\x81\x20\xFF\r\n", "S", "k", "d",
-       "a\xEF\xBF\xBD \xEF\xBF\xBD"},
+      {"invalid bytes become U+FFFD, 0xFF is U+F8F3 as on Windows", "[S]\r\nk=a\x81\x20\xFF\r\n",
+       "S", "k", "d", "a\xEF\xBF\xBD \uF8F3"},
       {"a missing section", "[S]\r\nk=1\r\n", "T", "k", "0", "0"},
       {"a missing key", "[S]\r\nk=1\r\n", "S", "j", "0", "0"},
       {"trailing spaces of the default go", "", "S", "k", "0  ", "0"},
@@ -359,8 +464,7 @@ TEST_F(ProfileAccess, ReadsOfTheSharedFixture) {
   EXPECT_EQ(ReadProfileString("pex", "Output", "d", shared), "game.pex");
   EXPECT_EQ(ReadProfileString("ゾーン", "Nul", "d", shared), "abc");
   EXPECT_EQ(ReadProfileString("ゾーン", "CrOnly", "d", shared), "2");
-  EXPECT_EQ(ReadProfileString("ゾーン", "Bad", "d", shared),
-            "\xEF\xBF\xBD\x7F\xEF\xBF\xBD\xEF\xBF\xBD bad");
+  EXPECT_EQ(ReadProfileString("ゾーン", "Bad", "d", shared), "\xEF\xBF\xBD\x7F\uF8F3\uF8F2 bad");
   EXPECT_EQ(ReadProfileString("Tail", "K", "d", shared), "v");
 }
 

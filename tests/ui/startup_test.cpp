@@ -203,6 +203,28 @@ INSTANTIATE_TEST_SUITE_P(Tails, PackageLaunchTest,
                                                        "game"}),
                          [](const auto& test) { return std::string(test.param.what); });
 
+// The author learns at load, once and before any save could write them back, which values were
+// not read whole.
+TEST_F(StartupTest, ValuesLoadedCutOrUnreadableAreToldOnceAtLoad) {
+  const std::string path = tmp / "work/game.pvx";
+  std::filesystem::create_directories(tmp / "work");
+  const std::string bytes = "[INSTALL]\r\nTITLE=\x82\xA0\x81\r\n[FILES]\r\nN=3\r\n2=/a/" +
+                            std::string(300, 'x') + "\r\n3=/a/b.dat\r\n";
+  WriteBytes(path, bytes);
+
+  EXPECT_EQ(Run(path), StartupResult::Running);
+
+  EXPECT_EQ(ui.Texts(),
+            std::vector<std::string>{
+                path + "\r\nの次の値はそのままには読み込めませんでした。保存すると、読み込ん"
+                       "だとおりに書き込まれます\r\n"
+                       "[INSTALL] TITLE (文字にならないバイトがあります)\r\n"
+                       "[FILES] 2 (255 バイトを超える部分が切れています)"});
+  EXPECT_EQ(window.shownInfo.Title, "あ\xEF\xBF\xBD");
+  EXPECT_EQ(window.shownRows.size(), 2u);
+  EXPECT_EQ(ReadBytes(path), bytes);
+}
+
 // A project file on the command line.
 class ProjectLaunchTest : public StartupTest, public ::testing::WithParamInterface<PackageTail> {};
 

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/cp932_extra_bytes.h"
+
 namespace parvelox::platform {
 namespace {
 
@@ -119,6 +121,36 @@ std::size_t Cp932BadSequenceLength(std::string_view text) {
   return 1;
 }
 
+// The character of a UTF-8 sequence of `length` bytes that Utf8SequenceLength measured.
+char32_t Utf8CodePoint(std::string_view sequence, std::size_t length) {
+  constexpr unsigned char kLeadBits[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
+  char32_t codePoint = static_cast<unsigned char>(sequence[0]) & kLeadBits[length];
+  for (std::size_t i = 1; i < length; ++i)
+    codePoint = (codePoint << 6) | (static_cast<unsigned char>(sequence[i]) & 0x3F);
+  return codePoint;
+}
+
+void AppendUtf8(char32_t codePoint, std::string& output) {
+  if (codePoint < 0x80) {
+    output.push_back(static_cast<char>(codePoint));
+  } else if (codePoint < 0x800) {
+    output.push_back(static_cast<char>(0xC0 | (codePoint >> 6)));
+    output.push_back(static_cast<char>(0x80 | (codePoint & 0x3F)));
+  } else {
+    output.push_back(static_cast<char>(0xE0 | (codePoint >> 12)));
+    output.push_back(static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F)));
+    output.push_back(static_cast<char>(0x80 | (codePoint & 0x3F)));
+  }
+}
+
+// The lone byte that stands for the character at the front of `utf8` when it is one of the five
+// iconv lacks.
+std::optional<unsigned char> ExtraByteAtFront(std::string_view utf8) {
+  const std::size_t length = Utf8SequenceLength(utf8);
+  if (length == 1) return std::nullopt;
+  return Cp932ExtraByteOf(Utf8CodePoint(utf8, length));
+}
+
 // Converts UTF-8 to CP932; each character that cannot be converted is either replaced by "?"
 // (`replace`) or makes the whole conversion fail.
 std::optional<std::string> ConvertUtf8ToCp932(std::string_view utf8, bool replace) {
@@ -129,8 +161,9 @@ std::optional<std::string> ConvertUtf8ToCp932(std::string_view utf8, bool replac
   result.reserve(utf8.size());
   while (!utf8.empty()) {
     if (converter.ConvertInto(utf8, result) == 0) break;
-    if (!replace) return std::nullopt;
-    result.push_back('?');
+    const std::optional<unsigned char> extra = ExtraByteAtFront(utf8);
+    if (!extra && !replace) return std::nullopt;
+    result.push_back(extra ? static_cast<char>(*extra) : '?');
     utf8.remove_prefix(Utf8SequenceLength(utf8));
   }
   return result;
@@ -155,8 +188,15 @@ std::string Cp932ToUtf8(std::string_view cp932) {
   result.reserve(cp932.size() * 3 / 2);
   while (!cp932.empty()) {
     if (converter.ConvertInto(cp932, result) == 0) break;
-    result.append(kReplacementCharacter);
-    cp932.remove_prefix(Cp932BadSequenceLength(cp932));
+    const std::size_t bad = Cp932BadSequenceLength(cp932);
+    const std::optional<char32_t> extra =
+        bad == 1 ? Cp932ExtraByteCharacter(static_cast<unsigned char>(cp932[0])) : std::nullopt;
+    if (extra) {
+      AppendUtf8(*extra, result);
+    } else {
+      result.append(kReplacementCharacter);
+    }
+    cp932.remove_prefix(bad);
   }
   return result;
 }
