@@ -8,6 +8,7 @@
 #include "cli/pack_options.h"
 #include "packaging/archive_rules.h"
 #include "packaging/package_folder.h"
+#include "platform/native_path.h"
 
 namespace parvelox::cli {
 namespace {
@@ -45,7 +46,7 @@ void PrintFolderSummary(const AppState& state, const FolderContents& contents, s
 void PrintArchiveSummary(const std::string& archivePath, const FolderContents& contents,
                          std::ostream& out) {
   std::error_code error;
-  const std::uintmax_t size = fs::file_size(archivePath, error);
+  const std::uintmax_t size = fs::file_size(platform::PathFromUtf8(archivePath), error);
   out << "書庫: " << archivePath << "\n";
   if (error) return;
   out << "書庫の大きさ: " << size << " バイト";

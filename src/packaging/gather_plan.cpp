@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "platform/file_kinds.h"
+#include "platform/native_path.h"
 #include "platform/system_paths.h"
 #include "util/path_text.h"
 
@@ -18,7 +19,8 @@ void AddStep(std::vector<GatherStep>& plan, const std::string& text, bool presen
 }
 
 bool IsReadableFile(const std::string& path) {
-  return IsPlainFile(path) && std::ifstream(path, std::ios::binary).is_open();
+  const std::filesystem::path file = platform::PathFromUtf8(path);
+  return IsPlainFile(file) && std::ifstream(file, std::ios::binary).is_open();
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "packaging/gather_plan.h"
 #include "platform/atomic_file.h"
 #include "platform/file_kinds.h"
+#include "platform/native_path.h"
 #include "profile/info_file.h"
 #include "util/path_text.h"
 
@@ -33,8 +34,8 @@ void TellNotGathered(const std::vector<std::string>& missed, NoticeSink& sink) {
 }  // namespace
 
 bool ShellCopy(void* /*owner*/, const std::string& source, const std::string& destinationDir) {
-  const fs::path from(Unquote(source));
-  const fs::path folder(Unquote(destinationDir));
+  const fs::path from = platform::PathFromUtf8(Unquote(source));
+  const fs::path folder = platform::PathFromUtf8(Unquote(destinationDir));
   // Only plain files are gathered: a folder is not one file of the package, and reading a FIFO
   // or a device would hang the window or copy something that is not a file at all.
   if (!IsPlainFile(from) || !IsFolder(folder)) return false;

@@ -7,6 +7,7 @@
 
 #include "platform/atomic_file.h"
 #include "platform/file_kinds.h"
+#include "platform/native_path.h"
 #include "platform/shift_jis.h"
 #include "profile/profile_snapshot.h"
 #include "profile/profile_text.h"
@@ -34,7 +35,7 @@ std::string ToFileText(std::string_view utf8) {
 }
 
 std::filesystem::path FolderOf(const std::string& path) {
-  const std::filesystem::path parent = std::filesystem::path(path).parent_path();
+  const std::filesystem::path parent = platform::PathFromUtf8(path).parent_path();
   return parent.empty() ? std::filesystem::path(".") : parent;
 }
 
@@ -42,7 +43,7 @@ std::filesystem::path FolderOf(const std::string& path) {
 // replacement keeps the old file's permission bits and, where it may, its owner.
 bool ReplaceFile(const std::string& path, std::string_view bytes,
                  const std::optional<platform::FileAttributes>& old) {
-  return !platform::WriteFileAtomically(path, bytes, old);
+  return !platform::WriteFileAtomically(platform::PathFromUtf8(path), bytes, old);
 }
 
 // An empty value removes the key, as it does for a single WriteProfileString call.
