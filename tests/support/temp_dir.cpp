@@ -46,6 +46,18 @@ void WriteBytes(const std::filesystem::path& file, std::string_view bytes) {
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
+std::string ReadBytes(const std::string& file) { return ReadBytes(platform::PathFromUtf8(file)); }
+
+std::string ReadBytes(const char* file) { return ReadBytes(platform::PathFromUtf8(file)); }
+
+void WriteBytes(const std::string& file, std::string_view bytes) {
+  WriteBytes(platform::PathFromUtf8(file), bytes);
+}
+
+void WriteBytes(const char* file, std::string_view bytes) {
+  WriteBytes(platform::PathFromUtf8(file), bytes);
+}
+
 std::string FixturePath(std::string_view relative) {
   return platform::Utf8FromPath(platform::PathFromUtf8(PARVELOX_FIXTURES_DIR) /
                                 platform::PathFromUtf8(relative));

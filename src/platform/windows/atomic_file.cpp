@@ -57,14 +57,20 @@ fs::path TemporaryNameBeside(const fs::path& target) {
          PathFromUtf8("." + Utf8FromPath(target.filename()) + "." + NameTag() + ".tmp");
 }
 
-// A folder or device at the target is refused and stays untouched.
-std::error_code RefuseNonFile(const fs::path& target) {
+// A folder or device at the path is refused and stays untouched; so is a read-only file that is
+// to be replaced.
+enum class Use { kSource, kTarget };
+std::error_code RefuseNonFile(const fs::path& target, Use use = Use::kTarget) {
   const DWORD attributes = ::GetFileAttributesW(target.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return {};
   if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
     return std::make_error_code(std::errc::is_a_directory);
   if ((attributes & FILE_ATTRIBUTE_DEVICE) != 0)
     return std::make_error_code(std::errc::file_exists);
+  // Windows itself refuses to replace a read-only file; checked here so that every file system
+  // (and Wine) behaves alike.
+  if (use == Use::kTarget && (attributes & FILE_ATTRIBUTE_READONLY) != 0)
+    return std::make_error_code(std::errc::permission_denied);
   return {};
 }
 
@@ -111,7 +117,7 @@ bool IsSameFile(const fs::path& source, const fs::path& target) {
 class SourceFile {
  public:
   explicit SourceFile(const fs::path& path) {
-    if (RefuseNonFile(path)) return;
+    if (RefuseNonFile(path, Use::kSource)) return;
     ::_wsopen_s(&fd_, path.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT, _SH_DENYNO, 0);
   }
   ~SourceFile() {
