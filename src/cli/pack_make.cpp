@@ -9,6 +9,7 @@
 #include "packaging/archive_rules.h"
 #include "packaging/package_folder.h"
 #include "platform/atomic_file.h"
+#include "platform/native_path.h"
 
 namespace parvelox::cli {
 namespace {
@@ -46,7 +47,7 @@ void PrintFolderSummary(const AppState& state, const FolderContents& contents, s
 void PrintArchiveSummary(const std::string& archivePath, const FolderContents& contents,
                          std::ostream& out) {
   std::error_code error;
-  const std::uintmax_t size = fs::file_size(archivePath, error);
+  const std::uintmax_t size = fs::file_size(platform::PathFromUtf8(archivePath), error);
   out << "書庫: " << archivePath << "\n";
   if (error) return;
   out << "書庫の大きさ: " << size << " バイト";

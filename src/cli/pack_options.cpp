@@ -57,6 +57,8 @@ ParsedCommandLine ParsePackCommandLine(int argc, const char* const* argv, std::o
       kProgramName);
   DefineOptions(app, options);
   DescribeExitStatus(app);
+  // CLI11 takes "/name" for an option on Windows; there it is a path, as everywhere.
+  app.allow_windows_style_options(false);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {

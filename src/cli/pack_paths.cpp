@@ -5,6 +5,7 @@
 
 #include "packaging/archive_rules.h"
 #include "platform/file_kinds.h"
+#include "platform/native_path.h"
 #include "util/notices.h"
 #include "util/path_text.h"
 
@@ -21,9 +22,10 @@ namespace fs = std::filesystem;
 
 std::string AbsolutePath(const std::string& given) {
   std::error_code error;
-  fs::path absolute = fs::absolute(fs::path(given), error);
-  if (error) absolute = fs::path(given);
-  return absolute.lexically_normal().string();
+  const fs::path path = platform::PathFromUtf8(given);
+  fs::path absolute = fs::absolute(path, error);
+  if (error) absolute = path;
+  return platform::Utf8FromPath(absolute.lexically_normal());
 }
 
 std::string CheckPackageFile(const std::string& given) {
@@ -31,8 +33,9 @@ std::string CheckPackageFile(const std::string& given) {
   if (LowerAscii(ExtensionOf(given)) != "pvx") {
     return TwoLines(given, "はパッケージファイル (.pvx) ではありません");
   }
-  if (!IsAnythingAt(given)) return TwoLines(given, "が見つかりません");
-  if (!IsPlainFile(given)) return TwoLines(given, "はファイルではありません");
+  if (!IsAnythingAt(platform::PathFromUtf8(given))) return TwoLines(given, "が見つかりません");
+  if (!IsPlainFile(platform::PathFromUtf8(given)))
+    return TwoLines(given, "はファイルではありません");
   return "";
 }
 

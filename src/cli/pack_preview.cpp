@@ -11,6 +11,7 @@
 #include "app/package_paths.h"
 #include "cli/pack_options.h"
 #include "platform/atomic_file.h"
+#include "platform/native_path.h"
 #include "platform/shift_jis.h"
 #include "platform/temporary_folder.h"
 #include "profile/info_file.h"
@@ -31,7 +32,7 @@ class ScratchFolder {
   ~ScratchFolder() {
     if (path_.empty()) return;
     std::error_code error;
-    fs::remove_all(path_, error);
+    fs::remove_all(platform::PathFromUtf8(path_), error);
   }
   ScratchFolder(const ScratchFolder&) = delete;
   ScratchFolder& operator=(const ScratchFolder&) = delete;
@@ -52,7 +53,7 @@ Session SessionInScratch(const Session& session, const std::string& scratch) {
 }
 
 std::string ReadWholeFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
+  std::ifstream file(platform::PathFromUtf8(path), std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
@@ -98,12 +99,13 @@ std::vector<std::string> FilesLeftInFolder(const std::vector<GatheredFile>& file
   for (const GatheredFile& file : files) known.insert(FileNameOf(file.check.text));
   std::vector<std::string> left;
   std::error_code error;
-  for (fs::recursive_directory_iterator entry(state.PackageDir, error), end; !error && entry != end;
+  const fs::path folder = platform::PathFromUtf8(state.PackageDir);
+  for (fs::recursive_directory_iterator entry(folder, error), end; !error && entry != end;
        entry.increment(error)) {
     std::error_code statusError;
     if (!entry->is_regular_file(statusError)) continue;
     if (platform::IsTemporaryFileName(entry->path().filename().string())) continue;
-    const std::string relative = entry->path().lexically_relative(state.PackageDir).string();
+    const std::string relative = platform::Utf8FromPath(entry->path().lexically_relative(folder));
     if (known.count(relative) == 0) left.push_back(relative);
   }
   std::sort(left.begin(), left.end());

@@ -12,6 +12,7 @@
 #include "cli/terminal_sink.h"
 #include "packaging/archive_rules.h"
 #include "packaging/package_lock.h"
+#include "platform/native_path.h"
 #include "profile/package_file.h"
 #include "util/notices.h"
 
@@ -20,7 +21,7 @@ namespace {
 
 // A package file that cannot be read would load as an empty description; say so instead.
 bool CheckReadable(const std::string& packagePath, TerminalSink& sink) {
-  if (std::ifstream(packagePath, std::ios::binary).is_open()) return true;
+  if (std::ifstream(platform::PathFromUtf8(packagePath), std::ios::binary).is_open()) return true;
   sink.ShowError(TwoLines(packagePath, "を読み込めませんでした"));
   return false;
 }

@@ -1,7 +1,15 @@
 #include <iostream>
+#include <string>
+#include <vector>
 
 #include "cli/pack_tool.h"
+#include "platform/console.h"
 
 int main(int argc, char** argv) {
-  return parvelox::cli::RunPackTool(argc, argv, std::cout, std::cerr);
+  parvelox::platform::PrepareConsoleForUtf8();
+  const std::vector<std::string> arguments = parvelox::platform::CommandLineArguments(argc, argv);
+  std::vector<const char*> pointers;
+  for (const std::string& argument : arguments) pointers.push_back(argument.c_str());
+  return parvelox::cli::RunPackTool(static_cast<int>(pointers.size()), pointers.data(), std::cout,
+                                    std::cerr);
 }

@@ -7,6 +7,7 @@
 
 #include "packaging/lha/unlha.h"
 #include "platform/file_kinds.h"
+#include "platform/native_path.h"
 #include "util/path_text.h"
 
 namespace parvelox {
@@ -64,11 +65,12 @@ std::string BuildArchiverCommandLine(const std::string& archivePath,
 // Only a file or a link is deleted here (and /dev/null must outlive a run as root).
 bool DeleteOldArchive(const std::string& path, NoticeSink& sink) {
   std::error_code error;
-  const fs::file_status status = fs::symlink_status(path, error);
+  const fs::path target = platform::PathFromUtf8(path);
+  const fs::file_status status = fs::symlink_status(target, error);
   if (!fs::exists(status)) return true;
   const bool deletable = fs::is_regular_file(status) || fs::is_symlink(status);
   if (deletable) {
-    fs::remove(path, error);
+    fs::remove(target, error);
     if (!error) return true;
   }
   sink.Warn(TwoLines(path, "を削除できませんでした"));
@@ -84,8 +86,9 @@ std::string CheckArchivePath(const std::string& archivePath, const AppState& sta
   if (!state.PackagePath.empty() && archive == ResolvedPath(state.PackagePath)) {
     return TwoLines(archivePath, "はパッケージファイルなので書庫にできません");
   }
-  if (!IsAnythingAt(archivePath)) return "";
-  if (!IsPlainFile(archivePath)) return TwoLines(archivePath, "はファイルではありません");
+  if (!IsAnythingAt(platform::PathFromUtf8(archivePath))) return "";
+  if (!IsPlainFile(platform::PathFromUtf8(archivePath)))
+    return TwoLines(archivePath, "はファイルではありません");
   if (!IsReplaceableArchive(archivePath)) {
     return TwoLines(archivePath, "は書庫ではないので置き換えません");
   }
@@ -93,7 +96,7 @@ std::string CheckArchivePath(const std::string& archivePath, const AppState& sta
 }
 
 bool IsReplaceableArchive(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
+  std::ifstream file(platform::PathFromUtf8(path), std::ios::binary);
   if (!file) return false;
   std::array<char, 7> head{};
   file.read(head.data(), head.size());

@@ -7,6 +7,7 @@
 
 #include "app/package_paths.h"
 #include "platform/file_kinds.h"
+#include "platform/native_path.h"
 #include "platform/shift_jis.h"
 #include "platform/system_paths.h"
 #include "util/notices.h"
@@ -28,11 +29,12 @@ namespace fs = std::filesystem;
 
 GatherProblem SourceProblem(const std::string& path) {
   std::error_code error;
-  const fs::file_status status = fs::status(path, error);
+  const fs::file_status status = fs::status(platform::PathFromUtf8(path), error);
   if (!fs::exists(status)) return GatherProblem::kNotFound;
   if (fs::is_directory(status)) return GatherProblem::kFolder;
   if (!fs::is_regular_file(status)) return GatherProblem::kNotPlainFile;
-  if (!std::ifstream(path, std::ios::binary).is_open()) return GatherProblem::kCannotRead;
+  if (!std::ifstream(platform::PathFromUtf8(path), std::ios::binary).is_open())
+    return GatherProblem::kCannotRead;
   return GatherProblem::kNone;
 }
 
@@ -44,7 +46,7 @@ WindowsNameFault NameFaultOf(const std::string& path) {
 // The copy's rename would replace what stands there; a plain file or a link to one is replaced.
 bool IsBlocked(const std::string& path) {
   std::error_code error;
-  const fs::file_status status = fs::status(path, error);
+  const fs::file_status status = fs::status(platform::PathFromUtf8(path), error);
   return fs::exists(status) && !fs::is_regular_file(status);
 }
 

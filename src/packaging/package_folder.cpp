@@ -10,6 +10,7 @@
 #include "packaging/gather_plan.h"
 #include "platform/atomic_file.h"
 #include "platform/file_kinds.h"
+#include "platform/native_path.h"
 #include "profile/info_file.h"
 #include "util/path_text.h"
 
@@ -40,19 +41,20 @@ GatherProblem ProblemOfCopy(const std::error_code& error, bool sourceFailed) {
 }  // namespace
 
 GatherProblem CopyIntoPackageFolder(const std::string& source, const std::string& folder) {
-  const fs::path from(source);
+  const fs::path from = platform::PathFromUtf8(source);
   // Only plain files are gathered: a folder is not one file of the package, and reading a FIFO
   // or a device would hang the window or copy something that is not a file at all.
   if (IsFolder(from)) return GatherProblem::kFolder;
   if (!IsPlainFile(from)) {
     return platform::IsAnythingAt(from) ? GatherProblem::kNotPlainFile : GatherProblem::kNotFound;
   }
-  if (!IsFolder(folder)) return GatherProblem::kCannotWrite;
+  const fs::path into = platform::PathFromUtf8(folder);
+  if (!IsFolder(into)) return GatherProblem::kCannotWrite;
   // Finished beside the target and only then renamed onto it, so that a copy that fails half-way
   // never leaves a cut file in the package folder.
   bool sourceFailed = false;
   const std::error_code error =
-      platform::CopyFileAtomically(from, fs::path(folder) / from.filename(), &sourceFailed);
+      platform::CopyFileAtomically(from, into / from.filename(), &sourceFailed);
   return ProblemOfCopy(error, sourceFailed);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -52,5 +53,25 @@ FileOnDisk ReadFileOnDisk(const std::string& path);
 // permissions let no one write it is read-only for the tool even when the process could write it
 // anyway (as root can), as Windows honours its read-only flag.
 bool MayReplace(const std::string& path, const FileAttributes& attributes);
+
+// What a folder scan learns of one of its entries. A symbolic link is described by what it points
+// to, and says that it is one.
+struct EntryStatus {
+  enum class Kind { kFile, kFolder, kOther };
+  Kind kind = Kind::kOther;
+  bool isLink = false;
+  std::uint64_t size = 0;
+  std::int64_t modifiedSeconds = 0;  // since 1970-01-01 00:00 UTC
+};
+
+// The entry at `path`, or the errno that kept it from being examined.
+int ExamineEntry(const std::filesystem::path& path, EntryStatus& status);
+
+// A descriptor of the C library opened for reading only, in binary mode, not inherited by the
+// programs the tool starts; -1 with errno set when the file cannot be opened.
+int OpenForReading(const std::filesystem::path& path);
+
+// Reads up to `size` bytes as read(2) does: the count, 0 at the end, -1 with errno set.
+std::ptrdiff_t ReadSome(int fd, void* buffer, std::size_t size);
 
 }  // namespace parvelox::platform

@@ -7,6 +7,7 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/native_path.h"
 #include "platform/system_paths.h"
 #include "profile/package_file.h"
 #include "profile/profile_access.h"
@@ -25,9 +26,9 @@ namespace fs = std::filesystem;
 bool EnsurePackageFolder(const std::string& packageDir) {
   std::error_code error;
   if (FindOnSearchPath(packageDir).empty()) {
-    if (!fs::create_directory(fs::path(packageDir), error) || error) return false;
+    if (!fs::create_directory(platform::PathFromUtf8(packageDir), error) || error) return false;
   }
-  return fs::is_directory(fs::path(packageDir), error);
+  return fs::is_directory(platform::PathFromUtf8(packageDir), error);
 }
 
 // The new file replaces the old one by rename, so the folder holds the whole old or the whole new
@@ -38,7 +39,7 @@ bool EnsurePackageFolder(const std::string& packageDir) {
 // never followed: nothing is written through a link in the package folder.
 bool ClearWayForInfoFile(const std::string& infoPath) {
   std::error_code error;
-  const fs::path path(infoPath);
+  const fs::path path = platform::PathFromUtf8(infoPath);
   const fs::file_status status = fs::symlink_status(path, error);
   if (!fs::exists(status)) return true;
   if (fs::is_directory(status)) return false;

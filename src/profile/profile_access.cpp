@@ -8,6 +8,7 @@
 
 #include "platform/atomic_file.h"
 #include "platform/file_kinds.h"
+#include "platform/native_path.h"
 #include "platform/shift_jis.h"
 #include "profile/profile_encoding.h"
 #include "profile/profile_snapshot.h"
@@ -38,7 +39,7 @@ std::string CallerText(std::string_view utf8) {
 }
 
 std::filesystem::path FolderOf(const std::string& path) {
-  const std::filesystem::path parent = std::filesystem::path(path).parent_path();
+  const std::filesystem::path parent = platform::PathFromUtf8(path).parent_path();
   return parent.empty() ? std::filesystem::path(".") : parent;
 }
 
@@ -46,7 +47,7 @@ std::filesystem::path FolderOf(const std::string& path) {
 // replacement keeps the old file's permission bits and, where it may, its owner.
 bool ReplaceFile(const std::string& path, std::string_view bytes,
                  const std::optional<platform::FileAttributes>& old) {
-  return !platform::WriteFileAtomically(path, bytes, old);
+  return !platform::WriteFileAtomically(platform::PathFromUtf8(path), bytes, old);
 }
 
 // The recorded steps as edits in the file's encoding, and the texts the file cannot hold.

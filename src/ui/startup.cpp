@@ -6,6 +6,7 @@
 #include "app/package_paths.h"
 #include "build_info.h"
 #include "platform/file_kinds.h"
+#include "platform/native_path.h"
 #include "profile/package_file.h"
 #include "profile/project_link.h"
 #include "profile/settings_file.h"
@@ -30,10 +31,11 @@ std::string LaunchKindOf(const AppState& state) {
 // as it stands, "game.pvx" would have no folder part and its package folder would become "/pkg".
 std::string LaunchFileOf(const AppState& state) {
   const std::string path = Unquote(state.LaunchPath);
-  if (path.empty() || std::filesystem::path(path).is_absolute()) return path;
+  if (path.empty() || platform::PathFromUtf8(path).is_absolute()) return path;
   std::error_code error;
-  const std::filesystem::path absolute = std::filesystem::absolute(path, error);
-  return error ? path : absolute.lexically_normal().string();
+  const std::filesystem::path absolute =
+      std::filesystem::absolute(platform::PathFromUtf8(path), error);
+  return error ? path : platform::Utf8FromPath(absolute.lexically_normal());
 }
 
 void CaptureCommandTail(AppState& state, const std::string& commandTail) {
@@ -47,7 +49,7 @@ void CreateEmptyRegistry(AppState& state) { ClearListedFiles(state); }
 void FixSettingsPath(AppState& state) {
   state.SettingsPath = DefaultSettingsPath();
   std::error_code ignored;
-  std::filesystem::create_directories(std::filesystem::path(DirOf(state.SettingsPath)), ignored);
+  std::filesystem::create_directories(platform::PathFromUtf8(DirOf(state.SettingsPath)), ignored);
 }
 
 void RegisterThisTool(AppState& state, NoticeSink& notices) {

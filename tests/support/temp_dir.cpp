@@ -1,18 +1,19 @@
 #include "support/temp_dir.h"
 
-#include <stdlib.h>
-
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
 #include <system_error>
 
+#include "platform/native_path.h"
+#include "platform/temporary_folder.h"
+
 namespace parvelox::testing {
 
 TempDir::TempDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "parvelox-test-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
+  const std::string folder = platform::MakeTemporaryFolder("parvelox-test");
+  if (folder.empty()) throw std::runtime_error("cannot make a temporary folder");
+  path_ = platform::PathFromUtf8(folder);
 }
 
 TempDir::~TempDir() {
@@ -30,23 +31,36 @@ TempDir::~TempDir() {
 }
 
 std::string TempDir::operator/(std::string_view relative) const {
-  return (path_ / std::filesystem::path(relative)).string();
+  return platform::Utf8FromPath(path_ / platform::PathFromUtf8(relative));
 }
 
 std::string ReadBytes(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
-  if (!in) throw std::runtime_error("cannot read " + file.string());
+  if (!in) throw std::runtime_error("cannot read " + platform::Utf8FromPath(file));
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 void WriteBytes(const std::filesystem::path& file, std::string_view bytes) {
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  if (!out) throw std::runtime_error("cannot write " + file.string());
+  if (!out) throw std::runtime_error("cannot write " + platform::Utf8FromPath(file));
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
+std::string ReadBytes(const std::string& file) { return ReadBytes(platform::PathFromUtf8(file)); }
+
+std::string ReadBytes(const char* file) { return ReadBytes(platform::PathFromUtf8(file)); }
+
+void WriteBytes(const std::string& file, std::string_view bytes) {
+  WriteBytes(platform::PathFromUtf8(file), bytes);
+}
+
+void WriteBytes(const char* file, std::string_view bytes) {
+  WriteBytes(platform::PathFromUtf8(file), bytes);
+}
+
 std::string FixturePath(std::string_view relative) {
-  return (std::filesystem::path(PARVELOX_FIXTURES_DIR) / std::filesystem::path(relative)).string();
+  return platform::Utf8FromPath(platform::PathFromUtf8(PARVELOX_FIXTURES_DIR) /
+                                platform::PathFromUtf8(relative));
 }
 
 }  // namespace parvelox::testing

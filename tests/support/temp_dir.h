@@ -25,6 +25,12 @@ class TempDir {
 // Whole-file helpers: bytes exactly as they are on disk.
 std::string ReadBytes(const std::filesystem::path& file);
 void WriteBytes(const std::filesystem::path& file, std::string_view bytes);
+// The same for a path in UTF-8, as the tool holds its paths (on Windows a std::string would
+// otherwise become a path byte by byte).
+std::string ReadBytes(const std::string& file);
+std::string ReadBytes(const char* file);
+void WriteBytes(const std::string& file, std::string_view bytes);
+void WriteBytes(const char* file, std::string_view bytes);
 // A fixture file under tests/fixtures.
 std::string FixturePath(std::string_view relative);
 

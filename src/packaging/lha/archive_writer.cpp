@@ -21,6 +21,7 @@
 #include "packaging/lha/crc16.h"
 #include "packaging/lha/lh5_encoder.h"
 #include "platform/cpu_count.h"
+#include "platform/file_kinds.h"
 
 namespace parvelox::lha {
 namespace {
@@ -164,7 +165,7 @@ FileBytes ReadFailure(WriteStatus status, int error) {
 
 // Reads the whole file; it may change size while being read, and what was read is what counts.
 FileBytes ReadWholeFile(const std::filesystem::path& path) {
-  FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  FileDescriptor file(platform::OpenForReading(path));
   if (file.get() < 0) return ReadFailure(WriteStatus::kCannotRead, errno);
   struct stat info {};
   if (::fstat(file.get(), &info) != 0) return ReadFailure(WriteStatus::kCannotRead, errno);
@@ -179,8 +180,8 @@ FileBytes ReadWholeFile(const std::filesystem::path& path) {
       if (filled > kMaxMemberSize) return ReadFailure(WriteStatus::kFileTooLarge, EFBIG);
       result.bytes.resize(filled * 2);
     }
-    const ssize_t got =
-        ::read(file.get(), result.bytes.data() + filled, result.bytes.size() - filled);
+    const std::ptrdiff_t got =
+        platform::ReadSome(file.get(), result.bytes.data() + filled, result.bytes.size() - filled);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) return ReadFailure(WriteStatus::kCannotRead, errno);
     if (got == 0) break;

@@ -1,7 +1,5 @@
 #include "packaging/lha/unlha.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -16,7 +14,9 @@
 #include "packaging/lha/archive_writer.h"
 #include "platform/atomic_file.h"
 #include "platform/file_kinds.h"
+#include "platform/native_path.h"
 #include "platform/shift_jis.h"
+#include "util/path_text.h"
 #include "util/windows_names.h"
 
 // The archiver reads exactly the command line the archive command builds,
@@ -41,7 +41,7 @@ using lha::ArchiveEntry;
 constexpr std::string_view kCommandAdd = "a";
 constexpr std::string_view kSwitches = "-x1r2a2";
 constexpr std::string_view kPatternAll = "*.*";
-constexpr char kFolderSeparator = '/';
+constexpr char kFolderSeparator = SeparatorOf(kNativePathStyle);
 
 struct Outcome {
   int result = kUnlhaOk;
@@ -53,6 +53,11 @@ Outcome Refused(int result, std::string summary) { return {result, std::move(sum
 std::string ErrorText(int error) { return std::generic_category().message(error); }
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+// "/" on every system, and the system's own separator where that is another ("\" on Windows).
+bool EndsInSeparator(std::string_view text) {
+  return !text.empty() && (text.back() == '/' || text.back() == kFolderSeparator);
+}
 
 // Arguments separated by blanks; a double quote starts or ends a part in which blanks belong to
 // the argument. Nothing when a quote is left open.
@@ -90,8 +95,8 @@ std::optional<CommandLine> ParseCommandLine(const char* text) {
   if (!arguments || arguments->size() != 5) return std::nullopt;
   const std::vector<std::string>& a = *arguments;
   if (a[0] != kCommandAdd || a[2] != kSwitches || a[4] != kPatternAll) return std::nullopt;
-  if (a[1].empty() || a[1].back() == kFolderSeparator) return std::nullopt;
-  if (a[3].empty() || a[3].back() != kFolderSeparator) return std::nullopt;
+  if (a[1].empty() || EndsInSeparator(a[1])) return std::nullopt;
+  if (!EndsInSeparator(a[3])) return std::nullopt;
   return CommandLine{a[1], a[3]};
 }
 
@@ -105,12 +110,16 @@ class FolderScan {
                const std::string& displayDir) {
     std::error_code error;
     fs::directory_iterator it(folder, error);
-    if (error) return CannotRead(displayDir.empty() ? folder.string() : displayDir, error.value());
+    if (error)
+      return CannotRead(displayDir.empty() ? platform::Utf8FromPath(folder) : displayDir,
+                        error.value());
     for (; it != fs::directory_iterator(); it.increment(error)) {
       if (Outcome outcome = Add(it->path(), storedDir, displayDir); outcome.result != kUnlhaOk)
         return outcome;
     }
-    if (error) return CannotRead(displayDir.empty() ? folder.string() : displayDir, error.value());
+    if (error)
+      return CannotRead(displayDir.empty() ? platform::Utf8FromPath(folder) : displayDir,
+                        error.value());
     return {};
   }
 
@@ -123,17 +132,16 @@ class FolderScan {
 
   // Only what is archived needs a Shift_JIS name: left-out links and special files do not.
   Outcome Add(const fs::path& path, const std::string& storedDir, const std::string& displayDir) {
-    const std::string name = path.filename().string();
+    const std::string name = platform::Utf8FromPath(path.filename());
     const std::string display = displayDir + name;
     // A temporary file of a write still going on, or of one that was killed: before it is looked
     // at, since a write that ends meanwhile takes it away.
     if (platform::IsTemporaryFileName(name)) return {};
-    struct stat info {};
-    if (::lstat(path.c_str(), &info) != 0) return CannotRead(display, errno);
-    const bool isLink = S_ISLNK(info.st_mode);
-    if (isLink && ::stat(path.c_str(), &info) != 0) return CannotRead(display, errno);
-    const bool isFolder = S_ISDIR(info.st_mode) && !isLink;
-    if (!isFolder && !S_ISREG(info.st_mode)) return {};
+    platform::EntryStatus info;
+    if (const int error = platform::ExamineEntry(path, info)) return CannotRead(display, error);
+    const bool isLink = info.isLink;
+    const bool isFolder = info.kind == platform::EntryStatus::Kind::kFolder && !isLink;
+    if (!isFolder && info.kind != platform::EntryStatus::Kind::kFile) return {};
     std::optional<std::string> storedName = Utf8ToCp932Strict(name);
     if (!storedName)
       return Refused(kUnlhaNameNotShiftJis, "name not representable in Shift_JIS: " + display);
@@ -150,15 +158,16 @@ class FolderScan {
   }
 
   ArchiveEntry Entry(const std::string& storedDir, const std::string& storedName, bool isFolder,
-                     const fs::path& path, const struct stat& info, const std::string& display) {
+                     const fs::path& path, const platform::EntryStatus& info,
+                     const std::string& display) {
     ArchiveEntry entry;
     entry.storedDir = storedDir;
     entry.storedName = storedName;
     entry.isFolder = isFolder;
     entry.source = path;
-    entry.time = lha::MemberTime(static_cast<std::int64_t>(info.st_mtim.tv_sec), sourceDateEpoch_);
+    entry.time = lha::MemberTime(info.modifiedSeconds, sourceDateEpoch_);
     entry.displayPath = display;
-    if (!isFolder) entry.size = static_cast<std::uint64_t>(info.st_size);
+    if (!isFolder) entry.size = info.size;
     return entry;
   }
 
@@ -215,7 +224,7 @@ std::string SuccessSummary(const lha::WriteReport& report, const std::string& ar
 // on disk; a folder, pipe or device at the path is refused (EISDIR, EEXIST) and stays as it is.
 // The new archive has the permissions any new file gets.
 Outcome WriteArchiveFile(const std::vector<ArchiveEntry>& entries, const std::string& archive) {
-  platform::AtomicFile file{fs::path(archive)};
+  platform::AtomicFile file{platform::PathFromUtf8(archive)};
   if (std::error_code error = file.Open()) return CannotWrite(archive, error.value());
   const lha::WriteReport report = lha::WriteArchive(
       entries, [&](std::span<const std::uint8_t> bytes) { return file.Write(bytes).value(); });
@@ -229,11 +238,11 @@ Outcome Archive(const char* commandLine) {
   if (!command)
     return Refused(kUnlhaBadCommandLine,
                    "command line not understood; expected: a ARCHIVE -x1r2a2 FOLDER/ *.*");
-  if (!IsFolder(command->folder))
+  const fs::path folder = platform::PathFromUtf8(command->folder);
+  if (!IsFolder(folder))
     return Refused(kUnlhaFolderNotFound, "folder not found: " + command->folder);
   std::vector<ArchiveEntry> entries;
-  if (Outcome outcome = CollectEntries(command->folder, entries); outcome.result != kUnlhaOk)
-    return outcome;
+  if (Outcome outcome = CollectEntries(folder, entries); outcome.result != kUnlhaOk) return outcome;
   return WriteArchiveFile(entries, command->archive);
 }
 

@@ -101,4 +101,21 @@ bool MayReplace(const std::string& path, const FileAttributes& attributes) {
   return faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
 }
 
+int ExamineEntry(const fs::path& path, EntryStatus& status) {
+  struct stat info {};
+  if (lstat(path.c_str(), &info) != 0) return errno;
+  status.isLink = S_ISLNK(info.st_mode);
+  if (status.isLink && stat(path.c_str(), &info) != 0) return errno;
+  status.kind = S_ISREG(info.st_mode)   ? EntryStatus::Kind::kFile
+                : S_ISDIR(info.st_mode) ? EntryStatus::Kind::kFolder
+                                        : EntryStatus::Kind::kOther;
+  status.size = static_cast<std::uint64_t>(info.st_size);
+  status.modifiedSeconds = static_cast<std::int64_t>(info.st_mtim.tv_sec);
+  return 0;
+}
+
+int OpenForReading(const fs::path& path) { return open(path.c_str(), O_RDONLY | O_CLOEXEC); }
+
+std::ptrdiff_t ReadSome(int fd, void* buffer, std::size_t size) { return read(fd, buffer, size); }
+
 }  // namespace parvelox::platform

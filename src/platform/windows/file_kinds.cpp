@@ -1,0 +1,154 @@
+#include "platform/file_kinds.h"
+
+#include <fcntl.h>
+#include <io.h>
+#include <share.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <system_error>
+
+#include "platform/native_path.h"
+#include "platform/windows/wide_text.h"
+
+namespace parvelox::platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+// What the read-only attribute means for the permission bits the rest of the tool looks at.
+constexpr std::uint32_t kWritablePermissions = 0666;
+constexpr std::uint32_t kReadOnlyPermissions = 0444;
+
+// Other programs may go on reading, writing and even deleting the file while it is read, as a
+// POSIX read never stops them either.
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+class Handle {
+ public:
+  explicit Handle(HANDLE handle) : handle_(handle) {}
+  ~Handle() {
+    if (valid()) ::CloseHandle(handle_);
+  }
+  Handle(const Handle&) = delete;
+  Handle& operator=(const Handle&) = delete;
+  bool valid() const { return handle_ != INVALID_HANDLE_VALUE; }
+  HANDLE get() const { return handle_; }
+
+ private:
+  HANDLE handle_;
+};
+
+bool ReadAll(HANDLE file, std::string& bytes) {
+  char buffer[65536];
+  for (;;) {
+    DWORD count = 0;
+    if (!::ReadFile(file, buffer, sizeof buffer, &count, nullptr)) return false;
+    if (count == 0) return true;
+    bytes.append(buffer, count);
+  }
+}
+
+// 100-nanosecond steps since 1601-01-01 to seconds since 1970-01-01.
+constexpr std::int64_t kFileTimeUnitsPerSecond = 10000000;
+constexpr std::int64_t kSecondsFrom1601To1970 = 11644473600;
+
+std::int64_t UnixSecondsOf(const FILETIME& time) {
+  const auto units = (static_cast<std::int64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+  return units / kFileTimeUnitsPerSecond - kSecondsFrom1601To1970;
+}
+
+bool IsMissing(DWORD error) {
+  return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+}
+
+}  // namespace
+
+bool IsPlainFile(const fs::path& path) {
+  std::error_code error;
+  return fs::is_regular_file(fs::status(path, error));
+}
+
+bool IsFolder(const fs::path& path) {
+  std::error_code error;
+  return fs::is_directory(fs::status(path, error));
+}
+
+bool IsAnythingAt(const fs::path& path) {
+  std::error_code error;
+  return fs::exists(fs::symlink_status(path, error));
+}
+
+// Symbolic links need a privilege on Windows and the tool never makes them; a path is taken as it
+// is.
+std::string FollowSymlinks(const std::string& path) { return path; }
+
+// A device or a pipe under the name is refused before anything is read from it.
+FileOnDisk ReadFileOnDisk(const std::string& path) {
+  FileOnDisk file;
+  if (path.empty()) return file;
+  const std::wstring wide = PathFromUtf8(path).native();
+  const Handle handle(::CreateFileW(wide.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!handle.valid()) {
+    if (IsMissing(::GetLastError())) file.state = FileOnDisk::State::kMissing;
+    return file;
+  }
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (::GetFileType(handle.get()) != FILE_TYPE_DISK ||
+      !::GetFileInformationByHandle(handle.get(), &info) ||
+      (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 || !ReadAll(handle.get(), file.bytes))
+    return file;
+  file.state = FileOnDisk::State::kRegular;
+  file.attributes.permissions = (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0
+                                    ? kReadOnlyPermissions
+                                    : kWritablePermissions;
+  return file;
+}
+
+// The read-only attribute is the test, as Explorer and every Windows program honour it.
+bool MayReplace(const std::string& path, const FileAttributes& attributes) {
+  if ((attributes.permissions & 0222) == 0) return false;
+  const DWORD found = ::GetFileAttributesW(PathFromUtf8(path).c_str());
+  return found != INVALID_FILE_ATTRIBUTES && (found & FILE_ATTRIBUTE_READONLY) == 0;
+}
+
+// A link (or junction) is described by what it points to, as the handle opened through it sees.
+int ExamineEntry(const fs::path& path, EntryStatus& status) {
+  WIN32_FILE_ATTRIBUTE_DATA own{};
+  if (!::GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &own))
+    return windows::LastSystemError().value();
+  status.isLink = (own.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+  const Handle handle(::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!handle.valid() || !::GetFileInformationByHandle(handle.get(), &info))
+    return windows::LastSystemError().value();
+  const bool isDisk = ::GetFileType(handle.get()) == FILE_TYPE_DISK;
+  status.kind = !isDisk ? EntryStatus::Kind::kOther
+                : (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0
+                    ? EntryStatus::Kind::kFolder
+                    : EntryStatus::Kind::kFile;
+  status.size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+  status.modifiedSeconds = UnixSecondsOf(info.ftLastWriteTime);
+  return 0;
+}
+
+int OpenForReading(const fs::path& path) {
+  int fd = -1;
+  const errno_t error =
+      ::_wsopen_s(&fd, path.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT, _SH_DENYNO, 0);
+  if (error != 0) {
+    errno = error;
+    return -1;
+  }
+  return fd;
+}
+
+std::ptrdiff_t ReadSome(int fd, void* buffer, std::size_t size) {
+  return ::_read(fd, buffer, static_cast<unsigned>(std::min<std::size_t>(size, INT_MAX)));
+}
+
+}  // namespace parvelox::platform
