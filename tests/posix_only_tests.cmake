@@ -10,6 +10,7 @@ set(PARVELOX_POSIX_ONLY_TESTS
     ${CMAKE_CURRENT_SOURCE_DIR}/packaging/lh5_encoder_test.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/packaging/package_folder_test.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/platform/atomic_file_test.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/platform/folder_lock_test.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/platform/system_paths_test.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/profile/fault_injection_test.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/profile/profile_access_test.cpp
@@ -17,7 +18,8 @@ set(PARVELOX_POSIX_ONLY_TESTS
     ${CMAKE_CURRENT_SOURCE_DIR}/profile/settings_file_test.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/profile/tool_registry_test.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/ui/archive_command_test.cpp
-    ${CMAKE_CURRENT_SOURCE_DIR}/ui/startup_test.cpp)
+    ${CMAKE_CURRENT_SOURCE_DIR}/ui/startup_test.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/ui/window_file_commands_test.cpp)
 
 # Test cases that spell their paths the POSIX way ("/a/one.txt", "pkg/game.qvi") and check
 # results that follow from "/" being the separator; on Windows "\" is, and these cases would need
@@ -39,4 +41,17 @@ set(PARVELOX_POSIX_PATH_TESTS
     Projects/ImportProjectTest.*
     ArchiveCommandLine.IsThePlainTextUnlessAPathHoldsABlank
     DropOnListTest.RefusesADuplicateNameWithOneWarningAndTakesTheRest
-    Entries/AcceptStartDialogTest.*)
+    Entries/AcceptStartDialogTest.*
+    PathFromPackageFolderTest.TakesARelativePathFromThePackageFilesFolder
+    ListedFilesTest.ForgetOfAnUnlistedNameChangesNothing
+    ListedFilesTest.NamesStayWithTheirRowsAsTheListGrowsAndRowsAreRemoved
+    PackageFileTest.SavesAWholeDescriptionAndLoadsItBack
+    PackageFileTest.ManyDuplicateRowsAreToldAsOneMessage
+    PackageFileTest.TheLoadReportsEachValueItCouldNotKeepWhole
+    PackageFileTest.AnyValueOfNLoadsWithoutHangingAndSkipsGaps
+    WindowsNames.TheListTheGatheringAndTheArchiverRefuseTheSameNames
+    ArchiveRules.AnArchivePathIsInsideThePackageFolderWhereverItsLinksLead
+    ClearListCommandTest.AsksWithCancelAsDefaultAndClearsOnlyOnOk
+    DeleteRowCommandTest.FreesTheNameSoThatAFileOfTheSameNameCanBeListed
+    SaveCommandTest.*
+    Cases/DeleteRowCommandTest.*)

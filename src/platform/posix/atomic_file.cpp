@@ -10,6 +10,8 @@
 #include <string>
 #include <utility>
 
+#include "platform/temporary_names.h"
+
 namespace parvelox::platform {
 namespace {
 
@@ -18,11 +20,6 @@ namespace fs = std::filesystem;
 constexpr std::size_t kWriteBuffer = 1 << 20;
 constexpr std::size_t kCopyChunk = 1 << 16;
 constexpr int kNameAttempts = 100;
-constexpr std::string_view kNameCharacters =
-    "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
-constexpr std::size_t kNameTagLength = 6;
-constexpr std::string_view kTemporaryMark = ".parvelox-";
-constexpr std::string_view kTemporaryEnd = ".tmp";
 constexpr mode_t kPermissionBits = 0777;
 
 CommitObserver commitObserver = nullptr;
@@ -39,39 +36,9 @@ fs::path FolderOf(const fs::path& target) {
   return parent.empty() ? fs::path(".") : parent;
 }
 
-// Drawn from the system for every name, so that processes forked from one another never walk
-// the same sequence of names.
-std::string NameTag() {
-  std::random_device random;
-  std::uint64_t bits = (static_cast<std::uint64_t>(random()) << 32) | random();
-  std::string tag;
-  for (std::size_t i = 0; i < kNameTagLength; ++i) {
-    tag.push_back(kNameCharacters[bits % kNameCharacters.size()]);
-    bits /= kNameCharacters.size();
-  }
-  return tag;
-}
-
 // Hidden, and named after the target, so that one left by a killed process shows whose it was.
 fs::path TemporaryNameBeside(const fs::path& target) {
-  return target.parent_path() / ("." + target.filename().string() + std::string(kTemporaryMark) +
-                                 NameTag() + std::string(kTemporaryEnd));
-}
-
-bool IsNameTag(std::string_view tag) {
-  return tag.size() == kNameTagLength &&
-         tag.find_first_not_of(kNameCharacters) == std::string_view::npos;
-}
-
-// The target's name of a temporary file name, or nothing when the name is of no temporary file.
-std::optional<std::string_view> TargetNameOf(std::string_view name) {
-  const std::size_t tail = kTemporaryMark.size() + kNameTagLength + kTemporaryEnd.size();
-  if (name.size() <= tail + 1 || name.front() != '.' || !name.ends_with(kTemporaryEnd))
-    return std::nullopt;
-  const std::size_t mark = name.size() - tail;
-  if (name.substr(mark, kTemporaryMark.size()) != kTemporaryMark) return std::nullopt;
-  if (!IsNameTag(name.substr(mark + kTemporaryMark.size(), kNameTagLength))) return std::nullopt;
-  return name.substr(1, mark - 1);
+  return target.parent_path() / TemporaryNameFor(target.filename().string());
 }
 
 bool SameInode(const struct stat& a, const struct stat& b) {
@@ -293,24 +260,5 @@ bool IsDiskFull(const std::error_code& error) {
 void SetCommitObserver(CommitObserver observer) { commitObserver = observer; }
 
 void SetCreationObserver(CreationObserver observer) { creationObserver = observer; }
-
-bool IsTemporaryFileName(std::string_view name) { return TargetNameOf(name).has_value(); }
-
-bool IsTemporaryFileNameOf(std::string_view name, std::string_view targetName) {
-  const std::optional<std::string_view> target = TargetNameOf(name);
-  return target && *target == targetName;
-}
-
-void RemoveStaleTemporaryFiles(const fs::path& folder, std::string_view targetName) {
-  std::error_code error;
-  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-    const std::string name = it->path().filename().string();
-    const bool stale =
-        targetName.empty() ? IsTemporaryFileName(name) : IsTemporaryFileNameOf(name, targetName);
-    std::error_code kindError;
-    if (stale && it->is_regular_file(kindError) && !it->is_symlink(kindError))
-      ::unlink(it->path().c_str());
-  }
-}
 
 }  // namespace parvelox::platform

@@ -7,11 +7,11 @@
 #include <windows.h>
 
 #include <cerrno>
-#include <random>
 #include <string>
 #include <utility>
 
 #include "platform/native_path.h"
+#include "platform/temporary_names.h"
 #include "platform/windows/wide_text.h"
 
 namespace parvelox::platform {
@@ -23,9 +23,6 @@ constexpr std::size_t kWriteBuffer = 1 << 20;
 constexpr std::size_t kCopyChunk = 1 << 16;
 constexpr unsigned kMaxWrite = 1U << 30;
 constexpr int kNameAttempts = 100;
-constexpr std::string_view kNameCharacters =
-    "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
-constexpr std::size_t kNameTagLength = 6;
 
 // A virus scanner, an indexer or an editor holding the target open without allowing its deletion
 // makes the replacement fail for a moment; it is tried again for about two seconds.
@@ -40,21 +37,9 @@ void Tell(CommitStep step, const fs::path& path) {
   if (commitObserver != nullptr) commitObserver(step, path);
 }
 
-std::string NameTag() {
-  std::random_device random;
-  std::uint64_t bits = (static_cast<std::uint64_t>(random()) << 32) | random();
-  std::string tag;
-  for (std::size_t i = 0; i < kNameTagLength; ++i) {
-    tag.push_back(kNameCharacters[bits % kNameCharacters.size()]);
-    bits /= kNameCharacters.size();
-  }
-  return tag;
-}
-
 // Named after the target, so that one left by a killed process shows whose it was.
 fs::path TemporaryNameBeside(const fs::path& target) {
-  return target.parent_path() /
-         PathFromUtf8("." + Utf8FromPath(target.filename()) + "." + NameTag() + ".tmp");
+  return target.parent_path() / PathFromUtf8(TemporaryNameFor(Utf8FromPath(target.filename())));
 }
 
 // A folder or device at the path is refused and stays untouched; so is a read-only file that is
@@ -226,15 +211,23 @@ std::error_code WriteFileAtomically(const fs::path& target, std::string_view byt
   return file.Commit();
 }
 
-std::error_code CopyFileAtomically(const fs::path& source, const fs::path& target) {
-  if (IsSameFile(source, target)) return {};
-  const SourceFile from(source);
-  FileAttributes attributes;
-  if (std::error_code error = from.Examine(attributes)) return error;
-  AtomicFile file(target);
-  if (std::error_code error = file.Open(attributes)) return error;
-  if (std::error_code error = from.CopyInto(file)) return error;
-  return file.Commit();
+std::error_code CopyFileAtomically(const fs::path& source, const fs::path& target,
+                                   bool* sourceFailed) {
+  bool fromSource = false;
+  std::error_code error;
+  if (!IsSameFile(source, target)) {
+    const SourceFile from(source);
+    FileAttributes attributes;
+    AtomicFile file(target);
+    if ((error = from.Examine(attributes))) {
+      fromSource = true;
+    } else if (!(error = file.Open(attributes))) {
+      // A failed copy is taken for a failed write: the two cannot be told apart here.
+      if (!(error = from.CopyInto(file))) error = file.Commit();
+    }
+  }
+  if (sourceFailed != nullptr) *sourceFailed = fromSource && error;
+  return error;
 }
 
 bool IsDiskFull(const std::error_code& error) {

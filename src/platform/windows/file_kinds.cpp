@@ -85,6 +85,14 @@ bool IsAnythingAt(const fs::path& path) {
 // is.
 std::string FollowSymlinks(const std::string& path) { return path; }
 
+// Links are rare on Windows and followed by the system's own resolution; "." and ".." go.
+fs::path ResolvedPath(const fs::path& path) {
+  std::error_code error;
+  const fs::path absolute = fs::absolute(path, error);
+  const fs::path resolved = fs::weakly_canonical(error ? path : absolute, error);
+  return error ? (absolute.empty() ? path : absolute).lexically_normal() : resolved;
+}
+
 // A device or a pipe under the name is refused before anything is read from it.
 FileOnDisk ReadFileOnDisk(const std::string& path) {
   FileOnDisk file;
