@@ -7,7 +7,7 @@
 namespace parvelox::lha {
 namespace {
 
-constexpr int kHashBits = 16;
+constexpr int kHashBits = 14;
 constexpr int kTreeSlots = 2 * kWindowSize;  // more than the window, so distance 8192 fits
 constexpr int kTreeMask = kTreeSlots - 1;
 constexpr std::int32_t kNoNode = -1;

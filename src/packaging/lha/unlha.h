@@ -9,12 +9,12 @@ namespace parvelox {
 // Result numbers of Unlha.
 enum UnlhaResult : int {
   kUnlhaOk = 0,
-  kUnlhaBadCommandLine = 1,    // the command, a switch or the pattern is not understood
-  kUnlhaFolderNotFound = 2,    // the base folder does not exist or is not a folder
-  kUnlhaCannotReadFile = 3,    // a file of the folder cannot be read
-  kUnlhaNameNotShiftJis = 4,   // a name that Shift_JIS (CP932) cannot represent
-  kUnlhaCannotWrite = 5,       // the archive cannot be created or written
-  kUnlhaDiskFull = 6,          // no space left for the archive
+  kUnlhaBadCommandLine = 1,   // the command, a switch or the pattern is not understood
+  kUnlhaFolderNotFound = 2,   // the base folder does not exist or is not a folder
+  kUnlhaCannotReadFile = 3,   // a file of the folder cannot be read
+  kUnlhaNameNotShiftJis = 4,  // a name that Shift_JIS (CP932) cannot represent
+  kUnlhaCannotWrite = 5,      // the archive cannot be created or written
+  kUnlhaDiskFull = 6,         // no space left for the archive
 };
 
 // The built-in LHA archiver, reading the command line the archive command builds:
