@@ -36,24 +36,6 @@ void WriteBlocks(Lh5BitWriter& out, std::span<const Lh5Token> tokens,
   }
 }
 
-// Writes every block but the open ones and drops their tokens, so that memory stays bounded by
-// a segment whatever the size of the data.
-void WriteSettledBlocks(Lh5BitWriter& out, Lh5Parse& pending) {
-  if (pending.blocks.size() <= kOpenBlocks) return;
-  const auto settled = pending.blocks.end() - static_cast<std::ptrdiff_t>(kOpenBlocks);
-  std::vector<Lh5Block> done(std::make_move_iterator(pending.blocks.begin()),
-                             std::make_move_iterator(settled));
-  pending.blocks.erase(pending.blocks.begin(), settled);
-  WriteBlocks(out, pending.tokens, PlanBlocks(std::move(done)));
-  const std::size_t written = pending.blocks.front().begin;
-  pending.tokens.erase(pending.tokens.begin(),
-                       pending.tokens.begin() + static_cast<std::ptrdiff_t>(written));
-  for (Lh5Block& block : pending.blocks) {
-    block.begin -= written;
-    block.end -= written;
-  }
-}
-
 // Bits from the start of the last block to the end of the stream, padding included, when the
 // blocks follow `bitsBefore` bits.
 std::uint64_t FinalBlockSpan(std::uint64_t bitsBefore, const std::vector<PlannedBlock>& blocks) {
@@ -83,21 +65,66 @@ void SecureFinalBlock(std::uint64_t bitsBefore, std::vector<PlannedBlock>& block
 
 }  // namespace
 
+// Writes every block but the open ones and drops their tokens.
+void Lh5StreamJoiner::WriteSettledBlocks() {
+  if (pending_.blocks.size() <= kOpenBlocks) return;
+  const auto settled = pending_.blocks.end() - static_cast<std::ptrdiff_t>(kOpenBlocks);
+  std::vector<Lh5Block> done(std::make_move_iterator(pending_.blocks.begin()),
+                             std::make_move_iterator(settled));
+  pending_.blocks.erase(pending_.blocks.begin(), settled);
+  WriteBlocks(out_, pending_.tokens, PlanBlocks(std::move(done)));
+  const std::size_t written = pending_.blocks.front().begin;
+  pending_.tokens.erase(pending_.tokens.begin(),
+                        pending_.tokens.begin() + static_cast<std::ptrdiff_t>(written));
+  for (Lh5Block& block : pending_.blocks) {
+    block.begin -= written;
+    block.end -= written;
+  }
+}
+
+void Lh5StreamJoiner::Add(Lh5Parse& parse) {
+  const std::size_t offset = pending_.tokens.size();
+  pending_.tokens.insert(pending_.tokens.end(), parse.tokens.begin(), parse.tokens.end());
+  for (Lh5Block& block : parse.blocks) {
+    block.begin += offset;
+    block.end += offset;
+    pending_.blocks.push_back(std::move(block));
+  }
+  parse.tokens.clear();
+  parse.blocks.clear();
+  // Blocks were formed within the segment; join them across its start where that pays.
+  pending_.blocks = MergeBlocks(std::move(pending_.blocks));
+  WriteSettledBlocks();
+}
+
+void Lh5StreamJoiner::Finish() {
+  if (pending_.blocks.empty()) return;
+  std::vector<PlannedBlock> last = PlanBlocks(std::move(pending_.blocks));
+  SecureFinalBlock(out_.BitCount(), last);
+  WriteBlocks(out_, pending_.tokens, last);
+  pending_ = {};
+}
+
+Lh5OptimalParser& ThreadParser() {
+  thread_local Lh5OptimalParser parser;
+  return parser;
+}
+
 std::vector<std::uint8_t> CompressLh5(std::span<const std::uint8_t> data) {
   if (data.empty()) return {};
-  Lh5OptimalParser parser(data);
-  Lh5BitWriter out;
-  out.Reserve(data.size() / 2);
-  Lh5Parse pending;
-  while (parser.ParseNextSegment(pending)) {
-    // Blocks were formed within the segment; join them across its start where that pays.
-    pending.blocks = MergeBlocks(std::move(pending.blocks));
-    WriteSettledBlocks(out, pending);
+  Lh5OptimalParser& parser = ThreadParser();
+  const int rounds = Lh5OptimalParser::RoundsFor(data.size());
+  Lh5StreamJoiner joiner;
+  joiner.Output().Reserve(data.size() / 2);
+  Lh5Parse parse;
+  for (std::size_t begin = 0; begin < data.size(); begin += Lh5OptimalParser::kSegmentSize) {
+    const std::size_t count =
+        std::min<std::size_t>(Lh5OptimalParser::kSegmentSize, data.size() - begin);
+    parser.Parse(data.first(begin), data.subspan(begin, count), rounds, parse);
+    joiner.Add(parse);
   }
-  std::vector<PlannedBlock> last = PlanBlocks(std::move(pending.blocks));
-  SecureFinalBlock(out.BitCount(), last);
-  WriteBlocks(out, pending.tokens, last);
-  return out.Finish();
+  joiner.Finish();
+  return joiner.Output().Finish();
 }
 
 }  // namespace parvelox::lha

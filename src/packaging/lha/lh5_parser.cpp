@@ -12,12 +12,8 @@ constexpr int kSearchDepth = 32;
 // The positions a match this long covers are inserted but not searched: inside it there is
 // hardly a better match to find, and long runs would cost a search per byte.
 constexpr int kNiceLength = 128;
-constexpr int kSegmentSize = 1 << 18;
 constexpr int kRounds = 2;
-// Inputs larger than this get one round: the largest member bounds the time of an archive whose
-// members are compressed in parallel, and the second round gains such inputs little (about
-// 0.1 % on large program files, for a fifth of the time).
-constexpr std::size_t kLargeInput = std::size_t{1} << 20;
+constexpr int kDenseLengths = 32;
 // Pieces the tokens are cut into before they are merged into blocks: coarser for the blocks
 // that only price the next round, finer for the blocks that are written.
 constexpr std::size_t kPricingPiece = 1024;
@@ -57,47 +53,38 @@ Lh5Prices PricesFromCounts(const Lh5SymbolCounts& counts) {
   return prices;
 }
 
-Lh5OptimalParser::Lh5OptimalParser(std::span<const std::uint8_t> data)
-    : data_(data), finder_(data, kSearchDepth) {}
+Lh5OptimalParser::Lh5OptimalParser() : finder_(kSearchDepth) {}
 
-// The first round is priced by a lazy parse of the segment, or, when there are two rounds, in a
-// later segment by the last block before it; each round then prices the next by the blocks its
-// tokens fall into.
-bool Lh5OptimalParser::ParseNextSegment(Lh5Parse& pending) {
-  if (parsed_ >= data_.size()) return false;
-  const std::size_t begin = parsed_;
-  const int count = static_cast<int>(std::min<std::size_t>(kSegmentSize, data_.size() - begin));
-  parsed_ += static_cast<std::size_t>(count);
-  CollectMatches(begin, count);
-  const int rounds = data_.size() > kLargeInput ? 1 : kRounds;
-  if (pending.blocks.empty() || rounds == 1) {
-    segmentTokens_.clear();
-    ParseLazily(begin, count, segmentTokens_);
-    PriceByBlocks(segmentTokens_, SplitIntoBlocks(segmentTokens_, kPricingPiece));
-  } else {
-    regions_.assign(1, {count, PricesFromCounts(pending.blocks.back().counts)});
-  }
-  std::vector<Lh5Block> blocks;
-  for (int round = 0; round < rounds; ++round) {
-    FindCheapestPath(begin, count);
-    segmentTokens_.clear();
-    TracePath(begin, count, segmentTokens_);
-    const bool last = round + 1 == rounds;
-    blocks = SplitIntoBlocks(segmentTokens_, last ? kFinalPiece : kPricingPiece);
-    if (!last) PriceByBlocks(segmentTokens_, blocks);
-  }
-  const std::size_t offset = pending.tokens.size();
-  pending.tokens.insert(pending.tokens.end(), segmentTokens_.begin(), segmentTokens_.end());
-  for (Lh5Block& block : blocks) {
-    block.begin += offset;
-    block.end += offset;
-    pending.blocks.push_back(std::move(block));
-  }
-  return true;
+// Members larger than kLargeInput get one round: the second gains them little (about 0.1 % on
+// large program files, for a fifth of the time).
+int Lh5OptimalParser::RoundsFor(std::uint64_t memberSize) {
+  return memberSize > kLargeInput ? 1 : kRounds;
 }
 
-void Lh5OptimalParser::ParseLazily(std::size_t begin, int count,
-                                   std::vector<Lh5Token>& tokens) const {
+void Lh5OptimalParser::Parse(std::span<const std::uint8_t> history,
+                             std::span<const std::uint8_t> segment, int rounds, Lh5Parse& parse) {
+  const std::span<const std::uint8_t> window =
+      history.last(std::min<std::size_t>(history.size(), kWindowSize));
+  finder_.Start(window, segment);
+  for (std::size_t pos = 0; pos < window.size(); ++pos) finder_.Insert(pos);
+  bytes_ = finder_.Data() + window.size();
+  const int count = static_cast<int>(segment.size());
+  CollectMatches(window.size(), count);
+  std::vector<Lh5Token>& tokens = parse.tokens;
+  tokens.clear();
+  ParseLazily(count, tokens);
+  PriceByBlocks(tokens, SplitIntoBlocks(tokens, kPricingPiece));
+  for (int round = 0; round < rounds; ++round) {
+    FindCheapestPath(count);
+    tokens.clear();
+    TracePath(count, tokens);
+    const bool last = round + 1 == rounds;
+    parse.blocks = SplitIntoBlocks(tokens, last ? kFinalPiece : kPricingPiece);
+    if (!last) PriceByBlocks(tokens, parse.blocks);
+  }
+}
+
+void Lh5OptimalParser::ParseLazily(int count, std::vector<Lh5Token>& tokens) const {
   auto longest = [&](int i) -> Lh5Match {
     if (i >= count || firstMatch_[i] == firstMatch_[i + 1]) return {0, 0};
     return matches_[firstMatch_[i + 1] - 1];
@@ -106,7 +93,7 @@ void Lh5OptimalParser::ParseLazily(std::size_t begin, int count,
   while (i < count) {
     const Lh5Match here = longest(i);
     if (here.length < kMinMatch || longest(i + 1).length > here.length) {
-      tokens.push_back(LiteralToken(data_[begin + i]));
+      tokens.push_back(LiteralToken(bytes_[i]));
       ++i;
       continue;
     }
@@ -158,11 +145,11 @@ void Lh5OptimalParser::CollectMatches(std::size_t begin, int count) {
   firstMatch_[count] = static_cast<std::uint32_t>(used);
 }
 
-void Lh5OptimalParser::FindCheapestPath(std::size_t begin, int count) {
+void Lh5OptimalParser::FindCheapestPath(int count) {
   arrivals_.assign(static_cast<std::size_t>(count + 1), MakeArrival(kUnreached, 0, 0));
   arrivals_[0] = MakeArrival(0, 0, 0);
   Arrival* const arrivals = arrivals_.data();
-  const std::uint8_t* const bytes = data_.data() + begin;
+  const std::uint8_t* const bytes = bytes_;
   std::size_t region = 0;
   for (int i = 0; i < count; ++i) {
     while (i >= regions_[region].end) ++region;
@@ -177,7 +164,14 @@ void Lh5OptimalParser::FindCheapestPath(std::size_t begin, int count) {
       Arrival* const from = arrivals + i;
       // The low bits of the arrival hold length and distance; both fit below bit 32.
       const Arrival step = (Arrival{base} << 32) | match.distance;
-      for (int length = shorter + 1; length <= match.length; ++length) {
+      const int dense = std::min<int>(match.length, kDenseLengths);
+      for (int length = shorter + 1; length <= dense; ++length) {
+        const Arrival candidate = step + (Arrival{prices.chars[LengthSymbol(length)]} << 32) +
+                                  (static_cast<Arrival>(length) << 16);
+        from[length] = std::min(from[length], candidate);
+      }
+      if (match.length > dense) {
+        const int length = match.length;
         const Arrival candidate = step + (Arrival{prices.chars[LengthSymbol(length)]} << 32) +
                                   (static_cast<Arrival>(length) << 16);
         from[length] = std::min(from[length], candidate);
@@ -187,15 +181,14 @@ void Lh5OptimalParser::FindCheapestPath(std::size_t begin, int count) {
   }
 }
 
-void Lh5OptimalParser::TracePath(std::size_t begin, int count,
-                                 std::vector<Lh5Token>& tokens) const {
+void Lh5OptimalParser::TracePath(int count, std::vector<Lh5Token>& tokens) const {
   const std::size_t first = tokens.size();
   int i = count;
   while (i > 0) {
     const Arrival arrival = arrivals_[i];
     const int length = LengthOf(arrival);
     if (length == 1) {
-      tokens.push_back(LiteralToken(data_[begin + i - 1]));
+      tokens.push_back(LiteralToken(bytes_[i - 1]));
     } else {
       tokens.push_back(MatchToken(length, DistanceOf(arrival)));
     }
