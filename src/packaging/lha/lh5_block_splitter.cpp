@@ -1,5 +1,6 @@
 #include "packaging/lha/lh5_block_splitter.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <queue>
@@ -52,6 +53,18 @@ double Entropy(std::uint64_t totalLog, std::uint64_t sumOfLogs) {
   return static_cast<double>(totalLog - sumOfLogs) * kHuffmanOverhead;
 }
 
+// A Huffman code spends at least one bit on every symbol, where the entropy gives a symbol
+// that makes up most of the block much less: the character estimate adds the difference for the
+// most frequent symbol (only one can be over half), so that a block dominated by one symbol is
+// kept apart from one made of that symbol alone, whose tables in single form cost its symbols
+// nothing. (Added to the position estimate too, it made the corpus larger.)
+double OneBitFloor(std::uint32_t mostFrequent, std::uint32_t total) {
+  if (2 * std::uint64_t{mostFrequent} <= total) return 0;
+  const double count = mostFrequent;
+  const double entropyBits = count * std::log2(static_cast<double>(total) / count);
+  return (count - entropyBits) * kScale;
+}
+
 // The counts of one block, or of two taken together without adding them up first.
 struct CountsOf {
   const Lh5SymbolCounts& first;
@@ -76,16 +89,19 @@ double CharBits(const CountsOf& counts, const std::uint32_t* xlogx) {
   std::uint32_t tableBits = kTableBaseBits;
   int used = 0;
   int lastUsed = -1;
+  std::uint32_t mostFrequent = 0;
   for (int symbol = 0; symbol < kCharSymbols; ++symbol) {
     const std::uint32_t count = counts.Char(symbol);
     const bool occurs = count != 0;
     sum += xlogx[count];
+    mostFrequent = std::max(mostFrequent, count);
     tableBits += occurs ? entry[symbol - lastUsed - 1] : 0;
     lastUsed = occurs ? symbol : lastUsed;
     used += occurs ? 1 : 0;
   }
   if (used <= 1) return kSingleTablesBits;
-  return tableBits + Entropy(xlogx[counts.Symbols()], sum);
+  return tableBits + Entropy(xlogx[counts.Symbols()], sum) +
+         OneBitFloor(mostFrequent, counts.Symbols());
 }
 
 double PositionBits(const CountsOf& counts, const std::uint32_t* xlogx) {

@@ -45,22 +45,32 @@ std::uint64_t FinalBlockSpan(std::uint64_t bitsBefore, const std::vector<Planned
   return (total + 7) / 8 * 8 - before;
 }
 
-// A final block shorter than kMinFinalBlockBits joins the one before when both fit in one
-// block; otherwise its tables are written longer.
+// A final block shorter than kMinFinalBlockBits either joins the one before, when both fit in
+// one block, or has its tables written longer, whichever makes the shorter stream: joining costs
+// little after a block like it, but after a different one (a run's last block is all in single
+// forms, at no cost per symbol) it can cost a bit per symbol.
 void SecureFinalBlock(std::uint64_t bitsBefore, std::vector<PlannedBlock>& blocks) {
   if (FinalBlockSpan(bitsBefore, blocks) >= kMinFinalBlockBits) return;
+  Lh5BlockTables lengthened = blocks.back().tables;
+  LengthenBlockTables(lengthened, kMinFinalBlockBits);
   if (blocks.size() >= 2) {
-    Lh5Block& previous = blocks[blocks.size() - 2].block;
+    const PlannedBlock& previous = blocks[blocks.size() - 2];
     const Lh5Block& last = blocks.back().block;
-    if (last.end - previous.begin <= kMaxBlockSymbols) {
-      previous.end = last.end;
-      previous.counts.Add(last.counts);
-      blocks[blocks.size() - 2].tables = PlanBlockTables(previous.counts);
-      blocks.pop_back();
-      if (FinalBlockSpan(bitsBefore, blocks) >= kMinFinalBlockBits) return;
+    if (last.end - previous.block.begin <= kMaxBlockSymbols) {
+      Lh5Block joined{previous.block.begin, last.end, previous.block.counts};
+      joined.counts.Add(last.counts);
+      Lh5BlockTables joinedTables = PlanBlockTables(joined.counts);
+      const std::uint64_t apart = previous.tables.Bits() + lengthened.Bits();
+      if (joinedTables.Bits() < apart) {
+        blocks.pop_back();
+        blocks.back() = {std::move(joined), std::move(joinedTables)};
+        if (FinalBlockSpan(bitsBefore, blocks) >= kMinFinalBlockBits) return;
+        LengthenBlockTables(blocks.back().tables, kMinFinalBlockBits);
+        return;
+      }
     }
   }
-  LengthenBlockTables(blocks.back().tables, kMinFinalBlockBits);
+  blocks.back().tables = std::move(lengthened);
 }
 
 }  // namespace
