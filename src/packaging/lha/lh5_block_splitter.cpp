@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <queue>
+#include <span>
 
 namespace parvelox::lha {
 namespace {
@@ -134,17 +135,19 @@ class BlockMerger {
  public:
   explicit BlockMerger(std::vector<Lh5Block> blocks) {
     nodes_.reserve(blocks.size());
-    for (Lh5Block& block : blocks) {
-      Node node;
-      node.bits = EstimateBlockBits(block.counts);
-      node.block = std::move(block);
-      nodes_.push_back(std::move(node));
+    for (Lh5Block& block : blocks) AddNode(std::move(block));
+    Link();
+  }
+
+  // The tokens cut into pieces of `pieceSymbols`, counted straight into the merger's own list:
+  // a segment's pieces are many, and their counts are most of the memory a parse takes.
+  BlockMerger(std::span<const Lh5Token> tokens, std::size_t pieceSymbols) {
+    nodes_.reserve(tokens.size() / pieceSymbols + 1);
+    for (std::size_t begin = 0; begin < tokens.size(); begin += pieceSymbols) {
+      const std::size_t end = std::min(tokens.size(), begin + pieceSymbols);
+      AddNode({begin, end, CountSymbols(tokens.subspan(begin, end - begin))});
     }
-    for (std::size_t i = 0; i < nodes_.size(); ++i) {
-      nodes_[i].previous = static_cast<int>(i) - 1;
-      nodes_[i].next = i + 1 < nodes_.size() ? static_cast<int>(i) + 1 : -1;
-    }
-    for (std::size_t i = 0; i + 1 < nodes_.size(); ++i) Propose(static_cast<int>(i));
+    Link();
   }
 
   std::vector<Lh5Block> Run() {
@@ -161,6 +164,20 @@ class BlockMerger {
   }
 
  private:
+  void AddNode(Lh5Block block) {
+    Node& node = nodes_.emplace_back();
+    node.bits = EstimateBlockBits(block.counts);
+    node.block = std::move(block);
+  }
+
+  void Link() {
+    for (std::size_t i = 0; i < nodes_.size(); ++i) {
+      nodes_[i].previous = static_cast<int>(i) - 1;
+      nodes_[i].next = i + 1 < nodes_.size() ? static_cast<int>(i) + 1 : -1;
+    }
+    for (std::size_t i = 0; i + 1 < nodes_.size(); ++i) Propose(static_cast<int>(i));
+  }
+
   struct Node {
     Lh5Block block;
     double bits = 0;
@@ -221,13 +238,7 @@ class BlockMerger {
 double EstimateBlockBits(const Lh5SymbolCounts& counts) { return EstimateBits({counts}); }
 
 std::vector<Lh5Block> SplitIntoBlocks(std::span<const Lh5Token> tokens, std::size_t pieceSymbols) {
-  std::vector<Lh5Block> pieces;
-  pieces.reserve(tokens.size() / pieceSymbols + 1);
-  for (std::size_t begin = 0; begin < tokens.size(); begin += pieceSymbols) {
-    const std::size_t end = std::min(tokens.size(), begin + pieceSymbols);
-    pieces.push_back({begin, end, CountSymbols(tokens.subspan(begin, end - begin))});
-  }
-  return MergeBlocks(std::move(pieces));
+  return BlockMerger(tokens, pieceSymbols).Run();
 }
 
 std::vector<Lh5Block> MergeBlocks(std::vector<Lh5Block> blocks) {

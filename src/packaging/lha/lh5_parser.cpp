@@ -85,20 +85,23 @@ void Lh5OptimalParser::Parse(std::span<const std::uint8_t> history,
 }
 
 void Lh5OptimalParser::ParseLazily(int count, std::vector<Lh5Token>& tokens) const {
-  auto longest = [&](int i) -> Lh5Match {
-    if (i >= count || firstMatch_[i] == firstMatch_[i + 1]) return {0, 0};
-    return matches_[firstMatch_[i + 1] - 1];
+  std::size_t first = 0;  // the first match of position i
+  // The longest match at i, given where its matches begin.
+  auto longest = [&](int i, std::size_t at) -> Lh5Match {
+    if (i >= count || matchCounts_[i] == 0) return {0, 0};
+    return matches_[at + matchCounts_[i] - 1];
   };
   int i = 0;
   while (i < count) {
-    const Lh5Match here = longest(i);
-    if (here.length < kMinMatch || longest(i + 1).length > here.length) {
+    const Lh5Match here = longest(i, first);
+    if (here.length < kMinMatch || longest(i + 1, first + matchCounts_[i]).length > here.length) {
       tokens.push_back(LiteralToken(bytes_[i]));
+      first += matchCounts_[i];
       ++i;
       continue;
     }
     tokens.push_back(MatchToken(here.length, here.distance));
-    i += here.length;
+    for (const int end = i + here.length; i < end; ++i) first += matchCounts_[i];
   }
 }
 
@@ -116,17 +119,16 @@ void Lh5OptimalParser::PriceByBlocks(std::span<const Lh5Token> tokens,
 
 // Matches are cut at the segment's end, so that every path ends exactly there.
 void Lh5OptimalParser::CollectMatches(std::size_t begin, int count) {
-  firstMatch_.assign(static_cast<std::size_t>(count + 1), 0);
+  matchCounts_.assign(static_cast<std::size_t>(count), 0);
   std::size_t used = 0;
   int skipUntil = 0;
   for (int i = 0; i < count; ++i) {
-    firstMatch_[i] = static_cast<std::uint32_t>(used);
     const std::size_t pos = begin + static_cast<std::size_t>(i);
     if (i < skipUntil) {
       finder_.Insert(pos);
       continue;
     }
-    if (matches_.size() < used + kMaxMatch) matches_.resize(2 * matches_.size() + kMaxMatch);
+    if (matches_.size() < used + kMaxMatch) matches_.resize(used + kMaxMatch + matches_.size() / 2);
     Lh5Match* const found = matches_.data() + used;
     const int foundCount = finder_.FindAndInsert(pos, found);
     if (foundCount == 0) continue;
@@ -139,10 +141,10 @@ void Lh5OptimalParser::CollectMatches(std::size_t begin, int count) {
       found[kept].length = static_cast<std::uint16_t>(room);
       kept += room >= kMinMatch ? 1 : 0;
     }
+    matchCounts_[i] = static_cast<std::uint8_t>(kept);
     used += static_cast<std::size_t>(kept);
     if (longest >= kNiceLength) skipUntil = i + longest;
   }
-  firstMatch_[count] = static_cast<std::uint32_t>(used);
 }
 
 void Lh5OptimalParser::FindCheapestPath(int count) {
@@ -151,14 +153,16 @@ void Lh5OptimalParser::FindCheapestPath(int count) {
   Arrival* const arrivals = arrivals_.data();
   const std::uint8_t* const bytes = bytes_;
   std::size_t region = 0;
+  std::size_t first = 0;  // the first match of position i
   for (int i = 0; i < count; ++i) {
     while (i >= regions_[region].end) ++region;
     const Lh5Prices& prices = regions_[region].prices;
     const std::uint32_t here = CostOf(arrivals[i]);
     arrivals[i + 1] = std::min(arrivals[i + 1], MakeArrival(here + prices.chars[bytes[i]], 1, 0));
     int shorter = kMinMatch - 1;
-    for (std::uint32_t m = firstMatch_[i]; m < firstMatch_[i + 1]; ++m) {
-      const Lh5Match match = matches_[m];
+    const std::size_t end = first + matchCounts_[i];
+    for (; first < end; ++first) {
+      const Lh5Match match = matches_[first];
       const std::uint32_t base =
           here + prices.slots[PositionSlot(static_cast<unsigned>(match.distance - 1))];
       Arrival* const from = arrivals + i;

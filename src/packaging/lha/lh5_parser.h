@@ -81,7 +81,7 @@ class Lh5OptimalParser {
   Lh5MatchFinder finder_;
   const std::uint8_t* bytes_ = nullptr;    // the segment's first byte in the finder's copy
   std::vector<Lh5Match> matches_;          // of the segment, position by position
-  std::vector<std::uint32_t> firstMatch_;  // per position of the segment, and one past the end
+  std::vector<std::uint8_t> matchCounts_;  // per position of the segment (at most 254)
   std::vector<Arrival> arrivals_;
   std::vector<PricedRegion> regions_;
 };

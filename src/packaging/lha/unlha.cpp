@@ -297,8 +297,12 @@ Outcome WriteArchiveFile(const std::vector<ArchiveEntry>& entries, const std::st
     return CannotWrite(archive, EEXIST);
   TemporaryArchive file{fs::path(archive)};
   if (int error = file.Create(); error != 0) return CannotWrite(archive, error);
+  // Large members' streams wait beside the archive, on the disk it goes to.
+  fs::path spoolFolder = fs::path(archive).parent_path();
+  if (spoolFolder.empty()) spoolFolder = ".";
   const lha::WriteReport report = lha::WriteArchive(
-      entries, [&](std::span<const std::uint8_t> bytes) { return file.Write(bytes); });
+      entries, [&](std::span<const std::uint8_t> bytes) { return file.Write(bytes); }, 0,
+      lha::kDefaultHeldBudget, spoolFolder);
   if (Outcome outcome = OutcomeOfWrite(report, archive); outcome.result != kUnlhaOk) return outcome;
   if (int error = file.Commit(); error != 0) return CannotWrite(archive, error);
   return {kUnlhaOk, SuccessSummary(report, archive)};
