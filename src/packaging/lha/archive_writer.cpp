@@ -63,7 +63,7 @@ constexpr std::size_t kSpoolMemory = std::size_t{1} << 20;
 constexpr std::uint64_t kSegmentedMemberHold = std::uint64_t{16} << 20;
 // Segments of one member parsed at once beyond the member's own thread: each parser holds about
 // 7 MiB at its peak, and this many keep one large member within 64 MiB.
-constexpr unsigned kMaxSegmentWorkers = 5;
+constexpr unsigned kMaxSegmentWorkers = 4;
 
 struct Record {
   std::uint8_t type;
