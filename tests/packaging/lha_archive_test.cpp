@@ -228,6 +228,23 @@ TEST(LhaCrc16, MatchesTheCheckValueAndIsEmptyForNoData) {
   EXPECT_EQ(crc.value(), 0xBB3D);
 }
 
+// Eight bytes are taken a step at a time: every length and split around that step must give
+// what the bit-by-bit definition gives.
+TEST(LhaCrc16, AgreesWithTheBitwiseDefinitionForEveryLengthAndSplit) {
+  const std::string data = RandomBytes(100, 51);
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(data.data());
+  for (std::size_t size = 0; size <= data.size(); ++size) {
+    const std::uint16_t expected = BitwiseCrc16(std::string_view(data).substr(0, size));
+    ASSERT_EQ(lha::Crc16Of({bytes, size}), expected) << size;
+    for (std::size_t split = 0; split <= size; split += 3) {
+      lha::Crc16 crc;
+      crc.Update({bytes, split});
+      crc.Update({bytes + split, size - split});
+      ASSERT_EQ(crc.value(), expected) << size << " split at " << split;
+    }
+  }
+}
+
 struct ArchiveCase {
   const char* label;
   std::function<void(const fs::path& folder)> fill;

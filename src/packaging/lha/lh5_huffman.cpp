@@ -86,15 +86,17 @@ void Lh5CodeLengths::PackageMerge(int maxLength, std::span<std::uint8_t> lengths
   constexpr int kItems = 2 * kLargestAlphabet;
   std::array<std::array<std::uint8_t, kItems>, kLongestLength> isLeaf;
   std::array<int, kLongestLength> itemCount{};
-  std::array<std::uint64_t, kItems> previous;
-  std::array<std::uint64_t, kItems> merged;
+  // The lists of two levels in turn: the one being merged reads the pairs of the other.
+  std::array<std::array<std::uint64_t, kItems>, 2> lists;
   const int n = used_;
   for (int i = 0; i < n; ++i) {
-    previous[i] = leaves_[i].count;
+    lists[0][i] = leaves_[i].count;
     isLeaf[0][i] = 1;
   }
   itemCount[0] = n;
   for (int level = 1; level < maxLength; ++level) {
+    const std::uint64_t* previous = lists[(level - 1) & 1].data();
+    std::uint64_t* merged = lists[level & 1].data();
     const int packages = itemCount[level - 1] / 2;
     int leaf = 0;
     int package = 0;
@@ -112,7 +114,6 @@ void Lh5CodeLengths::PackageMerge(int maxLength, std::span<std::uint8_t> lengths
       isLeaf[level][out++] = takeLeaf ? 1 : 0;
     }
     itemCount[level] = out;
-    std::copy(merged.begin(), merged.begin() + out, previous.begin());
   }
   int selected = 2 * n - 2;
   for (int level = maxLength - 1; level >= 0 && selected > 0; --level) {

@@ -22,10 +22,32 @@ constexpr std::uint32_t kScale = 16;  // prices are in sixteenths of a bit
 constexpr double kLongestPrice = kMaxCodeLength;
 constexpr std::uint32_t kUnreached = std::numeric_limits<std::uint32_t>::max();
 
-std::uint32_t Bits(double bits) { return static_cast<std::uint32_t>(std::lround(bits * kScale)); }
+// log2 of every count a block can hold, and one more, in fixed point: prices are differences of
+// two of them, so a block's prices take no logarithm.
+constexpr int kLogFraction = 16;
+constexpr std::uint32_t kLongestFixed = static_cast<std::uint32_t>(kLongestPrice) << kLogFraction;
+
+const std::vector<std::uint32_t>& FixedLog2Table() {
+  static const std::vector<std::uint32_t> table = [] {
+    std::vector<std::uint32_t> values(kMaxBlockSymbols + 2);
+    values[0] = 0;
+    for (std::size_t x = 1; x < values.size(); ++x) {
+      values[x] = static_cast<std::uint32_t>(
+          std::lround(std::log2(static_cast<double>(x)) * (1 << kLogFraction)));
+    }
+    return values;
+  }();
+  return table;
+}
+
+std::uint32_t FixedToPrice(std::uint32_t fixed) {
+  constexpr int kShift = kLogFraction - std::countr_zero(kScale);
+  return (std::min(fixed, kLongestFixed) + (1U << (kShift - 1))) >> kShift;
+}
 
 // -log2 of each symbol's share; a symbol that does not occur is priced as if it occurred once
-// more than the total, one alone in its table at 0 as its single-symbol form costs.
+// more than the total, one alone in its table at 0 as its single-symbol form costs. Blocks hold
+// at most 65,535 symbols; a larger total (never seen) is priced by its logarithm.
 void InformationPrices(std::span<const std::uint32_t> counts, std::span<std::uint32_t> prices) {
   std::uint64_t total = 0;
   int used = 0;
@@ -33,11 +55,20 @@ void InformationPrices(std::span<const std::uint32_t> counts, std::span<std::uin
     total += count;
     used += count != 0 ? 1 : 0;
   }
-  const double all = static_cast<double>(total);
+  const std::vector<std::uint32_t>& log2 = FixedLog2Table();
+  auto logOf = [&](std::uint64_t x) {
+    return x < log2.size() ? log2[x]
+                           : static_cast<std::uint32_t>(std::lround(
+                                 std::log2(static_cast<double>(x)) * (1 << kLogFraction)));
+  };
+  const std::uint32_t logAll = logOf(total);
+  const std::uint32_t absentPrice = FixedToPrice(logOf(total + 1));
   for (std::size_t i = 0; i < counts.size(); ++i) {
-    double bits = counts[i] == 0 ? std::log2(all + 1) : std::log2(all / counts[i]);
-    if (used == 1 && counts[i] != 0) bits = 0;
-    prices[i] = Bits(std::min(bits, kLongestPrice));
+    if (counts[i] == 0) {
+      prices[i] = absentPrice;
+    } else {
+      prices[i] = used == 1 ? 0 : FixedToPrice(logAll - logOf(counts[i]));
+    }
   }
 }
 
