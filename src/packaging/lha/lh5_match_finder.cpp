@@ -11,6 +11,7 @@ constexpr int kHashBits = 14;
 constexpr int kTreeSlots = 2 * kWindowSize;  // more than the window, so distance 8192 fits
 constexpr int kTreeMask = kTreeSlots - 1;
 constexpr std::int32_t kNoNode = -1;
+constexpr int kTreeCut = 64;
 constexpr int kPadding = kMaxMatch + 8;  // full-length compares, and 8-byte loads past them
 
 std::uint64_t Load64(const std::uint8_t* p) {
@@ -83,9 +84,15 @@ void Lh5MatchFinder::MoveBase(std::size_t position) {
 }
 
 // One descent inserts `pos` at the root and splits the old tree into the strings below and
-// above it (the usual binary-tree match finder). The strings compared are always kMaxMatch
-// long, thanks to the padding, so the tree stays ordered up to the end; lengths reported are
-// cut at the end of the data.
+// above it (the usual binary-tree match finder). The strings compared are kMaxMatch long,
+// thanks to the padding; lengths reported are cut at the end of the data.
+//
+// A candidate that agrees with `pos` on kTreeCut bytes or more ends the descent: `pos` takes its
+// place and its two subtrees, as if the two strings were equal. The tree is then ordered by the
+// first kTreeCut bytes only, which is all a descent relies on, as it never goes on past such a
+// candidate: every length it starts a comparison from is below kTreeCut and so still proven.
+// In long repeats (images, tables, runs) this saves most of the steps and compares, for
+// matches that are already long.
 template <bool kReport>
 int Lh5MatchFinder::Descend(std::size_t pos, Lh5Match* matches) {
   const std::size_t position = origin_ + pos;
@@ -121,7 +128,7 @@ int Lh5MatchFinder::Descend(std::size_t pos, Lh5Match* matches) {
       matches[found++] = {static_cast<std::uint16_t>(std::min(length, limit)),
                           static_cast<std::uint16_t>(distance)};
     }
-    if (length == kMaxMatch) {
+    if (length >= kTreeCut) {
       *smallerLink = pair[0];
       *largerLink = pair[1];
       break;
