@@ -12,6 +12,9 @@ constexpr int kTreeSlots = 2 * kWindowSize;  // more than the window, so distanc
 constexpr int kTreeMask = kTreeSlots - 1;
 constexpr std::int32_t kNoNode = -1;
 constexpr int kTreeCut = 64;
+// Positions inserted without a search (inside a long match) visit fewer nodes: they are many in
+// long repeats, and a shallower insertion there even made the corpus a little smaller.
+constexpr int kInsertDepth = 12;
 constexpr int kPadding = kMaxMatch + 8;  // full-length compares, and 8-byte loads past them
 
 std::uint64_t Load64(const std::uint8_t* p) {
@@ -113,7 +116,7 @@ int Lh5MatchFinder::Descend(std::size_t pos, Lh5Match* matches) {
   int smallerLength = 0;
   int best = kMinMatch - 1;
   int found = 0;
-  for (int depth = searchDepth_;; --depth) {
+  for (int depth = kReport ? searchDepth_ : kInsertDepth;; --depth) {
     const int distance = here - candidate;
     if (candidate < 0 || distance > kWindowSize || depth == 0) {
       *largerLink = kNoNode;
