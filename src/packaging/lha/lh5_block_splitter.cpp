@@ -80,6 +80,9 @@ struct CountsOf {
   std::uint32_t Symbols() const {
     return first.symbols + (second != nullptr ? second->symbols : 0);
   }
+  int CharEnd() const {
+    return second != nullptr ? std::max(first.charEnd, second->charEnd) : first.charEnd;
+  }
 };
 
 // The C code's entropy and an estimate of its tables, in one pass over the counts, without
@@ -91,7 +94,8 @@ double CharBits(const CountsOf& counts, const std::uint32_t* xlogx) {
   int used = 0;
   int lastUsed = -1;
   std::uint32_t mostFrequent = 0;
-  for (int symbol = 0; symbol < kCharSymbols; ++symbol) {
+  const int end = counts.CharEnd();
+  for (int symbol = 0; symbol < end; ++symbol) {
     const std::uint32_t count = counts.Char(symbol);
     const bool occurs = count != 0;
     sum += xlogx[count];

@@ -144,7 +144,13 @@ void Lh5OptimalParser::PriceByBlocks(std::span<const Lh5Token> tokens,
     for (Lh5Token token : tokens.subspan(block.begin, block.end - block.begin)) {
       position += TokenLength(token);
     }
-    regions_.push_back({position, PricesFromCounts(block.counts)});
+    PricedRegion& region = regions_.emplace_back();
+    region.end = position;
+    region.prices = PricesFromCounts(block.counts);
+    for (int length = kMinMatch; length <= kMaxMatch; ++length) {
+      region.lengthSteps[length] =
+          MakeArrival(region.prices.chars[LengthSymbol(length)], length, 0);
+    }
   }
 }
 
@@ -188,6 +194,7 @@ void Lh5OptimalParser::FindCheapestPath(int count) {
   for (int i = 0; i < count; ++i) {
     while (i >= regions_[region].end) ++region;
     const Lh5Prices& prices = regions_[region].prices;
+    const Arrival* const lengthSteps = regions_[region].lengthSteps.data();
     const std::uint32_t here = CostOf(arrivals[i]);
     arrivals[i + 1] = std::min(arrivals[i + 1], MakeArrival(here + prices.chars[bytes[i]], 1, 0));
     int shorter = kMinMatch - 1;
@@ -201,15 +208,10 @@ void Lh5OptimalParser::FindCheapestPath(int count) {
       const Arrival step = (Arrival{base} << 32) | match.distance;
       const int dense = std::min<int>(match.length, kDenseLengths);
       for (int length = shorter + 1; length <= dense; ++length) {
-        const Arrival candidate = step + (Arrival{prices.chars[LengthSymbol(length)]} << 32) +
-                                  (static_cast<Arrival>(length) << 16);
-        from[length] = std::min(from[length], candidate);
+        from[length] = std::min(from[length], step + lengthSteps[length]);
       }
       if (match.length > dense) {
-        const int length = match.length;
-        const Arrival candidate = step + (Arrival{prices.chars[LengthSymbol(length)]} << 32) +
-                                  (static_cast<Arrival>(length) << 16);
-        from[length] = std::min(from[length], candidate);
+        from[match.length] = std::min(from[match.length], step + lengthSteps[match.length]);
       }
       shorter = match.length;
     }

@@ -57,8 +57,10 @@ class Lh5OptimalParser {
   using Arrival = std::uint64_t;
   // Prices for the positions of the segment up to `end` (relative to the segment).
   struct PricedRegion {
-    int end;
+    int end = 0;
     Lh5Prices prices;
+    // A match's arrival less its position's cost, slot and distance, for every length.
+    std::array<std::uint64_t, kMaxMatch + 1> lengthSteps{};
   };
   static constexpr Arrival MakeArrival(std::uint32_t cost, int length, int distance) {
     return (Arrival{cost} << 32) | (static_cast<Arrival>(length) << 16) |
