@@ -57,10 +57,12 @@ constexpr std::uint64_t kMaxMemberSize = std::numeric_limits<std::uint32_t>::max
 // with its size. The same size ends the second parse round, so both ways give the same stream.
 constexpr std::uint64_t kInMemoryMember = Lh5OptimalParser::kLargeInput;
 // A spooled stream's bytes kept in memory before they go to the spool file.
-constexpr std::size_t kSpoolMemory = std::size_t{1} << 20;
-// What a member compressed in segments holds at most, for the budget of members started ahead:
-// the segments being parsed, their parses, and the spool's memory.
-constexpr std::uint64_t kSegmentedMemberHold = std::uint64_t{16} << 20;
+constexpr std::size_t kSpoolMemory = std::size_t{256} << 10;
+// What a member compressed in segments holds, for the budget of members started ahead: its
+// thread's parser, the segments read ahead with their parses, the joiner's open blocks and the
+// spool's memory, about 20 MiB, and a share of the segment workers' parsers. Measured: six
+// 64 MiB members started at once held 161 MiB when this was 16 MiB.
+constexpr std::uint64_t kSegmentedMemberHold = std::uint64_t{32} << 20;
 // Segments of one member parsed at once beyond the member's own thread: each parser holds about
 // 7 MiB at its peak, and this many keep one large member within 64 MiB.
 constexpr unsigned kMaxSegmentWorkers = 4;
@@ -349,9 +351,10 @@ PackedMember PackMember(const ArchiveEntry& entry, const PackContext& context) {
 
 // Packs members on worker threads and hands them out in archive order. The largest files are
 // started first, so that the longest compression does not begin last and hold up the end; while
-// the members started and not yet written stay within a memory budget, any order is fine, and
-// beyond it workers keep to archive order, a few members ahead of the writer. Without workers it
-// packs on the caller's thread.
+// the members started and not yet written stay within a memory budget, any order is fine, else
+// workers keep to archive order, a few members ahead of the writer and still within the budget;
+// past it only the member the writer waits for is started. Without workers it packs on the
+// caller's thread.
 class OrderedPacker {
  public:
   OrderedPacker(const std::vector<ArchiveEntry>& entries, unsigned threads,
@@ -413,7 +416,9 @@ class OrderedPacker {
       const std::size_t candidate = largestFirst_[nextLargest_];
       if (heldBytes_ + HeldBytes(entries_[candidate]) <= heldBudget_) return candidate;
     }
-    if (nextInOrder_ < entries_.size() && nextInOrder_ < taken_ + window_) return nextInOrder_;
+    if (nextInOrder_ >= entries_.size() || nextInOrder_ >= taken_ + window_) return std::nullopt;
+    if (nextInOrder_ == taken_ || heldBytes_ + HeldBytes(entries_[nextInOrder_]) <= heldBudget_)
+      return nextInOrder_;
     return std::nullopt;
   }
 
