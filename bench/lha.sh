@@ -6,12 +6,13 @@
 # and prints each of our times as a ratio to the yardstick's time of the same round (median and
 # range) beside the sizes. lhasa must give both sets back byte for byte. Then: all-zero members
 # of 1, 8 and 64 MiB (packed sizes), one 8 MiB mixed member on 4 CPUs against one CPU, and the
-# peak resident memory of the archiver for one 256 MiB member of mixed, random and zero bytes.
+# peak resident memory of the archiver for one 256 MiB member of mixed, random and zero bytes,
+# and for six 64 MiB members at once.
 #
 # Usage: bench/lha.sh [BUILD_DIR]      (default: build; configured and built when needed)
 # Environment: PAIRS (rounds per set, default 7), WORK_DIR (where the inputs and archives go and
 #              stay; default a temporary folder, removed at the end), SKIP_LARGE=1 (leaves out the
-#              256 MiB members).
+#              256 MiB and 64 MiB members).
 # Needs: cmake, ninja, imagemagick, python3, lhasa, gzip, tar, util-linux (taskset).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -165,5 +166,18 @@ if [[ -z ${SKIP_LARGE:-} ]]; then
       "$(stat -c %s "$work/large.lzh")" "$secs"
     rm -rf "$folder"
   done
+  # Several large members at once: six names of one 64 MiB mixed file.
+  folder=$work/six-members
+  rm -rf "$folder"
+  mkdir -p "$folder"
+  "$here/make-member.py" mixed 64 "$folder/m1.bin" "$corpus"
+  for i in 2 3 4 5 6; do ln "$folder/m1.bin" "$folder/m$i.bin"; done
+  line=$("$bench" "$work/large.lzh" "$folder")
+  check_extraction "$work/large.lzh" "$folder"
+  rss=$(sed -n 's/.*peak_rss_kib=\([0-9]*\).*/\1/p' <<<"$line")
+  secs=$(sed -n 's/.*seconds=\([0-9.]*\).*/\1/p' <<<"$line")
+  printf '  %-7s %6.1f MiB  %10d bytes  %7.2f s  (six 64 MiB members at once)\n' "6 x 64" \
+    "$(awk -v k="$rss" 'BEGIN {print k / 1024}')" "$(stat -c %s "$work/large.lzh")" "$secs"
+  rm -rf "$folder"
 fi
 if [[ -n ${WORK_DIR:-} ]]; then echo "files kept in $work"; fi
