@@ -30,13 +30,15 @@ struct Lh5Parse {
 // Cost-based parse of one segment at a time, whose matches may reach back into the window of
 // bytes before it: the segment's parse depends on nothing else, so segments can be parsed in any
 // order and on any thread with the same result. The matches of every position of the segment are
-// collected once; then a few rounds find the cheapest path through literals and matches of every
-// length, each priced by the blocks the tokens of the round before fell into (the first by those
-// of a parse that takes the longest match wherever it does not lose the next one), so that prices
-// follow the local statistics. One parser can be kept for any number of segments and members.
+// collected once; then a few rounds find the cheapest path through literals and matches (of
+// every length up to 32, and each match's full length), each priced by the blocks the tokens of the
+// round before fell into (the first by those of a parse that takes the longest match wherever it
+// does not lose the next one), so that prices follow the local statistics. One parser can be kept
+// for any number of segments and members.
 class Lh5OptimalParser {
  public:
-  // Segments larger than this are not parsed.
+  // The size members are cut into for parsing (the last segment may be shorter); a segment
+  // given to Parse is at most this long.
   static constexpr int kSegmentSize = 1 << 18;
   // Members larger than this are parsed in one round.
   static constexpr std::size_t kLargeInput = std::size_t{1} << 20;
