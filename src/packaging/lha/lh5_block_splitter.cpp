@@ -149,7 +149,7 @@ class BlockMerger {
     nodes_.reserve(tokens.size() / pieceSymbols + 1);
     for (std::size_t begin = 0; begin < tokens.size(); begin += pieceSymbols) {
       const std::size_t end = std::min(tokens.size(), begin + pieceSymbols);
-      AddNode({begin, end, CountSymbols(tokens.subspan(begin, end - begin))});
+      AddNode({begin, end, CountSymbols(tokens.subspan(begin, end - begin)), nullptr});
     }
     Link();
   }
@@ -224,6 +224,7 @@ class BlockMerger {
     Node& right = nodes_[node.next];
     node.block.counts.Add(right.block.counts);
     node.block.end = right.block.end;
+    node.block.tables = nullptr;
     node.bits = candidate.mergedBits;
     node.next = right.next;
     if (right.next >= 0) nodes_[right.next].previous = left;

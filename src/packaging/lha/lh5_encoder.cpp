@@ -22,11 +22,25 @@ std::vector<PlannedBlock> PlanBlocks(std::vector<Lh5Block> blocks) {
   std::vector<PlannedBlock> planned;
   planned.reserve(blocks.size());
   for (Lh5Block& block : blocks) {
-    Lh5BlockTables tables = PlanBlockTables(block.counts);
+    Lh5BlockTables tables = block.tables ? *block.tables : PlanBlockTables(block.counts);
     planned.push_back({std::move(block), std::move(tables)});
   }
   return planned;
 }
+
+}  // namespace
+
+// The first and the last block of a segment may still merge with a neighbour when the segment
+// is joined; the others seldom do, and their tables, the largest part of joining, are planned
+// here, on the thread that parsed the segment, so that joining takes less of a member's time.
+void PlanInnerBlocks(Lh5Parse& parse) {
+  for (std::size_t i = 1; i + 1 < parse.blocks.size(); ++i) {
+    parse.blocks[i].tables =
+        std::make_shared<const Lh5BlockTables>(PlanBlockTables(parse.blocks[i].counts));
+  }
+}
+
+namespace {
 
 void WriteBlocks(Lh5BitWriter& out, std::span<const Lh5Token> tokens,
                  const std::vector<PlannedBlock>& blocks) {
@@ -57,7 +71,7 @@ void SecureFinalBlock(std::uint64_t bitsBefore, std::vector<PlannedBlock>& block
     const PlannedBlock& previous = blocks[blocks.size() - 2];
     const Lh5Block& last = blocks.back().block;
     if (last.end - previous.block.begin <= kMaxBlockSymbols) {
-      Lh5Block joined{previous.block.begin, last.end, previous.block.counts};
+      Lh5Block joined{previous.block.begin, last.end, previous.block.counts, nullptr};
       joined.counts.Add(last.counts);
       Lh5BlockTables joinedTables = PlanBlockTables(joined.counts);
       const std::uint64_t apart = previous.tables.Bits() + lengthened.Bits();

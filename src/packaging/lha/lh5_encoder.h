@@ -29,6 +29,10 @@ class Lh5StreamJoiner {
   Lh5Parse pending_;
 };
 
+// Plans the tables of a segment's blocks that joining is unlikely to change; the stream is the
+// same with or without.
+void PlanInnerBlocks(Lh5Parse& parse);
+
 // The -lh5- stream of `data` (8 KiB window, static Huffman blocks), exactly as many bytes as
 // written. Every extractor reads it: complete codes of at most 16 bits, no reference before the
 // start or past the end, zero padding, no block under 8 bytes at the end. Empty data gives an
