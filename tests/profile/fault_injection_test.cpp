@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -392,14 +393,22 @@ TEST(FaultInjection, AnInformationFileWriteKilledAnywhereLeavesOneWholeVersion) 
   const Session a = Described(dir / "game.pvx", 1, "short");
   const Session b = Described(dir / "game.pvx", 60, std::string(200, 'B'));
   FakeUi ui;
+  const auto pairStart = std::chrono::steady_clock::now();
   ASSERT_EQ(Create_QVI(b, ui), InfoFileResult::kWritten);
   const std::string bytesB = ReadBytes(b.state.InfoPath);
   ASSERT_EQ(Create_QVI(a, ui), InfoFileResult::kWritten);
   const std::string bytesA = ReadBytes(a.state.InfoPath);
   ASSERT_NE(bytesA, bytesB);
+  // The kills must land across both writes however slow this build and disk make them (a
+  // sanitizer build flushing to a busy disk takes many times longer than a plain one).
+  const auto pairMicroseconds = std::chrono::duration_cast<std::chrono::microseconds>(
+                                    std::chrono::steady_clock::now() - pairStart)
+                                    .count();
+  const int longestDelay =
+      std::max(6000, static_cast<int>(std::min<long long>(3 * pairMicroseconds, 2'000'000)));
 
   std::mt19937 random(12);
-  std::uniform_int_distribution<int> delayMicroseconds(0, 6000);
+  std::uniform_int_distribution<int> delayMicroseconds(0, longestDelay);
   std::set<std::string> seen;
   constexpr int kKills = 300;
   const auto start = std::chrono::steady_clock::now();
