@@ -199,7 +199,7 @@ void CheckSaveOver(const std::string& path, const std::string& fileBytes,
   const std::string saved = ToRuleBytes(savedBytes, EncodingOf(savedBytes));
 
   Session loading;
-  LoadPackageFile(loading, path, quiet);
+  LoadPackageFile(loading, path, ui);
   const PackageInfo& in = description.info;
   const PackageInfo& out = loading.info;
   CheckField(in.Title, out.Title, original, "INSTALL", "TITLE");
