@@ -34,21 +34,6 @@ FileAttributes AttributesOf(const struct stat& info) {
 
 }  // namespace
 
-bool IsPlainFile(const fs::path& path) {
-  std::error_code error;
-  return fs::is_regular_file(fs::status(path, error));
-}
-
-bool IsFolder(const fs::path& path) {
-  std::error_code error;
-  return fs::is_directory(fs::status(path, error));
-}
-
-bool IsAnythingAt(const fs::path& path) {
-  std::error_code error;
-  return fs::exists(fs::symlink_status(path, error));
-}
-
 std::string FollowSymlinks(const std::string& path) {
   fs::path current = path;
   for (int hop = 0; hop < kMaxSymlinkHops; ++hop) {

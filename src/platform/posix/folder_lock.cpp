@@ -9,21 +9,6 @@
 
 namespace parvelox::platform {
 
-FolderLock::~FolderLock() { Release(); }
-
-FolderLock::FolderLock(FolderLock&& other) noexcept
-    : handle_(std::exchange(other.handle_, kNoHandle)),
-      heldElsewhere_(std::exchange(other.heldElsewhere_, false)) {}
-
-FolderLock& FolderLock::operator=(FolderLock&& other) noexcept {
-  if (this != &other) {
-    Release();
-    handle_ = std::exchange(other.handle_, kNoHandle);
-    heldElsewhere_ = std::exchange(other.heldElsewhere_, false);
-  }
-  return *this;
-}
-
 // Close-on-exec, so that a program the tool starts never inherits the lock and keeps it alive.
 FolderLock FolderLock::TryLock(const std::filesystem::path& folder) {
   const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

@@ -66,21 +66,6 @@ bool IsMissing(DWORD error) {
 
 }  // namespace
 
-bool IsPlainFile(const fs::path& path) {
-  std::error_code error;
-  return fs::is_regular_file(fs::status(path, error));
-}
-
-bool IsFolder(const fs::path& path) {
-  std::error_code error;
-  return fs::is_directory(fs::status(path, error));
-}
-
-bool IsAnythingAt(const fs::path& path) {
-  std::error_code error;
-  return fs::exists(fs::symlink_status(path, error));
-}
-
 // Symbolic links need a privilege on Windows and the tool never makes them; a path is taken as it
 // is.
 std::string FollowSymlinks(const std::string& path) { return path; }

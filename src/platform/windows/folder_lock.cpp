@@ -50,21 +50,6 @@ std::wstring MutexNameFor(const fs::path& folder) {
 
 }  // namespace
 
-FolderLock::~FolderLock() { Release(); }
-
-FolderLock::FolderLock(FolderLock&& other) noexcept
-    : handle_(std::exchange(other.handle_, kNoHandle)),
-      heldElsewhere_(std::exchange(other.heldElsewhere_, false)) {}
-
-FolderLock& FolderLock::operator=(FolderLock&& other) noexcept {
-  if (this != &other) {
-    Release();
-    handle_ = std::exchange(other.handle_, kNoHandle);
-    heldElsewhere_ = std::exchange(other.heldElsewhere_, false);
-  }
-  return *this;
-}
-
 FolderLock FolderLock::TryLock(const fs::path& folder) {
   std::error_code error;
   if (!fs::is_directory(folder, error)) return {};
