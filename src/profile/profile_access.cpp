@@ -14,6 +14,7 @@
 #include "profile/profile_snapshot.h"
 #include "profile/profile_text.h"
 #include "util/notices.h"
+#include "util/utf8.h"
 
 namespace parvelox {
 
@@ -88,16 +89,7 @@ EncodedSteps EncodeSteps(Steps& steps, ProfileEncoding encoding) {
 
 // The UTF-8 sequence at the front of `text`, or its first byte when it starts none.
 std::string_view FirstCharacter(std::string_view text) {
-  const auto lead = static_cast<unsigned char>(text[0]);
-  std::size_t length = 1;
-  if (lead >= 0xC2 && lead <= 0xDF) length = 2;
-  if (lead >= 0xE0 && lead <= 0xEF) length = 3;
-  if (lead >= 0xF0 && lead <= 0xF4) length = 4;
-  if (length > text.size()) return text.substr(0, 1);
-  for (std::size_t i = 1; i < length; ++i) {
-    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) return text.substr(0, 1);
-  }
-  return text.substr(0, length);
+  return text.substr(0, Utf8SequenceLength(text));
 }
 
 // The characters of `text` that Shift_JIS lacks, each once, in brackets; a byte that is no

@@ -6,6 +6,7 @@
 
 #include "platform/shift_jis.h"
 #include "profile/profile_text.h"
+#include "util/utf8.h"
 
 namespace parvelox {
 
@@ -62,24 +63,6 @@ std::optional<std::uint32_t> EscapeAt(std::string_view text, std::size_t i) {
 }
 
 // ---- UTF-8 and UTF-16
-
-void AppendUtf8(char32_t c, std::string& out) {
-  if (c < 0x80) {
-    out.push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else if (c < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
-}
 
 // The length of the UTF-8 sequence a byte starts; 1 for a byte that starts none.
 std::size_t Utf8LengthOf(unsigned char lead) {

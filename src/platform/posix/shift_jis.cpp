@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "platform/cp932_extra_bytes.h"
+#include "util/utf8.h"
 
 namespace parvelox::platform {
 namespace {
@@ -92,21 +93,6 @@ bool IsAscii(std::string_view text) {
   return true;
 }
 
-// The length of the UTF-8 sequence that starts `text`, or 1 for a byte that starts none (so
-// that an invalid byte is stepped over alone).
-std::size_t Utf8SequenceLength(std::string_view text) {
-  const auto lead = static_cast<unsigned char>(text[0]);
-  std::size_t length = 1;
-  if (lead >= 0xC2 && lead <= 0xDF) length = 2;
-  if (lead >= 0xE0 && lead <= 0xEF) length = 3;
-  if (lead >= 0xF0 && lead <= 0xF4) length = 4;
-  if (length > text.size()) return 1;
-  for (std::size_t i = 1; i < length; ++i) {
-    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) return 1;
-  }
-  return length;
-}
-
 constexpr bool IsCp932TrailByte(unsigned char byte) {
   return (byte >= 0x40 && byte <= 0x7E) || (byte >= 0x80 && byte <= 0xFC);
 }
@@ -128,19 +114,6 @@ char32_t Utf8CodePoint(std::string_view sequence, std::size_t length) {
   for (std::size_t i = 1; i < length; ++i)
     codePoint = (codePoint << 6) | (static_cast<unsigned char>(sequence[i]) & 0x3F);
   return codePoint;
-}
-
-void AppendUtf8(char32_t codePoint, std::string& output) {
-  if (codePoint < 0x80) {
-    output.push_back(static_cast<char>(codePoint));
-  } else if (codePoint < 0x800) {
-    output.push_back(static_cast<char>(0xC0 | (codePoint >> 6)));
-    output.push_back(static_cast<char>(0x80 | (codePoint & 0x3F)));
-  } else {
-    output.push_back(static_cast<char>(0xE0 | (codePoint >> 12)));
-    output.push_back(static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F)));
-    output.push_back(static_cast<char>(0x80 | (codePoint & 0x3F)));
-  }
 }
 
 // The lone byte that stands for the character at the front of `utf8` when it is one of the five

@@ -1,4 +1,5 @@
 #include "platform/shift_jis.h"
+#include "util/utf8.h"
 
 #include <windows.h>
 
@@ -43,24 +44,6 @@ constexpr bool IsCp932TrailByte(unsigned char byte) {
   return (byte >= 0x40 && byte <= 0x7E) || (byte >= 0x80 && byte <= 0xFC);
 }
 
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out.push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else if (c < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
-}
-
 void AppendUtf16(std::wstring& out, char32_t c) {
   if (c < 0x10000) {
     out.push_back(static_cast<wchar_t>(c));
@@ -82,7 +65,7 @@ std::string Utf8FromUtf16(std::wstring_view wide) {
         ++i;
       }
     }
-    AppendUtf8(out, c);
+    AppendUtf8(c, out);
   }
   return out;
 }
@@ -174,7 +157,7 @@ std::string Cp932ToUtf8(std::string_view cp932) {
       continue;
     }
     if (const OddByte* odd = OddByteOf(lead)) {
-      AppendUtf8(result, odd->character);
+      AppendUtf8(odd->character, result);
       cp932.remove_prefix(1);
       continue;
     }
