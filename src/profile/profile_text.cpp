@@ -1,5 +1,6 @@
 #include "profile/profile_text.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <deque>
@@ -391,7 +392,10 @@ class EditedContent::Held {
 
  private:
   static constexpr std::size_t kNoChain = std::numeric_limits<std::size_t>::max();
-  static constexpr std::size_t kArenaChunk = std::size_t{1} << 20;
+  // Chunks start small and double, so that a save with a few edits neither asks for nor touches
+  // a megabyte, while a million rows still take few allocations.
+  static constexpr std::size_t kFirstArenaChunk = std::size_t{4} << 10;
+  static constexpr std::size_t kLargestArenaChunk = std::size_t{1} << 20;
 
   // One copy of a section: its header, its last key line (the header when it has none), after
   // which a new key goes, and, once expanded, its key lines by folded name.
@@ -416,8 +420,9 @@ class EditedContent::Held {
   // Room for `size` bytes that stays where it is while more are added.
   char* Reserve(std::size_t size) {
     if (size > arenaLeft_) {
-      const std::size_t chunk = size > kArenaChunk ? size : kArenaChunk;
-      arena_.push_back(std::make_unique<char[]>(chunk));
+      const std::size_t chunk = std::max(size, nextChunk_);
+      nextChunk_ = std::min(2 * nextChunk_, kLargestArenaChunk);
+      arena_.push_back(std::make_unique_for_overwrite<char[]>(chunk));
       arenaNext_ = arena_.back().get();
       arenaLeft_ = chunk;
     }
@@ -720,6 +725,7 @@ class EditedContent::Held {
   std::vector<std::unique_ptr<char[]>> arena_;
   char* arenaNext_ = nullptr;
   std::size_t arenaLeft_ = 0;
+  std::size_t nextChunk_ = kFirstArenaChunk;
 };
 
 bool NamesEqual(std::string_view a, std::string_view b) {

@@ -348,18 +348,34 @@ TEST(FaultInjection, ASaveKilledAnywhereLeavesOneWholeVersion) {
   const Session a = Described(file, 1, "short");
   const Session b = Described(file, 60, std::string(200, 'B'));
   FakeUi ui;
+  const auto pairStart = std::chrono::steady_clock::now();
   Put_pvx(b, ui);
   const std::string bytesB = ReadBytes(file);
   Put_pvx(a, ui);
   const std::string bytesA = ReadBytes(file);
   ASSERT_NE(bytesA, bytesB);
+  // The kills must land across both saves however slow this build, machine and disk make them;
+  // on two busy cores a forked child may not have begun its first save after 6 ms.
+  const auto pairMicroseconds = std::chrono::duration_cast<std::chrono::microseconds>(
+                                    std::chrono::steady_clock::now() - pairStart)
+                                    .count();
+  const int longestDelay =
+      std::max(6000, static_cast<int>(std::min<long long>(3 * pairMicroseconds, 2'000'000)));
 
+  const auto cutTemporaries = [&] {
+    std::size_t count = 0;
+    for (const std::string& name : EntriesOf(dir.path()))
+      if (name.starts_with(".game.pvx.")) ++count;
+    return count;
+  };
+  // 300 kills or 8 s, and then on until both versions were seen and enough kills cut a save in
+  // the middle, so that a slow machine makes the test longer, never weaker.
+  constexpr std::size_t kEnoughCutSaves = 10;
   std::mt19937 random(8);
-  std::uniform_int_distribution<int> delayMicroseconds(0, 6000);
+  std::uniform_int_distribution<int> delayMicroseconds(0, longestDelay);
   std::set<std::string> seen;
-  constexpr int kKills = 300;
   const auto start = std::chrono::steady_clock::now();
-  for (int kill = 0; kill < kKills; ++kill) {
+  for (int kill = 0; kill < 3000; ++kill) {
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
@@ -375,14 +391,14 @@ TEST(FaultInjection, ASaveKilledAnywhereLeavesOneWholeVersion) {
     const std::string now = ReadBytes(file);
     ASSERT_TRUE(now == bytesA || now == bytesB) << "after kill " << kill << " the file is cut";
     seen.insert(now);
-    if (std::chrono::steady_clock::now() - start > std::chrono::seconds(8)) break;
+    const auto spent = std::chrono::steady_clock::now() - start;
+    if (kill + 1 >= 300 || spent > std::chrono::seconds(8))
+      if (seen.size() == 2 && cutTemporaries() > kEnoughCutSaves) break;
+    if (spent > std::chrono::seconds(60)) break;
   }
   EXPECT_EQ(seen.size(), 2u) << "the kills landed while both versions were being written";
   // A kill inside a save leaves its hidden temporary file; the package file itself is whole.
-  std::size_t cutTemporaries = 0;
-  for (const std::string& name : EntriesOf(dir.path()))
-    if (name.starts_with(".game.pvx.")) ++cutTemporaries;
-  EXPECT_GT(cutTemporaries, 10u) << "enough kills landed in the middle of a save";
+  EXPECT_GT(cutTemporaries(), kEnoughCutSaves) << "enough kills landed in the middle of a save";
   ExpectSameDescription(Loaded(file), ReadBytes(file) == bytesA ? a : b);
 }
 
@@ -410,9 +426,8 @@ TEST(FaultInjection, AnInformationFileWriteKilledAnywhereLeavesOneWholeVersion) 
   std::mt19937 random(12);
   std::uniform_int_distribution<int> delayMicroseconds(0, longestDelay);
   std::set<std::string> seen;
-  constexpr int kKills = 300;
   const auto start = std::chrono::steady_clock::now();
-  for (int kill = 0; kill < kKills; ++kill) {
+  for (int kill = 0; kill < 3000; ++kill) {
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
@@ -429,7 +444,10 @@ TEST(FaultInjection, AnInformationFileWriteKilledAnywhereLeavesOneWholeVersion) 
     const std::string now = ReadBytes(a.state.InfoPath);
     ASSERT_TRUE(now == bytesA || now == bytesB) << "after kill " << kill << " the file is cut";
     seen.insert(now);
-    if (std::chrono::steady_clock::now() - start > std::chrono::seconds(8)) break;
+    // As above: a slow machine gets more time to see both versions.
+    const auto spent = std::chrono::steady_clock::now() - start;
+    if ((kill + 1 >= 300 || spent > std::chrono::seconds(8)) && seen.size() == 2) break;
+    if (spent > std::chrono::seconds(60)) break;
   }
   EXPECT_EQ(seen.size(), 2u) << "the kills landed while both versions were being written";
 }
