@@ -1,20 +1,24 @@
 #!/bin/bash
-# Compression benchmark of the built-in LHA archiver: builds the fixed corpus (make-corpus.sh),
-# packs it with lha_bench as the archive command does, checks that lhasa gives every file back
-# byte for byte, and measures jlha (Debian's jlha-utils, -lh5-), gzip -9 and xz -9 file by file
-# beside it. Prints a table of sizes, ratios and median times.
+# Benchmark of the built-in LHA archiver against a yardstick every machine has:
+#   tar -cf - -C DIR . | gzip -9 > /dev/null     on one CPU (taskset -c 0)
+# For the fixed corpus (make-corpus.sh) and 10,000 small files cut from it (make-small-files.py)
+# it runs, in interleaved rounds, the yardstick, lha_bench on one CPU and lha_bench on every CPU,
+# and prints each of our times as a ratio to the yardstick's time of the same round (median and
+# range) beside the sizes. lhasa must give both sets back byte for byte. Then: all-zero members
+# of 1, 8 and 64 MiB (packed sizes), one 8 MiB mixed member on 4 CPUs against one CPU, and the
+# peak resident memory of the archiver for one 256 MiB member of mixed, random and zero bytes,
+# and for six 64 MiB members at once.
 #
 # Usage: bench/lha.sh [BUILD_DIR]      (default: build; configured and built when needed)
-# Environment: RUNS (lha_bench runs, default 11), OTHER_RUNS (runs of the other tools, default 3),
-#              WORK_DIR (where the corpus and archives go and stay; default a temporary folder,
-#              removed at the end).
-# Needs: cmake, ninja, imagemagick, lhasa, jlha-utils, gzip, xz-utils, util-linux (taskset).
+# Environment: PAIRS (rounds per set, default 7), WORK_DIR (where the inputs and archives go and
+#              stay; default a temporary folder, removed at the end), SKIP_LARGE=1 (leaves out the
+#              256 MiB and 64 MiB members).
+# Needs: cmake, ninja, imagemagick, python3, lhasa, gzip, tar, util-linux (taskset).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/.." && pwd)
 build=${1:-$root/build}
-runs=${RUNS:-11}
-other_runs=${OTHER_RUNS:-3}
+pairs=${PAIRS:-7}
 if [[ -n ${WORK_DIR:-} ]]; then
   work=$WORK_DIR
   mkdir -p "$work"
@@ -22,9 +26,8 @@ else
   work=$(mktemp -d -t parvelox-lha-bench.XXXXXX)
   trap 'rm -rf "$work"' EXIT
 fi
-corpus=$work/corpus
 
-for tool in lhasa jlha gzip xz taskset sha256sum; do
+for tool in lhasa gzip tar python3 taskset sha256sum nproc; do
   command -v "$tool" >/dev/null || { echo "lha.sh: needs $tool" >&2; exit 1; }
 done
 
@@ -35,88 +38,146 @@ fi
 cmake --build "$build" --target lha_bench >/dev/null
 bench=$build/bench/lha_bench
 
-# --- the corpus, without its manifest so that only the 140 files are packed
-rm -rf "$corpus"
+# --- the inputs: the corpus without its manifest (so that only its 140 files are packed), and
+# the small files cut from it
+corpus=$work/corpus
+small=$work/small
+rm -rf "$corpus" "$small"
 "$here/make-corpus.sh" "$corpus" >/dev/null
 (cd "$corpus" && sha256sum --quiet -c MANIFEST.sha256)
 mv "$corpus/MANIFEST.sha256" "$work/MANIFEST.sha256"
-files=$(find "$corpus" -type f | wc -l)
-bytes=$(find "$corpus" -type f -printf '%s\n' | awk '{s += $1} END {print s}')
-echo "corpus: $files files, $bytes bytes in $corpus"
-if [[ $files != 140 || $bytes != 8182829 ]]; then
+"$here/make-small-files.py" "$corpus" "$small" >"$work/small.txt"
+files_of() { find "$1" -type f | wc -l; }
+bytes_of() { find "$1" -type f -printf '%s\n' | awk '{s += $1} END {print s + 0}'; }
+echo "corpus: $(files_of "$corpus") files, $(bytes_of "$corpus") bytes"
+if [[ $(files_of "$corpus") != 140 || $(bytes_of "$corpus") != 8182829 ]]; then
   echo "note: not the reference corpus of 140 files and 8,182,829 bytes (other package versions)"
 fi
+echo "small files: $(files_of "$small") files, $(bytes_of "$small") bytes, $(sed -n 's/^sha256 //p' "$work/small.txt" | cut -c1-16)"
+echo "CPUs: $(nproc)"
 
-median() { sort -g | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'; }
 now() { date +%s.%N; }
-
-# Runs "$@" $2 times, prints the median wall time in seconds.
-timed_median() {
-  local count=$1
-  shift
-  for ((i = 0; i < count; i++)); do
-    local start end
-    start=$(now)
-    "$@" >/dev/null 2>&1
-    end=$(now)
-    awk -v a="$start" -v b="$end" 'BEGIN {print b - a}'
-  done | median
+elapsed() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.4f\n", b - a}'; }
+# Wall time of "$@" in seconds; its output is dropped.
+seconds_of() {
+  local start end
+  start=$(now)
+  "$@" >/dev/null
+  end=$(now)
+  elapsed "$start" "$end"
+}
+yardstick() { taskset -c 0 sh -c 'tar -cf - -C "$1" . | gzip -9 >/dev/null' sh "$1"; }
+# "median min max" of the numbers on standard input.
+summary() { sort -g | awk '{v[NR] = $1} END {printf "%.3f %.3f %.3f\n", v[int((NR + 1) / 2)], v[1], v[NR]}'; }
+ratio_row() { # NAME "median min max" BYTES NOTE
+  read -r median low high <<<"$2"
+  printf '%-34s %11s  %6.3f  (%.3f-%.3f)  %s\n' "$1" "$3" "$median" "$low" "$high" "$4"
 }
 
-# --- lha_bench, on all cores and on one
-archive=$work/parvelox.lzh
-ours_parallel=$(for ((i = 0; i < runs; i++)); do "$bench" "$archive" "$corpus"; done |
-  sed -n 's/.*seconds=\([0-9.]*\).*/\1/p' | median)
-ours_single=$(for ((i = 0; i < runs; i++)); do taskset -c 0 "$bench" "$archive" "$corpus"; done |
-  sed -n 's/.*seconds=\([0-9.]*\).*/\1/p' | median)
-ours_size=$(stat -c %s "$archive")
+# Checks that lhasa gives the folder back byte for byte.
+check_extraction() { # ARCHIVE FOLDER
+  local extracted=$work/extracted
+  rm -rf "$extracted"
+  mkdir -p "$extracted"
+  (cd "$extracted" && lhasa xq "$1")
+  if ! diff -r "$2" "$extracted" >/dev/null; then
+    echo "lha.sh: lhasa did not give $2 back unchanged" >&2
+    diff -rq "$2" "$extracted" >&2 || true
+    exit 1
+  fi
+  rm -rf "$extracted"
+}
 
-# --- lhasa gives the corpus back byte for byte
-extracted=$work/extracted
-rm -rf "$extracted"
-mkdir -p "$extracted"
-(cd "$extracted" && lhasa xq "$archive")
-if diff -r "$corpus" "$extracted" >/dev/null; then
-  check="lhasa extracts all $files files byte for byte"
+# Rounds of yardstick, one CPU, all CPUs; prints the two ratio rows and the yardstick's times.
+measure_set() { # NAME FOLDER
+  local name=$1 folder=$2 archive=$work/$1.lzh rounds=$work/$1.rounds
+  : >"$rounds"
+  for ((i = 0; i < pairs; i++)); do
+    local y s a
+    y=$(seconds_of yardstick "$folder")
+    s=$(seconds_of taskset -c 0 "$bench" "$archive" "$folder")
+    a=$(seconds_of "$bench" "$archive" "$folder")
+    echo "$y $s $a" >>"$rounds"
+  done
+  check_extraction "$archive" "$folder"
+  local size gzip_size
+  size=$(stat -c %s "$archive")
+  gzip_size=$(tar -cf - -C "$folder" . | gzip -9 | wc -c)
+  ratio_row "$name: ours, one CPU" "$(awk '{print $2 / $1}' "$rounds" | summary)" "$size" \
+    "$(awk -v s="$size" -v b="$(bytes_of "$folder")" 'BEGIN {printf "%.4f of the bytes", s / b}')"
+  ratio_row "$name: ours, all CPUs" "$(awk '{print $3 / $1}' "$rounds" | summary)" "$size" ""
+  read -r median low high <<<"$(awk '{print $1}' "$rounds" | summary)"
+  printf '%-34s %11s  %6.3f s (%.3f-%.3f)  yardstick time\n' "$name: tar | gzip -9, one CPU" \
+    "$gzip_size" "$median" "$low" "$high"
+}
+
+echo
+printf '%-34s %11s  %s\n' "" "bytes" "time / yardstick's time in the same round, median (range), $pairs rounds"
+measure_set corpus "$corpus"
+measure_set small "$small"
+
+# --- one folder holding one member
+member_folder() { # KIND MIB: prints the folder, made once
+  local folder=$work/member-$1-$2
+  if [[ ! -d $folder ]]; then
+    mkdir -p "$folder"
+    "$here/make-member.py" "$1" "$2" "$folder/$1.bin" "$corpus"
+  fi
+  echo "$folder"
+}
+packed_size() { python3 -c 'import struct, sys; print(struct.unpack_from("<I", open(sys.argv[1], "rb").read(), 7)[0])' "$1"; }
+
+echo
+echo "all-zero members (packed bytes; the reference encoder makes 577, 1,561 and 1,557):"
+for mib in 1 8 64; do
+  folder=$(member_folder zeros "$mib")
+  "$bench" "$work/zeros.lzh" "$folder" >/dev/null
+  check_extraction "$work/zeros.lzh" "$folder"
+  printf '  %3d MiB: %d\n' "$mib" "$(packed_size "$work/zeros.lzh")"
+done
+
+echo
+folder=$(member_folder mixed 8)
+if (($(nproc) >= 4)); then
+  : >"$work/mixed8.rounds"
+  for ((i = 0; i < pairs; i++)); do
+    one=$(seconds_of taskset -c 0 "$bench" "$work/mixed8.lzh" "$folder")
+    four=$(seconds_of taskset -c 0-3 "$bench" "$work/mixed8.lzh" "$folder")
+    echo "$one $four" >>"$work/mixed8.rounds"
+  done
+  check_extraction "$work/mixed8.lzh" "$folder"
+  read -r median low high <<<"$(awk '{print $2 / $1}' "$work/mixed8.rounds" | summary)"
+  printf 'one 8 MiB mixed member, 4 CPUs / 1 CPU: %.3f (%.3f-%.3f), %d bytes\n' "$median" "$low" \
+    "$high" "$(packed_size "$work/mixed8.lzh")"
 else
-  echo "lha.sh: lhasa did not give the corpus back unchanged" >&2
-  diff -rq "$corpus" "$extracted" >&2 || true
-  exit 1
+  echo "one 8 MiB mixed member: fewer than 4 CPUs here, not measured"
 fi
 
-# --- jlha at -lh5-, header level 2
-jlha_archive=$work/jlha.lzh
-jlha_pack() {
-  rm -f "$jlha_archive"
-  # shellcheck disable=SC2035  # the corpus's own folders; a ./ prefix would go into the names
-  (cd "$corpus" && jlha aq2o5 "$jlha_archive" *)
-}
-jlha_time=$(timed_median "$other_runs" jlha_pack)
-jlha_size=$(stat -c %s "$jlha_archive")
-
-# --- gzip -9 and xz -9, each file on its own (gzip -n: no name in the header, as it was measured)
-per_file_size() { # COMMAND...: total bytes of every file compressed alone
-  find "$corpus" -type f -print0 | sort -z | xargs -0 -n1 "$@" | wc -c
-}
-per_file_pack() { find "$corpus" -type f -print0 | xargs -0 -n1 "$@" >/dev/null; }
-gzip_size=$(per_file_size gzip -9nc)
-gzip_time=$(timed_median "$other_runs" per_file_pack gzip -9nc)
-xz_size=$(per_file_size xz -9c)
-xz_time=$(timed_median "$other_runs" per_file_pack xz -9c)
-
-row() { # NAME BYTES SECONDS NOTE
-  awk -v name="$1" -v size="$2" -v all="$bytes" -v time="$3" -v note="$4" \
-    'BEGIN {printf "%-30s %10d %8.4f %9.3f  %s\n", name, size, size / all, time, note}'
-}
-echo
-printf '%-30s %10s %8s %9s\n' "" "bytes" "ratio" "median s"
-row "lha_bench (-lh5-, all cores)" "$ours_size" "$ours_parallel" "$runs runs"
-row "lha_bench (-lh5-, one core)" "$ours_size" "$ours_single" "$runs runs, taskset -c 0"
-row "jlha (-lh5-, level 2)" "$jlha_size" "$jlha_time" "$other_runs runs"
-row "gzip -9, file by file" "$gzip_size" "$gzip_time" "$other_runs runs, one process per file"
-row "xz -9, file by file" "$xz_size" "$xz_time" "$other_runs runs, one process per file"
-echo
-echo "reference encoder at -lh5- (measured once, not run here): 3,129,741 bytes, 0.58 s on one core"
-awk -v size="$ours_size" 'BEGIN {printf "lha_bench against it: %.2f%% smaller\n", 100 * (1 - size / 3129741)}'
-echo "check: $check"
+if [[ -z ${SKIP_LARGE:-} ]]; then
+  echo
+  echo "one 256 MiB member, all CPUs: peak resident memory of the whole process"
+  for kind in mixed random zeros; do
+    folder=$(member_folder "$kind" 256)
+    line=$("$bench" "$work/large.lzh" "$folder")
+    check_extraction "$work/large.lzh" "$folder"
+    rss=$(sed -n 's/.*peak_rss_kib=\([0-9]*\).*/\1/p' <<<"$line")
+    secs=$(sed -n 's/.*seconds=\([0-9.]*\).*/\1/p' <<<"$line")
+    printf '  %-7s %6.1f MiB  %10d bytes  %7.2f s\n' "$kind" "$(awk -v k="$rss" 'BEGIN {print k / 1024}')" \
+      "$(stat -c %s "$work/large.lzh")" "$secs"
+    rm -rf "$folder"
+  done
+  # Several large members at once: six names of one 64 MiB mixed file.
+  folder=$work/six-members
+  rm -rf "$folder"
+  mkdir -p "$folder"
+  "$here/make-member.py" mixed 64 "$folder/m1.bin" "$corpus"
+  for i in 2 3 4 5 6; do ln "$folder/m1.bin" "$folder/m$i.bin"; done
+  line=$("$bench" "$work/large.lzh" "$folder")
+  check_extraction "$work/large.lzh" "$folder"
+  rss=$(sed -n 's/.*peak_rss_kib=\([0-9]*\).*/\1/p' <<<"$line")
+  secs=$(sed -n 's/.*seconds=\([0-9.]*\).*/\1/p' <<<"$line")
+  printf '  %-7s %6.1f MiB  %10d bytes  %7.2f s  (six 64 MiB members at once)\n' "6 x 64" \
+    "$(awk -v k="$rss" 'BEGIN {print k / 1024}')" "$(stat -c %s "$work/large.lzh")" "$secs"
+  rm -rf "$folder"
+fi
 if [[ -n ${WORK_DIR:-} ]]; then echo "files kept in $work"; fi

@@ -1,6 +1,9 @@
 // Packs a folder as the archive command does and reports sizes and the time taken:
 //   lha_bench ARCHIVE FOLDER
-// prints one line: files=N in=BYTES out=BYTES ratio=OUT/IN seconds=S
+// prints one line: files=N in=BYTES out=BYTES ratio=OUT/IN seconds=S peak_rss_kib=K
+// (peak_rss_kib: the largest resident set of the whole process, as getrusage reports it)
+#include <sys/resource.h>
+
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -34,6 +37,12 @@ FolderSize MeasureFolder(const fs::path& folder) {
   return size;
 }
 
+long PeakResidentKib() {
+  struct rusage usage {};
+  if (::getrusage(RUSAGE_SELF, &usage) != 0) return -1;
+  return usage.ru_maxrss;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -65,8 +74,9 @@ int main(int argc, char** argv) {
   const FolderSize in = MeasureFolder(folder);
   const std::uintmax_t out = fs::file_size(archive);
   const double seconds = std::chrono::duration<double>(stop - start).count();
-  std::printf("files=%ju in=%ju out=%ju ratio=%.4f seconds=%.3f\n", in.files, in.bytes, out,
+  std::printf("files=%ju in=%ju out=%ju ratio=%.4f seconds=%.3f peak_rss_kib=%ld\n", in.files,
+              in.bytes, out,
               in.bytes == 0 ? 0.0 : static_cast<double>(out) / static_cast<double>(in.bytes),
-              seconds);
+              seconds, PeakResidentKib());
   return 0;
 }

@@ -417,6 +417,30 @@ TEST(Lh5EncoderTest, CompressesRedundantData) {
   EXPECT_LT(CompressLh5(Bytes(100000, 0)).size(), 200u);
 }
 
+// A run of zeros is a literal and matches of 256 at distance 1: past the first block every block
+// is in single forms, which cost nothing per symbol, so the stream hardly grows with the run.
+// Exact sizes: the encoder is deterministic, and a change here is a change in how runs are
+// coded. The bounds beside them are the sizes to stay under.
+TEST(Lh5EncoderTest, ZeroRunsCostTheirTablesAlone) {
+  struct ZeroCase {
+    std::size_t mebibytes;
+    std::size_t size;
+    std::size_t bound;
+  };
+  for (const ZeroCase zeroCase :
+       {ZeroCase{1, 66, 577}, ZeroCase{8, 66, 1561}, ZeroCase{64, 92, 1557}}) {
+    SCOPED_TRACE(std::to_string(zeroCase.mebibytes) + " MiB");
+    const Bytes data(zeroCase.mebibytes << 20, 0);
+    const Bytes stream = CompressLh5(data);
+    EXPECT_EQ(stream.size(), zeroCase.size);
+    EXPECT_LE(stream.size(), zeroCase.bound);
+    StrictLh5Reader reader(stream, data.size());
+    const std::optional<Bytes> decoded = reader.Decode();
+    ASSERT_TRUE(decoded.has_value()) << reader.error();
+    EXPECT_TRUE(*decoded == data);
+  }
+}
+
 // Many small inputs of every kind through the strict reader: the rules at the end of the stream
 // depend on bit alignment, so sizes and contents are varied widely.
 TEST(Lh5EncoderTest, ManySmallInputsKeepTheRules) {

@@ -13,11 +13,13 @@
 #include <functional>
 #include <optional>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "packaging/lha/archive_writer.h"
 #include "packaging/lha/crc16.h"
+#include "packaging/lha/lh5_encoder.h"
 #include "packaging/lha/unlha.h"
 #include "support/extractors.h"
 #include "support/temp_dir.h"
@@ -227,6 +229,23 @@ TEST(LhaCrc16, MatchesTheCheckValueAndIsEmptyForNoData) {
   EXPECT_EQ(crc.value(), 0xBB3D);
 }
 
+// Eight bytes are taken a step at a time: every length and split around that step must give
+// what the bit-by-bit definition gives.
+TEST(LhaCrc16, AgreesWithTheBitwiseDefinitionForEveryLengthAndSplit) {
+  const std::string data = RandomBytes(100, 51);
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(data.data());
+  for (std::size_t size = 0; size <= data.size(); ++size) {
+    const std::uint16_t expected = BitwiseCrc16(std::string_view(data).substr(0, size));
+    ASSERT_EQ(lha::Crc16Of({bytes, size}), expected) << size;
+    for (std::size_t split = 0; split <= size; split += 3) {
+      lha::Crc16 crc;
+      crc.Update({bytes, split});
+      crc.Update({bytes + split, size - split});
+      ASSERT_EQ(crc.value(), expected) << size << " split at " << split;
+    }
+  }
+}
+
 struct ArchiveCase {
   const char* label;
   std::function<void(const fs::path& folder)> fill;
@@ -260,6 +279,16 @@ std::vector<ArchiveCase> ArchiveCases() {
        kAll},
       {"RandomMegabyteIsStored",
        [](const fs::path& f) { Put(f / "random.bin", RandomBytes(1 << 20, 5)); },
+       {{"random.bin", "-lh0-"}},
+       kAll},
+      // Over 1 MiB: read and compressed a segment at a time, the stream spooled beside the
+      // archive, and a stream no smaller than the file stored by reading the file again.
+      {"LargeTextInSegments",
+       [](const fs::path& f) { Put(f / "large.txt", Text((5 << 19) + 333, 16)); },
+       {{"large.txt", "-lh5-"}},
+       kAll},
+      {"LargeRandomFileIsStoredFromTheFile",
+       [](const fs::path& f) { Put(f / "random.bin", RandomBytes((1 << 20) + 4097, 17)); },
        {{"random.bin", "-lh0-"}},
        kAll},
       {"MegabyteOfZeros",
@@ -347,6 +376,8 @@ TEST_P(ArchiveCaseTest, EveryExtractorRestoresTheFolderByteForByte) {
     ASSERT_NE(m, nullptr) << path;
     EXPECT_EQ(m->method, method) << path;
   }
+  EXPECT_EQ(StrayFiles(dir.path(), {"pkg", "game.lzh"}), std::vector<std::string>{})
+      << "no temporary archive or spool left beside the archive";
   ExpectExtractorsRestore(dir, folder, archive, GetParam().extractors);
 }
 
@@ -422,6 +453,75 @@ TEST(LhaArchive, SameFolderGivesTheSameArchiveHoweverTheWorkIsSpread) {
   ASSERT_EQ(layout.members.size(), 41U);
   for (std::size_t i = 0; i < entries.size(); ++i)
     EXPECT_EQ(Path(layout.members[i]), entries[i].displayPath) << "written in the order given";
+}
+
+std::string ArchiveInMemory(const std::vector<lha::ArchiveEntry>& entries, unsigned threads,
+                            const fs::path& spoolFolder) {
+  std::string bytes;
+  const lha::WriteReport report = lha::WriteArchive(
+      entries,
+      [&](std::span<const std::uint8_t> b) {
+        bytes.append(reinterpret_cast<const char*>(b.data()), b.size());
+        return 0;
+      },
+      threads, lha::kDefaultHeldBudget, spoolFolder);
+  EXPECT_EQ(report.status, lha::WriteStatus::kOk);
+  EXPECT_EQ(report.bytesOut, bytes.size());
+  return bytes;
+}
+
+// One large member's segments are parsed on several threads and joined in order: the archive is
+// the same for any number of threads, and its stream is the one the encoder makes of the whole
+// file in memory. Text with a random stretch and a run, so that blocks change across segments.
+TEST(LhaArchive, OneLargeMemberGivesTheSameArchiveOnAnyNumberOfThreads) {
+  TempDir dir;
+  const fs::path folder = dir.path() / "pkg";
+  const std::string bytes =
+      Text(1500000, 31) + RandomBytes(300000, 32) + std::string(400000, 'z') + Text(1000000, 33);
+  Put(folder / "big.bin", bytes);
+  const std::vector<lha::ArchiveEntry> entries = {
+      {"", "big.bin", false, folder / "big.bin", 1000000u, "big.bin", bytes.size()}};
+  std::vector<std::string> archives;
+  for (unsigned threads : {1U, 2U, 7U, 0U}) {
+    SCOPED_TRACE(std::to_string(threads) + " threads");
+    archives.push_back(ArchiveInMemory(entries, threads, dir.path()));
+  }
+  for (const std::string& archive : archives) EXPECT_EQ(archive, archives.front());
+  const Layout layout = ParseArchive(archives.front());
+  ASSERT_EQ(layout.members.size(), 1U);
+  const Member& member = layout.members.front();
+  EXPECT_EQ(member.method, "-lh5-");
+  const std::vector<std::uint8_t> whole = lha::CompressLh5(
+      std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+  EXPECT_EQ(archives.front().substr(member.headerSize, member.packedSize),
+            std::string(whole.begin(), whole.end()));
+  EXPECT_EQ(StrayFiles(dir.path(), {"pkg"}), std::vector<std::string>{}) << "spool removed";
+}
+
+// A large file stored after all is read again when it is written; if it changed since it was
+// compressed, the header's size and CRC would not match its bytes, so the write fails instead.
+TEST(LhaArchive, LargeStoredFileChangedBeforeItIsCopiedFails) {
+  TempDir dir;
+  const fs::path folder = dir.path() / "pkg";
+  const std::string bytes = RandomBytes((1 << 20) + 100, 41);
+  Put(folder / "random.bin", bytes);
+  const std::vector<lha::ArchiveEntry> entries = {
+      {"", "random.bin", false, folder / "random.bin", 1000000u, "random.bin", bytes.size()}};
+  for (unsigned threads : {1U, 4U}) {
+    SCOPED_TRACE(std::to_string(threads) + " threads");
+    Put(folder / "random.bin", bytes);
+    bool changed = false;
+    const lha::WriteReport report = lha::WriteArchive(
+        entries,
+        [&](std::span<const std::uint8_t>) {
+          if (!changed) Put(folder / "random.bin", RandomBytes(bytes.size(), 42));
+          changed = true;
+          return 0;
+        },
+        threads, lha::kDefaultHeldBudget, dir.path());
+    EXPECT_EQ(report.status, lha::WriteStatus::kCannotRead);
+    EXPECT_EQ(report.displayPath, "random.bin");
+  }
 }
 
 // Sets SOURCE_DATE_EPOCH (nullptr: removes it) for one scope and restores what was there.

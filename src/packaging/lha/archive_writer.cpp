@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <exception>
 #include <limits>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <string_view>
@@ -20,6 +21,9 @@
 
 #include "packaging/lha/crc16.h"
 #include "packaging/lha/lh5_encoder.h"
+#include "packaging/lha/lh5_file_compressor.h"
+#include "packaging/lha/lh5_segment_pool.h"
+#include "packaging/lha/member_spool.h"
 #include "platform/cpu_count.h"
 #include "platform/file_kinds.h"
 
@@ -48,6 +52,21 @@ enum RecordType : std::uint8_t {
 constexpr std::size_t kMinimumLh5Stream = 8;
 
 constexpr std::uint64_t kMaxMemberSize = std::numeric_limits<std::uint32_t>::max();
+
+// Files up to this size are read whole and compressed in memory; larger ones are read and
+// compressed a segment at a time, their stream spooled, so that a member's memory does not grow
+// with its size. The same size ends the second parse round, so both ways give the same stream.
+constexpr std::uint64_t kInMemoryMember = Lh5OptimalParser::kLargeInput;
+// A spooled stream's bytes kept in memory before they go to the spool file.
+constexpr std::size_t kSpoolMemory = std::size_t{256} << 10;
+// What a member compressed in segments holds, for the budget of members started ahead: its
+// thread's parser, the segments read ahead with their parses, the joiner's open blocks and the
+// spool's memory, about 20 MiB, and a share of the segment workers' parsers. Measured: six
+// 64 MiB members started at once held 161 MiB when this was 16 MiB.
+constexpr std::uint64_t kSegmentedMemberHold = std::uint64_t{32} << 20;
+// Segments of one member parsed at once beyond the member's own thread: each parser holds about
+// 7 MiB at its peak, and this many keep one large member within 64 MiB.
+constexpr unsigned kMaxSegmentWorkers = 4;
 
 struct Record {
   std::uint8_t type;
@@ -119,14 +138,32 @@ void StoreHeaderCrc(std::vector<std::uint8_t>& header) {
   header[kCrcOffset + 1] = static_cast<std::uint8_t>(crc >> 8);
 }
 
-// What one member becomes: its header and the bytes after it.
+// A large member stored after all: its bytes are read again from the file when it is written,
+// and must be those that were compressed.
+struct StoredSource {
+  std::filesystem::path path;
+  std::uint64_t size = 0;
+  std::uint16_t crc = 0;
+};
+
+// What one member becomes: its header and the bytes after it, in memory, in a spool or, for a
+// large stored file, in the file itself.
 struct PackedMember {
   WriteStatus status = WriteStatus::kOk;
   int error = 0;
   std::vector<std::uint8_t> header;
   std::vector<std::uint8_t> data;
+  std::unique_ptr<MemberSpool> spool;
+  std::optional<StoredSource> stored;
   std::uint64_t originalSize = 0;
+  std::uint64_t packedSize = 0;
   bool compressed = false;
+};
+
+// What members are packed with besides their entries.
+struct PackContext {
+  Lh5SegmentPool* pool = nullptr;
+  std::filesystem::path spoolFolder;
 };
 
 PackedMember Failure(WriteStatus status, int error) {
@@ -163,17 +200,11 @@ FileBytes ReadFailure(WriteStatus status, int error) {
   return result;
 }
 
-// Reads the whole file; it may change size while being read, and what was read is what counts.
-FileBytes ReadWholeFile(const std::filesystem::path& path) {
-  FileDescriptor file(platform::OpenForReading(path));
-  if (file.get() < 0) return ReadFailure(WriteStatus::kCannotRead, errno);
-  struct stat info {};
-  if (::fstat(file.get(), &info) != 0) return ReadFailure(WriteStatus::kCannotRead, errno);
-  if (!S_ISREG(info.st_mode)) return ReadFailure(WriteStatus::kCannotRead, EISDIR);
-  if (static_cast<std::uint64_t>(info.st_size) > kMaxMemberSize)
-    return ReadFailure(WriteStatus::kFileTooLarge, EFBIG);
+// Reads the rest of the open file; it may change size while being read, and what was read is
+// what counts.
+FileBytes ReadWholeFile(int fd, std::uint64_t sizeAtOpen) {
   FileBytes result;
-  result.bytes.resize(static_cast<std::size_t>(info.st_size) + 1);
+  result.bytes.resize(static_cast<std::size_t>(sizeAtOpen) + 1);
   std::size_t filled = 0;
   for (;;) {
     if (filled == result.bytes.size()) {
@@ -181,7 +212,7 @@ FileBytes ReadWholeFile(const std::filesystem::path& path) {
       result.bytes.resize(filled * 2);
     }
     const std::ptrdiff_t got =
-        platform::ReadSome(file.get(), result.bytes.data() + filled, result.bytes.size() - filled);
+        platform::ReadSome(fd, result.bytes.data() + filled, result.bytes.size() - filled);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) return ReadFailure(WriteStatus::kCannotRead, errno);
     if (got == 0) break;
@@ -190,6 +221,24 @@ FileBytes ReadWholeFile(const std::filesystem::path& path) {
   if (filled > kMaxMemberSize) return ReadFailure(WriteStatus::kFileTooLarge, EFBIG);
   result.bytes.resize(filled);
   return result;
+}
+
+// Opens a member's file; its size then, or the failure.
+struct OpenedFile {
+  WriteStatus status = WriteStatus::kOk;
+  int error = 0;
+  std::uint64_t size = 0;
+};
+
+OpenedFile OpenMemberFile(const std::filesystem::path& path, std::optional<FileDescriptor>& file) {
+  file.emplace(platform::OpenForReading(path));
+  if (file->get() < 0) return {WriteStatus::kCannotRead, errno, 0};
+  struct stat info {};
+  if (::fstat(file->get(), &info) != 0) return {WriteStatus::kCannotRead, errno, 0};
+  if (!S_ISREG(info.st_mode)) return {WriteStatus::kCannotRead, EISDIR, 0};
+  const auto size = static_cast<std::uint64_t>(info.st_size);
+  if (size > kMaxMemberSize) return {WriteStatus::kFileTooLarge, EFBIG, 0};
+  return {WriteStatus::kOk, 0, size};
 }
 
 // The -lh5- stream when it is worth keeping: smaller than the file and long enough for every
@@ -218,15 +267,28 @@ PackedMember PackFolder(const ArchiveEntry& entry) {
   return member;
 }
 
-PackedMember PackFile(const ArchiveEntry& entry) {
-  FileBytes file = ReadWholeFile(entry.source);
-  if (file.status != WriteStatus::kOk) return Failure(file.status, file.error);
+MemberHeader FileHeader(const ArchiveEntry& entry, std::uint64_t originalSize, std::uint16_t crc) {
   MemberHeader header;
   header.time = entry.time;
   header.storedDir = entry.storedDir;
   header.storedName = entry.storedName;
-  header.originalSize = static_cast<std::uint32_t>(file.bytes.size());
-  header.dataCrc = Crc16Of(file.bytes);
+  header.originalSize = static_cast<std::uint32_t>(originalSize);
+  header.dataCrc = crc;
+  return header;
+}
+
+PackedMember WithHeader(PackedMember member, MemberHeader header) {
+  header.packedSize = static_cast<std::uint32_t>(member.packedSize);
+  std::optional<std::vector<std::uint8_t>> bytes = EncodeLevel2Header(header);
+  if (!bytes) return Failure(WriteStatus::kHeaderTooLong, ENAMETOOLONG);
+  member.header = std::move(*bytes);
+  return member;
+}
+
+PackedMember PackInMemory(const ArchiveEntry& entry, int fd, std::uint64_t sizeAtOpen) {
+  FileBytes file = ReadWholeFile(fd, sizeAtOpen);
+  if (file.status != WriteStatus::kOk) return Failure(file.status, file.error);
+  MemberHeader header = FileHeader(entry, file.bytes.size(), Crc16Of(file.bytes));
   PackedMember member;
   member.originalSize = file.bytes.size();
   if (std::optional<std::vector<std::uint8_t>> stream = UsefulLh5Stream(file.bytes)) {
@@ -237,17 +299,51 @@ PackedMember PackFile(const ArchiveEntry& entry) {
     header.method = kMethodStored;
     member.data = std::move(file.bytes);
   }
-  header.packedSize = static_cast<std::uint32_t>(member.data.size());
-  std::optional<std::vector<std::uint8_t>> bytes = EncodeLevel2Header(header);
-  if (!bytes) return Failure(WriteStatus::kHeaderTooLong, ENAMETOOLONG);
-  member.header = std::move(*bytes);
-  return member;
+  member.packedSize = member.data.size();
+  return WithHeader(std::move(member), std::move(header));
+}
+
+// A large file: compressed a segment at a time into a spool; stored from the file itself when
+// the stream is not smaller, exactly as PackInMemory decides.
+PackedMember PackInSegments(const ArchiveEntry& entry, int fd, std::uint64_t sizeAtOpen,
+                            const PackContext& context) {
+  auto spool = std::make_unique<MemberSpool>(context.spoolFolder, kSpoolMemory);
+  const CompressedFile file = CompressFileInSegments(fd, sizeAtOpen, *context.pool, *spool);
+  if (file.readError == EFBIG) return Failure(WriteStatus::kFileTooLarge, EFBIG);
+  if (file.readError != 0) return Failure(WriteStatus::kCannotRead, file.readError);
+  if (file.spoolError != 0) return Failure(WriteStatus::kCannotWrite, file.spoolError);
+  MemberHeader header = FileHeader(entry, file.originalSize, file.crc);
+  PackedMember member;
+  member.originalSize = file.originalSize;
+  const std::uint64_t streamSize = spool->Size();
+  if (streamSize >= kMinimumLh5Stream && streamSize < file.originalSize) {
+    header.method = kMethodLh5;
+    member.spool = std::move(spool);
+    member.packedSize = streamSize;
+    member.compressed = true;
+  } else {
+    header.method = kMethodStored;
+    member.stored = StoredSource{entry.source, file.originalSize, file.crc};
+    member.packedSize = file.originalSize;
+  }
+  return WithHeader(std::move(member), std::move(header));
+}
+
+PackedMember PackFile(const ArchiveEntry& entry, const PackContext& context) {
+  std::optional<FileDescriptor> file;
+  const OpenedFile opened = OpenMemberFile(entry.source, file);
+  if (opened.status != WriteStatus::kOk) return Failure(opened.status, opened.error);
+#ifndef PARVELOX_LHA_STORE_ONLY
+  if (opened.size > kInMemoryMember && context.pool != nullptr)
+    return PackInSegments(entry, file->get(), opened.size, context);
+#endif
+  return PackInMemory(entry, file->get(), opened.size);
 }
 
 // Runs on worker threads: no exception may leave it.
-PackedMember PackMember(const ArchiveEntry& entry) {
+PackedMember PackMember(const ArchiveEntry& entry, const PackContext& context) {
   try {
-    return entry.isFolder ? PackFolder(entry) : PackFile(entry);
+    return entry.isFolder ? PackFolder(entry) : PackFile(entry, context);
   } catch (const std::bad_alloc&) {
     return Failure(WriteStatus::kCannotRead, ENOMEM);
   } catch (const std::exception&) {
@@ -257,14 +353,16 @@ PackedMember PackMember(const ArchiveEntry& entry) {
 
 // Packs members on worker threads and hands them out in archive order. The largest files are
 // started first, so that the longest compression does not begin last and hold up the end; while
-// the members started and not yet written stay within a memory budget, any order is fine, and
-// beyond it workers keep to archive order, a few members ahead of the writer. Without workers it
-// packs on the caller's thread.
+// the members started and not yet written stay within a memory budget, any order is fine, else
+// workers keep to archive order, a few members ahead of the writer and still within the budget;
+// past it only the member the writer waits for is started. Without workers it packs on the
+// caller's thread.
 class OrderedPacker {
  public:
   OrderedPacker(const std::vector<ArchiveEntry>& entries, unsigned threads,
-                std::uint64_t heldBudget)
+                std::uint64_t heldBudget, const PackContext& context)
       : entries_(entries),
+        context_(context),
         slots_(entries.size()),
         started_(entries.size(), false),
         heldBudget_(heldBudget) {
@@ -297,13 +395,13 @@ class OrderedPacker {
 
   // Members are taken in order, each once.
   PackedMember Take(std::size_t index) {
-    if (workers_.empty()) return PackMember(entries_[index]);
+    if (workers_.empty()) return PackMember(entries_[index], context_);
     std::unique_lock lock(mutex_);
     packed_.wait(lock, [&] { return slots_[index].has_value(); });
     PackedMember member = std::move(*slots_[index]);
     slots_[index].reset();
     taken_ = index + 1;
-    heldBytes_ -= entries_[index].size;
+    heldBytes_ -= HeldBytes(entries_[index]);
     lock.unlock();
     room_.notify_all();
     return member;
@@ -318,9 +416,11 @@ class OrderedPacker {
     while (nextInOrder_ < entries_.size() && started_[nextInOrder_]) ++nextInOrder_;
     if (nextLargest_ < largestFirst_.size()) {
       const std::size_t candidate = largestFirst_[nextLargest_];
-      if (heldBytes_ + entries_[candidate].size <= heldBudget_) return candidate;
+      if (heldBytes_ + HeldBytes(entries_[candidate]) <= heldBudget_) return candidate;
     }
-    if (nextInOrder_ < entries_.size() && nextInOrder_ < taken_ + window_) return nextInOrder_;
+    if (nextInOrder_ >= entries_.size() || nextInOrder_ >= taken_ + window_) return std::nullopt;
+    if (nextInOrder_ == taken_ || heldBytes_ + HeldBytes(entries_[nextInOrder_]) <= heldBudget_)
+      return nextInOrder_;
     return std::nullopt;
   }
 
@@ -335,9 +435,9 @@ class OrderedPacker {
       });
       if (!index) return;
       started_[*index] = true;
-      heldBytes_ += entries_[*index].size;
+      heldBytes_ += HeldBytes(entries_[*index]);
       lock.unlock();
-      PackedMember member = PackMember(entries_[*index]);
+      PackedMember member = PackMember(entries_[*index], context_);
       lock.lock();
       slots_[*index] = std::move(member);
       lock.unlock();
@@ -345,7 +445,13 @@ class OrderedPacker {
     }
   }
 
+  // A file compressed in segments holds a bounded part of itself, however large it is.
+  static std::uint64_t HeldBytes(const ArchiveEntry& entry) {
+    return entry.size > kInMemoryMember ? std::min(entry.size, kSegmentedMemberHold) : entry.size;
+  }
+
   const std::vector<ArchiveEntry>& entries_;
+  const PackContext& context_;
   std::vector<std::optional<PackedMember>> slots_;
   std::vector<bool> started_;
   std::vector<std::size_t> largestFirst_;  // indices, largest file first, ties in archive order
@@ -368,10 +474,47 @@ unsigned ThreadCount(unsigned requested) {
   return requested != 0 ? requested : platform::UsableCpuCount();
 }
 
-int WriteMember(const ArchiveSink& sink, const PackedMember& member) {
-  if (int error = sink(member.header); error != 0) return error;
-  if (member.data.empty()) return 0;
-  return sink(member.data);
+struct WriteOutcome {
+  WriteStatus status = WriteStatus::kOk;
+  int error = 0;
+};
+
+// Copies a stored large file into the archive, checking that it still holds the bytes whose size
+// and CRC the header gives: a file changed since it was compressed fails rather than leave a
+// member whose CRC does not match.
+WriteOutcome CopyStoredSource(const ArchiveSink& sink, const StoredSource& stored) {
+  FileDescriptor file(platform::OpenForReading(stored.path));
+  if (file.get() < 0) return {WriteStatus::kCannotRead, errno};
+  std::vector<std::uint8_t> buffer(std::min<std::uint64_t>(kSpoolMemory, stored.size));
+  Crc16 crc;
+  std::uint64_t copied = 0;
+  while (copied < stored.size) {
+    const std::size_t want =
+        static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), stored.size - copied));
+    const std::ptrdiff_t got = platform::ReadSome(file.get(), buffer.data(), want);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return {WriteStatus::kCannotRead, errno};
+    if (got == 0) break;
+    const std::span<const std::uint8_t> piece(buffer.data(), static_cast<std::size_t>(got));
+    crc.Update(piece);
+    if (int error = sink(piece); error != 0) return {WriteStatus::kCannotWrite, error};
+    copied += piece.size();
+  }
+  if (copied != stored.size || crc.value() != stored.crc) return {WriteStatus::kCannotRead, EIO};
+  return {};
+}
+
+WriteOutcome WriteMember(const ArchiveSink& sink, const PackedMember& member) {
+  if (int error = sink(member.header); error != 0) return {WriteStatus::kCannotWrite, error};
+  if (member.spool) {
+    if (int error = member.spool->CopyTo(sink); error != 0)
+      return {WriteStatus::kCannotWrite, error};
+    return {};
+  }
+  if (member.stored) return CopyStoredSource(sink, *member.stored);
+  if (member.data.empty()) return {};
+  if (int error = sink(member.data); error != 0) return {WriteStatus::kCannotWrite, error};
+  return {};
 }
 
 void Count(WriteReport& report, const ArchiveEntry& entry, const PackedMember& member) {
@@ -382,7 +525,7 @@ void Count(WriteReport& report, const ArchiveEntry& entry, const PackedMember& m
     if (member.compressed) ++report.compressedFiles;
   }
   report.bytesIn += member.originalSize;
-  report.bytesOut += member.header.size() + member.data.size();
+  report.bytesOut += member.header.size() + member.packedSize;
 }
 
 WriteReport Failed(WriteReport report, WriteStatus status, int error) {
@@ -453,17 +596,28 @@ std::optional<std::int64_t> SourceDateEpochFromEnvironment() {
 }
 
 WriteReport WriteArchive(const std::vector<ArchiveEntry>& entries, const ArchiveSink& sink,
-                         unsigned threads, std::uint64_t heldBudget) {
+                         unsigned threads, std::uint64_t heldBudget,
+                         const std::filesystem::path& spoolFolder) {
   WriteReport report;
-  OrderedPacker packer(entries, ThreadCount(threads), heldBudget);
+  const unsigned threadCount = ThreadCount(threads);
+  Lh5SegmentPool pool(std::min(threadCount - 1, kMaxSegmentWorkers));
+  PackContext context;
+  context.pool = &pool;
+  std::error_code ignored;
+  context.spoolFolder =
+      spoolFolder.empty() ? std::filesystem::temp_directory_path(ignored) : spoolFolder;
+  OrderedPacker packer(entries, threadCount, heldBudget, context);
   for (std::size_t i = 0; i < entries.size(); ++i) {
     PackedMember member = packer.Take(i);
     if (member.status != WriteStatus::kOk) {
       report.displayPath = entries[i].displayPath;
       return Failed(std::move(report), member.status, member.error);
     }
-    if (int error = WriteMember(sink, member); error != 0)
-      return Failed(std::move(report), WriteStatus::kCannotWrite, error);
+    if (const WriteOutcome outcome = WriteMember(sink, member);
+        outcome.status != WriteStatus::kOk) {
+      if (outcome.status == WriteStatus::kCannotRead) report.displayPath = entries[i].displayPath;
+      return Failed(std::move(report), outcome.status, outcome.error);
+    }
     Count(report, entries[i], member);
   }
   constexpr std::uint8_t kEndOfArchive[] = {0x00};

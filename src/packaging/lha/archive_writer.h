@@ -93,9 +93,14 @@ inline constexpr std::uint64_t kDefaultHeldBudget = 128ULL << 20;
 
 // Writes `entries`, in the order given, as one archive into `sink`. Files are read and compressed
 // on up to `threads` threads (0: one per hardware thread this process may use), the largest
-// first while `heldBudget` allows, and members go out in order. Stops at the first failure; the
-// sink has then received part of an archive, which the caller discards.
+// first while `heldBudget` allows, and members go out in order. A file over 1 MiB is read and
+// compressed a segment at a time, its segments on several of the threads, and its stream is
+// spooled to an unnamed temporary file in `spoolFolder` (empty: the system's temporary folder)
+// until its header can be written; so memory does not grow with the size of the files. The
+// archive is the same for any number of threads. Stops at the first failure; the sink has then
+// received part of an archive, which the caller discards.
 WriteReport WriteArchive(const std::vector<ArchiveEntry>& entries, const ArchiveSink& sink,
-                         unsigned threads = 0, std::uint64_t heldBudget = kDefaultHeldBudget);
+                         unsigned threads = 0, std::uint64_t heldBudget = kDefaultHeldBudget,
+                         const std::filesystem::path& spoolFolder = {});
 
 }  // namespace parvelox::lha

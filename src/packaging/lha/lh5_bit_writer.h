@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace parvelox::lha {
@@ -19,7 +20,17 @@ class Lh5BitWriter {
     }
   }
 
-  std::uint64_t BitCount() const { return bytes_.size() * 8 + static_cast<unsigned>(pendingBits_); }
+  std::uint64_t BitCount() const {
+    return (dropped_ + bytes_.size()) * 8 + static_cast<unsigned>(pendingBits_);
+  }
+
+  // The complete bytes written since the last DropCompleteBytes: a long stream can be passed on
+  // as it is written. Dropped bytes still count in BitCount, and Finish returns only the rest.
+  std::span<const std::uint8_t> CompleteBytes() const { return bytes_; }
+  void DropCompleteBytes() {
+    dropped_ += bytes_.size();
+    bytes_.clear();
+  }
 
   // The stream with its last byte zero-padded.
   std::vector<std::uint8_t> Finish() {
@@ -34,6 +45,7 @@ class Lh5BitWriter {
 
  private:
   std::vector<std::uint8_t> bytes_;
+  std::uint64_t dropped_ = 0;
   std::uint64_t pending_ = 0;
   int pendingBits_ = 0;
 };

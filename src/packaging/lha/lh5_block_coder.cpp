@@ -21,7 +21,6 @@ constexpr int kLongRunExtraBits = 9;
 constexpr int kShortRunMin = 3;
 constexpr int kShortRunMax = 18;
 constexpr int kLongRunMin = 20;
-constexpr int kLongestZeroRun = kCharSymbols;
 // Guess for a run symbol the current T code lacks, so that spellings using it are still tried.
 constexpr std::uint32_t kUnusedRunSymbolBits = 7;
 
@@ -88,58 +87,63 @@ RunPrices PricesOf(const std::array<std::uint8_t, kRunSymbols>& lengths) {
           RunSymbolBits(lengths, kLongRunSymbol) + kLongRunExtraBits};
 }
 
-// Cheapest spelling of every zero-run length with the one-zero and short-run symbols only, and
-// where a single long-run piece pays off. A run never needs two long pieces: one covers up to
-// 531 zeros, more than the list holds.
+// Cheapest spelling of a zero run. With b short-run pieces (3..18 zeros each) the rest, at
+// least n - 18b zeros, goes in one-zero items; the cost in b falls by shortRun - 18 single per
+// piece until the pieces cover the run and rises after, so the cheapest b is 0 or one of the two
+// around n / 18. A run never needs two long pieces: one covers up to 531 zeros, more than the
+// list holds, and then nothing else is needed.
 class ZeroRunSpeller {
  public:
-  explicit ZeroRunSpeller(const RunPrices& prices) : prices_(prices) {
-    cost_[0] = 0;
-    for (int run = 1; run <= kLongestZeroRun; ++run) {
-      cost_[run] = cost_[run - 1] + prices.single;
-      piece_[run] = 1;
-      for (int piece = kShortRunMin; piece <= std::min(run, kShortRunMax); ++piece) {
-        const std::uint32_t cost = cost_[run - piece] + prices.shortRun;
-        if (cost < cost_[run]) {
-          cost_[run] = cost;
-          piece_[run] = static_cast<std::uint16_t>(piece);
-        }
-      }
-    }
-    cheapestUpTo_[0] = 0;
-    for (int run = 1; run <= kLongestZeroRun; ++run) {
-      const std::uint16_t before = cheapestUpTo_[run - 1];
-      cheapestUpTo_[run] = cost_[run] < cost_[before] ? static_cast<std::uint16_t>(run) : before;
-    }
-  }
+  explicit ZeroRunSpeller(const RunPrices& prices) : prices_(prices) {}
 
   void Spell(int run, std::vector<Lh5RunItem>& items) const {
-    int rest = run;
-    if (run >= kLongRunMin) {
-      const int remainder = cheapestUpTo_[run - kLongRunMin];
-      if (prices_.longRun + cost_[remainder] < cost_[run]) {
-        items.push_back({static_cast<std::uint8_t>(kLongRunSymbol),
-                         static_cast<std::uint16_t>(run - remainder - kLongRunMin)});
-        rest = remainder;
-      }
+    const Plan plan = Cheapest(run);
+    if (plan.longRun) {
+      items.push_back({static_cast<std::uint8_t>(kLongRunSymbol),
+                       static_cast<std::uint16_t>(run - kLongRunMin)});
+      return;
     }
-    while (rest > 0) {
-      const int piece = piece_[rest];
-      if (piece == 1) {
-        items.push_back({0, 0});
-      } else {
-        items.push_back({static_cast<std::uint8_t>(kShortRunSymbol),
-                         static_cast<std::uint16_t>(piece - kShortRunMin)});
-      }
-      rest -= piece;
+    for (int i = 0; i < plan.singles; ++i) items.push_back({0, 0});
+    int rest = run - plan.singles;
+    for (int piece = plan.shortRuns; piece > 0; --piece) {
+      // The last pieces take what is left, never under 3 zeros.
+      const int size = std::min(kShortRunMax, rest - kShortRunMin * (piece - 1));
+      items.push_back({static_cast<std::uint8_t>(kShortRunSymbol),
+                       static_cast<std::uint16_t>(size - kShortRunMin)});
+      rest -= size;
     }
   }
 
  private:
+  struct Plan {
+    std::uint32_t cost;
+    int singles;
+    int shortRuns;
+    bool longRun;
+  };
+
+  Plan WithShortRuns(int run, int pieces) const {
+    const int singles = std::max(0, run - kShortRunMax * pieces);
+    return {static_cast<std::uint32_t>(singles) * prices_.single +
+                static_cast<std::uint32_t>(pieces) * prices_.shortRun,
+            singles, pieces, false};
+  }
+
+  Plan Cheapest(int run) const {
+    Plan best = WithShortRuns(run, 0);
+    if (run >= kShortRunMin) {
+      const int fewer = std::max(1, run / kShortRunMax);
+      const int covering = std::min((run + kShortRunMax - 1) / kShortRunMax, run / kShortRunMin);
+      for (int pieces : {fewer, covering}) {
+        const Plan plan = WithShortRuns(run, pieces);
+        if (plan.cost < best.cost) best = plan;
+      }
+    }
+    if (run >= kLongRunMin && prices_.longRun < best.cost) best = {prices_.longRun, 0, 0, true};
+    return best;
+  }
+
   RunPrices prices_;
-  std::array<std::uint32_t, kLongestZeroRun + 1> cost_{};
-  std::array<std::uint16_t, kLongestZeroRun + 1> piece_{};
-  std::array<std::uint16_t, kLongestZeroRun + 1> cheapestUpTo_{};
 };
 
 std::vector<Lh5RunItem> SpellCharLengths(const Lh5BlockTables& tables, const RunPrices& prices) {
@@ -181,23 +185,24 @@ int LeastLimit(int used) {
 }
 
 // Optimal code lengths do not make the cheapest table: a lower length limit can save more bits
-// in the table, which writes each length, than it costs the symbols. Tries every limit from the
-// unlimited code's longest length down and keeps the lengths with the least `Cost(lengths)`.
+// in the table, which writes each length, than it costs the symbols. Tries the limits from the
+// unlimited code's longest length down, while each saves bits, and keeps the lengths with the
+// least `Cost(lengths)`: the saving shrinks as the limit falls, so the first limit that does not
+// pay ends the search.
 template <std::size_t kSize, typename CostFunction>
-std::uint64_t CheapestLimitedLengths(const std::array<std::uint32_t, kSize>& counts, int used,
+std::uint64_t CheapestLimitedLengths(const std::array<std::uint32_t, kSize>& counts,
                                      std::array<std::uint8_t, kSize>& lengths,
                                      const CostFunction& cost) {
-  LimitedCodeLengths(counts, kMaxCodeLength, lengths);
+  const Lh5CodeLengths code(counts);
+  code.Lengths(kMaxCodeLength, lengths);
   std::uint64_t best = cost(lengths);
-  const int longest = *std::max_element(lengths.begin(), lengths.end());
   std::array<std::uint8_t, kSize> trial{};
-  for (int limit = longest - 1; limit >= LeastLimit(used); --limit) {
-    LimitedCodeLengths(counts, limit, trial);
+  for (int limit = code.UnlimitedLongest() - 1; limit >= LeastLimit(code.Used()); --limit) {
+    code.Lengths(limit, trial);
     const std::uint64_t bits = cost(trial);
-    if (bits < best) {
-      best = bits;
-      lengths = trial;
-    }
+    if (bits >= best) break;
+    best = bits;
+    lengths = trial;
   }
   return best;
 }
@@ -221,7 +226,7 @@ std::uint64_t FitRunCode(const std::vector<Lh5RunItem>& items, Lh5BlockTables& t
   }
   tables.runSingle = -1;
   const std::uint64_t runBits = CheapestLimitedLengths(
-      counts, used, tables.runLengths, [&](const std::array<std::uint8_t, kRunSymbols>& lengths) {
+      counts, tables.runLengths, [&](const std::array<std::uint8_t, kRunSymbols>& lengths) {
         return LengthListBits(lengths, ListCount(lengths), kRunCountBits, true) +
                CodeBits(counts, lengths);
       });
@@ -279,28 +284,27 @@ std::uint64_t PlanCharList(const std::array<std::uint8_t, kCharSymbols>& lengths
 
 // As CheapestLimitedLengths, with the C list spelled anew for each limit.
 std::uint64_t PlanCharTable(const Lh5SymbolCounts& counts, Lh5BlockTables& tables) {
-  int lastUsed = -1;
-  const int used = UsedSymbols(counts.chars, lastUsed);
-  if (used <= 1) {
+  const Lh5CodeLengths code(counts.chars);
+  if (code.Used() <= 1) {
+    int lastUsed = -1;
+    UsedSymbols(counts.chars, lastUsed);
     tables.charSingle = std::max(lastUsed, 0);
     tables.runSingle = 0;
     return 2 * kRunCountBits + 2 * kCharCountBits;
   }
   std::array<std::uint8_t, kCharSymbols> lengths{};
-  LimitedCodeLengths(counts.chars, kMaxCodeLength, lengths);
+  code.Lengths(kMaxCodeLength, lengths);
   std::uint64_t bestHeader = PlanCharList(lengths, tables);
   std::uint64_t bestTotal = bestHeader + CodeBits(counts.chars, lengths);
-  const int longest = *std::max_element(lengths.begin(), lengths.end());
-  for (int limit = longest - 1; limit >= LeastLimit(used); --limit) {
-    LimitedCodeLengths(counts.chars, limit, lengths);
+  for (int limit = code.UnlimitedLongest() - 1; limit >= LeastLimit(code.Used()); --limit) {
+    code.Lengths(limit, lengths);
     Lh5BlockTables trial;
     const std::uint64_t header = PlanCharList(lengths, trial);
     const std::uint64_t total = header + CodeBits(counts.chars, lengths);
-    if (total < bestTotal) {
-      bestTotal = total;
-      bestHeader = header;
-      TakeCharTable(tables, std::move(trial));
-    }
+    if (total >= bestTotal) break;
+    bestTotal = total;
+    bestHeader = header;
+    TakeCharTable(tables, std::move(trial));
   }
   return bestHeader;
 }
@@ -312,7 +316,7 @@ std::uint64_t PlanPositionTable(const Lh5SymbolCounts& counts, Lh5BlockTables& t
     tables.positionSingle = std::max(lastUsed, 0);
     return 2 * kPositionCountBits;
   }
-  CheapestLimitedLengths(counts.positions, used, tables.positionLengths,
+  CheapestLimitedLengths(counts.positions, tables.positionLengths,
                          [&](const std::array<std::uint8_t, kPositionSymbols>& lengths) {
                            return LengthListBits(lengths, ListCount(lengths), kPositionCountBits,
                                                  false) +
@@ -392,6 +396,7 @@ void Lh5SymbolCounts::Add(const Lh5SymbolCounts& other) {
   for (int i = 0; i < kCharSymbols; ++i) chars[i] += other.chars[i];
   for (int i = 0; i < kPositionSymbols; ++i) positions[i] += other.positions[i];
   symbols += other.symbols;
+  charEnd = std::max(charEnd, other.charEnd);
 }
 
 void Lh5SymbolCounts::Subtract(const Lh5SymbolCounts& other) {

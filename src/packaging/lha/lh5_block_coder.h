@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <span>
@@ -15,9 +16,13 @@ struct Lh5SymbolCounts {
   std::array<std::uint32_t, kCharSymbols> chars{};
   std::array<std::uint32_t, kPositionSymbols> positions{};
   std::uint32_t symbols = 0;
+  // One past the highest character symbol counted (an upper bound after Subtract): the counts
+  // beyond are zero, which saves estimates a pass over the long match lengths seldom used.
+  std::uint16_t charEnd = 0;
 
   void Add(Lh5Token token) {
     ++chars[token.symbol];
+    charEnd = std::max<std::uint16_t>(charEnd, static_cast<std::uint16_t>(token.symbol + 1));
     if (IsMatch(token)) ++positions[PositionSlot(token.position)];
     ++symbols;
   }

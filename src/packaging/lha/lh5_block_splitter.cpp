@@ -1,8 +1,10 @@
 #include "packaging/lha/lh5_block_splitter.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <queue>
+#include <span>
 
 namespace parvelox::lha {
 namespace {
@@ -52,6 +54,18 @@ double Entropy(std::uint64_t totalLog, std::uint64_t sumOfLogs) {
   return static_cast<double>(totalLog - sumOfLogs) * kHuffmanOverhead;
 }
 
+// A Huffman code spends at least one bit on every symbol, where the entropy gives a symbol
+// that makes up most of the block much less: the character estimate adds the difference for the
+// most frequent symbol (only one can be over half), so that a block dominated by one symbol is
+// kept apart from one made of that symbol alone, whose tables in single form cost its symbols
+// nothing. (Added to the position estimate too, it made the corpus larger.)
+double OneBitFloor(std::uint32_t mostFrequent, std::uint32_t total) {
+  if (2 * std::uint64_t{mostFrequent} <= total) return 0;
+  const double count = mostFrequent;
+  const double entropyBits = count * std::log2(static_cast<double>(total) / count);
+  return (count - entropyBits) * kScale;
+}
+
 // The counts of one block, or of two taken together without adding them up first.
 struct CountsOf {
   const Lh5SymbolCounts& first;
@@ -66,6 +80,9 @@ struct CountsOf {
   std::uint32_t Symbols() const {
     return first.symbols + (second != nullptr ? second->symbols : 0);
   }
+  int CharEnd() const {
+    return second != nullptr ? std::max(first.charEnd, second->charEnd) : first.charEnd;
+  }
 };
 
 // The C code's entropy and an estimate of its tables, in one pass over the counts, without
@@ -76,16 +93,20 @@ double CharBits(const CountsOf& counts, const std::uint32_t* xlogx) {
   std::uint32_t tableBits = kTableBaseBits;
   int used = 0;
   int lastUsed = -1;
-  for (int symbol = 0; symbol < kCharSymbols; ++symbol) {
+  std::uint32_t mostFrequent = 0;
+  const int end = counts.CharEnd();
+  for (int symbol = 0; symbol < end; ++symbol) {
     const std::uint32_t count = counts.Char(symbol);
     const bool occurs = count != 0;
     sum += xlogx[count];
+    mostFrequent = std::max(mostFrequent, count);
     tableBits += occurs ? entry[symbol - lastUsed - 1] : 0;
     lastUsed = occurs ? symbol : lastUsed;
     used += occurs ? 1 : 0;
   }
   if (used <= 1) return kSingleTablesBits;
-  return tableBits + Entropy(xlogx[counts.Symbols()], sum);
+  return tableBits + Entropy(xlogx[counts.Symbols()], sum) +
+         OneBitFloor(mostFrequent, counts.Symbols());
 }
 
 double PositionBits(const CountsOf& counts, const std::uint32_t* xlogx) {
@@ -118,17 +139,19 @@ class BlockMerger {
  public:
   explicit BlockMerger(std::vector<Lh5Block> blocks) {
     nodes_.reserve(blocks.size());
-    for (Lh5Block& block : blocks) {
-      Node node;
-      node.bits = EstimateBlockBits(block.counts);
-      node.block = std::move(block);
-      nodes_.push_back(std::move(node));
+    for (Lh5Block& block : blocks) AddNode(std::move(block));
+    Link();
+  }
+
+  // The tokens cut into pieces of `pieceSymbols`, counted straight into the merger's own list:
+  // a segment's pieces are many, and their counts are most of the memory a parse takes.
+  BlockMerger(std::span<const Lh5Token> tokens, std::size_t pieceSymbols) {
+    nodes_.reserve(tokens.size() / pieceSymbols + 1);
+    for (std::size_t begin = 0; begin < tokens.size(); begin += pieceSymbols) {
+      const std::size_t end = std::min(tokens.size(), begin + pieceSymbols);
+      AddNode({begin, end, CountSymbols(tokens.subspan(begin, end - begin)), nullptr});
     }
-    for (std::size_t i = 0; i < nodes_.size(); ++i) {
-      nodes_[i].previous = static_cast<int>(i) - 1;
-      nodes_[i].next = i + 1 < nodes_.size() ? static_cast<int>(i) + 1 : -1;
-    }
-    for (std::size_t i = 0; i + 1 < nodes_.size(); ++i) Propose(static_cast<int>(i));
+    Link();
   }
 
   std::vector<Lh5Block> Run() {
@@ -145,6 +168,20 @@ class BlockMerger {
   }
 
  private:
+  void AddNode(Lh5Block block) {
+    Node& node = nodes_.emplace_back();
+    node.bits = EstimateBlockBits(block.counts);
+    node.block = std::move(block);
+  }
+
+  void Link() {
+    for (std::size_t i = 0; i < nodes_.size(); ++i) {
+      nodes_[i].previous = static_cast<int>(i) - 1;
+      nodes_[i].next = i + 1 < nodes_.size() ? static_cast<int>(i) + 1 : -1;
+    }
+    for (std::size_t i = 0; i + 1 < nodes_.size(); ++i) Propose(static_cast<int>(i));
+  }
+
   struct Node {
     Lh5Block block;
     double bits = 0;
@@ -187,6 +224,7 @@ class BlockMerger {
     Node& right = nodes_[node.next];
     node.block.counts.Add(right.block.counts);
     node.block.end = right.block.end;
+    node.block.tables = nullptr;
     node.bits = candidate.mergedBits;
     node.next = right.next;
     if (right.next >= 0) nodes_[right.next].previous = left;
@@ -205,13 +243,7 @@ class BlockMerger {
 double EstimateBlockBits(const Lh5SymbolCounts& counts) { return EstimateBits({counts}); }
 
 std::vector<Lh5Block> SplitIntoBlocks(std::span<const Lh5Token> tokens, std::size_t pieceSymbols) {
-  std::vector<Lh5Block> pieces;
-  pieces.reserve(tokens.size() / pieceSymbols + 1);
-  for (std::size_t begin = 0; begin < tokens.size(); begin += pieceSymbols) {
-    const std::size_t end = std::min(tokens.size(), begin + pieceSymbols);
-    pieces.push_back({begin, end, CountSymbols(tokens.subspan(begin, end - begin))});
-  }
-  return MergeBlocks(std::move(pieces));
+  return BlockMerger(tokens, pieceSymbols).Run();
 }
 
 std::vector<Lh5Block> MergeBlocks(std::vector<Lh5Block> blocks) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -14,6 +15,9 @@ struct Lh5Block {
   std::size_t begin = 0;
   std::size_t end = 0;
   Lh5SymbolCounts counts;
+  // The tables of these counts when planned ahead (on the thread that parsed the segment); a
+  // merge drops them.
+  std::shared_ptr<const Lh5BlockTables> tables;
 };
 
 // Divides the tokens into blocks where new code tables pay for themselves: the tokens are cut

@@ -22,35 +22,31 @@ std::vector<PlannedBlock> PlanBlocks(std::vector<Lh5Block> blocks) {
   std::vector<PlannedBlock> planned;
   planned.reserve(blocks.size());
   for (Lh5Block& block : blocks) {
-    Lh5BlockTables tables = PlanBlockTables(block.counts);
+    Lh5BlockTables tables = block.tables ? *block.tables : PlanBlockTables(block.counts);
     planned.push_back({std::move(block), std::move(tables)});
   }
   return planned;
 }
+
+}  // namespace
+
+// The first and the last block of a segment may still merge with a neighbour when the segment
+// is joined; the others seldom do, and their tables, the largest part of joining, are planned
+// here, on the thread that parsed the segment, so that joining takes less of a member's time.
+void PlanInnerBlocks(Lh5Parse& parse) {
+  for (std::size_t i = 1; i + 1 < parse.blocks.size(); ++i) {
+    parse.blocks[i].tables =
+        std::make_shared<const Lh5BlockTables>(PlanBlockTables(parse.blocks[i].counts));
+  }
+}
+
+namespace {
 
 void WriteBlocks(Lh5BitWriter& out, std::span<const Lh5Token> tokens,
                  const std::vector<PlannedBlock>& blocks) {
   for (const PlannedBlock& planned : blocks) {
     const Lh5Block& block = planned.block;
     WriteBlock(out, tokens.subspan(block.begin, block.end - block.begin), planned.tables);
-  }
-}
-
-// Writes every block but the open ones and drops their tokens, so that memory stays bounded by
-// a segment whatever the size of the data.
-void WriteSettledBlocks(Lh5BitWriter& out, Lh5Parse& pending) {
-  if (pending.blocks.size() <= kOpenBlocks) return;
-  const auto settled = pending.blocks.end() - static_cast<std::ptrdiff_t>(kOpenBlocks);
-  std::vector<Lh5Block> done(std::make_move_iterator(pending.blocks.begin()),
-                             std::make_move_iterator(settled));
-  pending.blocks.erase(pending.blocks.begin(), settled);
-  WriteBlocks(out, pending.tokens, PlanBlocks(std::move(done)));
-  const std::size_t written = pending.blocks.front().begin;
-  pending.tokens.erase(pending.tokens.begin(),
-                       pending.tokens.begin() + static_cast<std::ptrdiff_t>(written));
-  for (Lh5Block& block : pending.blocks) {
-    block.begin -= written;
-    block.end -= written;
   }
 }
 
@@ -63,41 +59,96 @@ std::uint64_t FinalBlockSpan(std::uint64_t bitsBefore, const std::vector<Planned
   return (total + 7) / 8 * 8 - before;
 }
 
-// A final block shorter than kMinFinalBlockBits joins the one before when both fit in one
-// block; otherwise its tables are written longer.
+// A final block shorter than kMinFinalBlockBits either joins the one before, when both fit in
+// one block, or has its tables written longer, whichever makes the shorter stream: joining costs
+// little after a block like it, but after a different one (a run's last block is all in single
+// forms, at no cost per symbol) it can cost a bit per symbol.
 void SecureFinalBlock(std::uint64_t bitsBefore, std::vector<PlannedBlock>& blocks) {
   if (FinalBlockSpan(bitsBefore, blocks) >= kMinFinalBlockBits) return;
+  Lh5BlockTables lengthened = blocks.back().tables;
+  LengthenBlockTables(lengthened, kMinFinalBlockBits);
   if (blocks.size() >= 2) {
-    Lh5Block& previous = blocks[blocks.size() - 2].block;
+    const PlannedBlock& previous = blocks[blocks.size() - 2];
     const Lh5Block& last = blocks.back().block;
-    if (last.end - previous.begin <= kMaxBlockSymbols) {
-      previous.end = last.end;
-      previous.counts.Add(last.counts);
-      blocks[blocks.size() - 2].tables = PlanBlockTables(previous.counts);
-      blocks.pop_back();
-      if (FinalBlockSpan(bitsBefore, blocks) >= kMinFinalBlockBits) return;
+    if (last.end - previous.block.begin <= kMaxBlockSymbols) {
+      Lh5Block joined{previous.block.begin, last.end, previous.block.counts, nullptr};
+      joined.counts.Add(last.counts);
+      Lh5BlockTables joinedTables = PlanBlockTables(joined.counts);
+      const std::uint64_t apart = previous.tables.Bits() + lengthened.Bits();
+      if (joinedTables.Bits() < apart) {
+        blocks.pop_back();
+        blocks.back() = {std::move(joined), std::move(joinedTables)};
+        if (FinalBlockSpan(bitsBefore, blocks) >= kMinFinalBlockBits) return;
+        LengthenBlockTables(blocks.back().tables, kMinFinalBlockBits);
+        return;
+      }
     }
   }
-  LengthenBlockTables(blocks.back().tables, kMinFinalBlockBits);
+  blocks.back().tables = std::move(lengthened);
 }
 
 }  // namespace
 
+// Writes every block but the open ones and drops their tokens.
+void Lh5StreamJoiner::WriteSettledBlocks() {
+  if (pending_.blocks.size() <= kOpenBlocks) return;
+  const auto settled = pending_.blocks.end() - static_cast<std::ptrdiff_t>(kOpenBlocks);
+  std::vector<Lh5Block> done(std::make_move_iterator(pending_.blocks.begin()),
+                             std::make_move_iterator(settled));
+  pending_.blocks.erase(pending_.blocks.begin(), settled);
+  WriteBlocks(out_, pending_.tokens, PlanBlocks(std::move(done)));
+  const std::size_t written = pending_.blocks.front().begin;
+  pending_.tokens.erase(pending_.tokens.begin(),
+                        pending_.tokens.begin() + static_cast<std::ptrdiff_t>(written));
+  for (Lh5Block& block : pending_.blocks) {
+    block.begin -= written;
+    block.end -= written;
+  }
+}
+
+void Lh5StreamJoiner::Add(Lh5Parse& parse) {
+  const std::size_t offset = pending_.tokens.size();
+  pending_.tokens.insert(pending_.tokens.end(), parse.tokens.begin(), parse.tokens.end());
+  for (Lh5Block& block : parse.blocks) {
+    block.begin += offset;
+    block.end += offset;
+    pending_.blocks.push_back(std::move(block));
+  }
+  parse.tokens.clear();
+  parse.blocks.clear();
+  // Blocks were formed within the segment; join them across its start where that pays.
+  pending_.blocks = MergeBlocks(std::move(pending_.blocks));
+  WriteSettledBlocks();
+}
+
+void Lh5StreamJoiner::Finish() {
+  if (pending_.blocks.empty()) return;
+  std::vector<PlannedBlock> last = PlanBlocks(std::move(pending_.blocks));
+  SecureFinalBlock(out_.BitCount(), last);
+  WriteBlocks(out_, pending_.tokens, last);
+  pending_ = {};
+}
+
+Lh5OptimalParser& ThreadParser() {
+  thread_local Lh5OptimalParser parser;
+  return parser;
+}
+
 std::vector<std::uint8_t> CompressLh5(std::span<const std::uint8_t> data) {
   if (data.empty()) return {};
-  Lh5OptimalParser parser(data);
-  Lh5BitWriter out;
-  out.Reserve(data.size() / 2);
-  Lh5Parse pending;
-  while (parser.ParseNextSegment(pending)) {
-    // Blocks were formed within the segment; join them across its start where that pays.
-    pending.blocks = MergeBlocks(std::move(pending.blocks));
-    WriteSettledBlocks(out, pending);
+  Lh5OptimalParser& parser = ThreadParser();
+  const int rounds = Lh5OptimalParser::RoundsFor(data.size());
+  Lh5StreamJoiner joiner;
+  joiner.Output().Reserve(data.size() / 2);
+  Lh5Parse parse;
+  for (std::size_t begin = 0; begin < data.size(); begin += Lh5OptimalParser::kSegmentSize) {
+    const std::size_t count =
+        std::min<std::size_t>(Lh5OptimalParser::kSegmentSize, data.size() - begin);
+    parser.Parse(data.first(begin), data.subspan(begin, count), rounds, parse);
+    joiner.Add(parse);
   }
-  std::vector<PlannedBlock> last = PlanBlocks(std::move(pending.blocks));
-  SecureFinalBlock(out.BitCount(), last);
-  WriteBlocks(out, pending.tokens, last);
-  return out.Finish();
+  joiner.Finish();
+  return joiner.Output().Finish();
 }
 
 }  // namespace parvelox::lha

@@ -1,119 +1,136 @@
 #include "packaging/lha/lh5_huffman.h"
 
 #include <algorithm>
-#include <array>
-#include <numeric>
-#include <vector>
 
 namespace parvelox::lha {
-namespace {
 
-constexpr int kLongestLength = 16;
-constexpr int kLargestAlphabet = 512;
-
-struct Leaf {
-  std::uint32_t count;
-  std::uint16_t symbol;
-};
-
-// The counted symbols, lightest first (ties in symbol order, so results do not depend on the sort).
-int SortedLeaves(std::span<const std::uint32_t> counts,
-                 std::array<Leaf, kLargestAlphabet>& leaves) {
-  int used = 0;
+Lh5CodeLengths::Lh5CodeLengths(std::span<const std::uint32_t> counts) : size_(counts.size()) {
   for (std::size_t symbol = 0; symbol < counts.size(); ++symbol) {
     if (counts[symbol] != 0) {
-      leaves[used++] = {counts[symbol], static_cast<std::uint16_t>(symbol)};
+      leaves_[used_++] = {counts[symbol], static_cast<std::uint16_t>(symbol)};
     }
   }
-  std::sort(leaves.begin(), leaves.begin() + used, [](const Leaf& a, const Leaf& b) {
+  std::sort(leaves_.begin(), leaves_.begin() + used_, [](const Leaf& a, const Leaf& b) {
     return a.count != b.count ? a.count < b.count : a.symbol < b.symbol;
   });
-  return used;
+  if (used_ >= 2) BuildUnlimited();
 }
 
-// Package-merge keeping, per level, only how many leaves lie in each prefix of the merged list:
-// that is all the final selection needs. Level 0 is the deepest (leaves only); the list of level
-// j merges the leaves with the pairs of level j - 1's list.
-class PackageMerge {
- public:
-  PackageMerge(const Leaf* leaves, int used, int maxLength)
-      : leaves_(leaves), used_(used), levels_(maxLength) {}
-
-  void Run(std::span<std::uint8_t> lengths) {
-    BuildLevels();
-    AssignLengths(lengths);
-  }
-
- private:
-  void BuildLevels() {
-    std::vector<std::uint64_t> previous(used_);
-    for (int i = 0; i < used_; ++i) previous[i] = leaves_[i].count;
-    isLeaf_.assign(static_cast<std::size_t>(levels_), {});
-    isLeaf_[0].assign(static_cast<std::size_t>(used_), 1);
-    std::vector<std::uint64_t> merged;
-    for (int level = 1; level < levels_; ++level) {
-      MergeLevel(previous, merged, isLeaf_[level]);
-      previous.swap(merged);
+// Huffman's code from the sorted weights in linear time, in place (Moffat and Katajainen): the
+// first pass pairs the two lightest of the leaves and the internal nodes made so far, recording
+// parents; the second turns parents into depths; the third gives the leaves the depths.
+void Lh5CodeLengths::BuildUnlimited() {
+  std::array<std::uint64_t, kLargestAlphabet> a{};
+  const int n = used_;
+  for (int i = 0; i < n; ++i) a[i] = leaves_[i].count;
+  a[0] += a[1];
+  int root = 0;
+  int leaf = 2;
+  for (int next = 1; next < n - 1; ++next) {
+    if (leaf >= n || a[root] < a[leaf]) {
+      a[next] = a[root];
+      a[root++] = static_cast<std::uint64_t>(next);
+    } else {
+      a[next] = a[leaf++];
+    }
+    if (leaf >= n || (root < next && a[root] < a[leaf])) {
+      a[next] += a[root];
+      a[root++] = static_cast<std::uint64_t>(next);
+    } else {
+      a[next] += a[leaf++];
     }
   }
+  a[n - 2] = 0;
+  for (int next = n - 3; next >= 0; --next) a[next] = a[a[next]] + 1;
+  int available = 1;
+  int usedAtDepth = 0;
+  std::uint64_t depth = 0;
+  int internal = n - 2;
+  int next = n - 1;
+  while (available > 0) {
+    while (internal >= 0 && a[internal] == depth) {
+      ++usedAtDepth;
+      --internal;
+    }
+    while (available > usedAtDepth) {
+      a[next--] = depth;
+      --available;
+    }
+    available = 2 * usedAtDepth;
+    ++depth;
+    usedAtDepth = 0;
+  }
+  for (int i = 0; i < n; ++i) {
+    unlimited_[i] = static_cast<std::uint8_t>(a[i]);
+    unlimitedLongest_ = std::max(unlimitedLongest_, static_cast<int>(a[i]));
+  }
+}
 
-  void MergeLevel(const std::vector<std::uint64_t>& previous, std::vector<std::uint64_t>& merged,
-                  std::vector<std::uint8_t>& isLeaf) const {
-    const std::size_t packages = previous.size() / 2;
-    merged.clear();
-    isLeaf.clear();
-    std::size_t leaf = 0;
-    std::size_t package = 0;
-    while (leaf < static_cast<std::size_t>(used_) || package < packages) {
-      const bool takeLeaf =
-          package == packages ||
-          (leaf < static_cast<std::size_t>(used_) &&
-           leaves_[leaf].count <= previous[2 * package] + previous[2 * package + 1]);
+void Lh5CodeLengths::Lengths(int maxLength, std::span<std::uint8_t> lengths) const {
+  std::fill(lengths.begin(), lengths.end(), std::uint8_t{0});
+  if (used_ < 2) return;
+  const int limit = std::min(maxLength, kLongestLength);
+  if (unlimitedLongest_ <= limit) {
+    for (int i = 0; i < used_; ++i) lengths[leaves_[i].symbol] = unlimited_[i];
+    return;
+  }
+  PackageMerge(limit, lengths);
+}
+
+// Package-merge keeping, per level, only which items of the merged list are leaves: that is all
+// the final selection needs. Level 0 is the deepest (leaves only); the list of level j merges
+// the leaves with the pairs of level j - 1's list. Then the 2n - 2 lightest items of the top
+// level are selected and the packages followed down: a leaf's length is the number of levels at
+// which it is selected.
+void Lh5CodeLengths::PackageMerge(int maxLength, std::span<std::uint8_t> lengths) const {
+  constexpr int kItems = 2 * kLargestAlphabet;
+  std::array<std::array<std::uint8_t, kItems>, kLongestLength> isLeaf;
+  std::array<int, kLongestLength> itemCount{};
+  // The lists of two levels in turn: the one being merged reads the pairs of the other.
+  std::array<std::array<std::uint64_t, kItems>, 2> lists;
+  const int n = used_;
+  for (int i = 0; i < n; ++i) {
+    lists[0][i] = leaves_[i].count;
+    isLeaf[0][i] = 1;
+  }
+  itemCount[0] = n;
+  for (int level = 1; level < maxLength; ++level) {
+    const std::uint64_t* previous = lists[(level - 1) & 1].data();
+    std::uint64_t* merged = lists[level & 1].data();
+    const int packages = itemCount[level - 1] / 2;
+    int leaf = 0;
+    int package = 0;
+    int out = 0;
+    while (leaf < n || package < packages) {
+      const std::uint64_t pair =
+          package < packages ? previous[2 * package] + previous[2 * package + 1] : 0;
+      const bool takeLeaf = package == packages || (leaf < n && leaves_[leaf].count <= pair);
       if (takeLeaf) {
-        merged.push_back(leaves_[leaf++].count);
-        isLeaf.push_back(1);
+        merged[out] = leaves_[leaf++].count;
       } else {
-        merged.push_back(previous[2 * package] + previous[2 * package + 1]);
-        isLeaf.push_back(0);
+        merged[out] = pair;
         ++package;
       }
+      isLeaf[level][out++] = takeLeaf ? 1 : 0;
     }
+    itemCount[level] = out;
   }
-
-  // Selects the 2n - 2 lightest items of the top level and follows the packages down: a leaf's
-  // code length is the number of levels at which it is selected.
-  void AssignLengths(std::span<std::uint8_t> lengths) const {
-    std::fill(lengths.begin(), lengths.end(), std::uint8_t{0});
-    std::size_t selected = static_cast<std::size_t>(2 * used_ - 2);
-    for (int level = levels_ - 1; level >= 0 && selected > 0; --level) {
-      const std::vector<std::uint8_t>& isLeaf = isLeaf_[level];
-      const std::size_t leavesSelected = static_cast<std::size_t>(
-          std::count(isLeaf.begin(), isLeaf.begin() + static_cast<std::ptrdiff_t>(selected), 1));
-      for (std::size_t i = 0; i < leavesSelected; ++i) ++lengths[leaves_[i].symbol];
-      selected = 2 * (selected - leavesSelected);
-    }
+  int selected = 2 * n - 2;
+  for (int level = maxLength - 1; level >= 0 && selected > 0; --level) {
+    const int leavesSelected = static_cast<int>(
+        std::count(isLeaf[level].begin(), isLeaf[level].begin() + selected, std::uint8_t{1}));
+    for (int i = 0; i < leavesSelected; ++i) ++lengths[leaves_[i].symbol];
+    selected = 2 * (selected - leavesSelected);
   }
-
-  const Leaf* leaves_;
-  int used_;
-  int levels_;
-  std::vector<std::vector<std::uint8_t>> isLeaf_;
-};
-
-}  // namespace
+}
 
 void LimitedCodeLengths(std::span<const std::uint32_t> counts, int maxLength,
                         std::span<std::uint8_t> lengths) {
-  std::array<Leaf, kLargestAlphabet> leaves;
-  const int used = SortedLeaves(counts, leaves);
-  if (used < 2) {
-    std::fill(lengths.begin(), lengths.end(), std::uint8_t{0});
-    return;
-  }
-  PackageMerge(leaves.data(), used, std::min(maxLength, kLongestLength)).Run(lengths);
+  Lh5CodeLengths(counts).Lengths(maxLength, lengths);
 }
 
 void CanonicalCodes(std::span<const std::uint8_t> lengths, std::span<std::uint16_t> codes) {
+  constexpr int kLongestLength = Lh5CodeLengths::kLongestLength;
   std::array<std::uint32_t, kLongestLength + 2> countOfLength{};
   for (std::uint8_t length : lengths) ++countOfLength[length];
   countOfLength[0] = 0;

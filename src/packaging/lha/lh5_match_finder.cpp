@@ -7,10 +7,14 @@
 namespace parvelox::lha {
 namespace {
 
-constexpr int kHashBits = 16;
+constexpr int kHashBits = 14;
 constexpr int kTreeSlots = 2 * kWindowSize;  // more than the window, so distance 8192 fits
 constexpr int kTreeMask = kTreeSlots - 1;
 constexpr std::int32_t kNoNode = -1;
+constexpr int kTreeCut = 64;
+// Positions inserted without a search (inside a long match) visit fewer nodes: they are many in
+// long repeats, and a shallower insertion there even made the corpus a little smaller.
+constexpr int kInsertDepth = 12;
 constexpr int kPadding = kMaxMatch + 8;  // full-length compares, and 8-byte loads past them
 
 std::uint64_t Load64(const std::uint8_t* p) {
@@ -35,15 +39,28 @@ int ExtendMatch(const std::uint8_t* a, const std::uint8_t* b, int length) {
 
 }  // namespace
 
-Lh5MatchFinder::Lh5MatchFinder(std::span<const std::uint8_t> data, int searchDepth,
-                               std::size_t rebaseAfter)
-    : padded_(data.size() + kPadding, 0),
-      size_(data.size()),
-      searchDepth_(searchDepth),
+Lh5MatchFinder::Lh5MatchFinder(int searchDepth, std::size_t rebaseAfter)
+    : searchDepth_(searchDepth),
       rebaseAfter_(std::max<std::size_t>(rebaseAfter, 2 * kTreeSlots)),
       head_(std::size_t{1} << kHashBits, kNoNode),
-      children_(2 * kTreeSlots, kNoNode) {
-  std::copy(data.begin(), data.end(), padded_.begin());
+      children_(2 * kTreeSlots, kNoNode) {}
+
+Lh5MatchFinder::Lh5MatchFinder(std::span<const std::uint8_t> data, int searchDepth,
+                               std::size_t rebaseAfter)
+    : Lh5MatchFinder(searchDepth, rebaseAfter) {
+  Start(data);
+}
+
+// Every position of the tables is below nextOrigin_, so none is within a window of the new
+// data's positions.
+void Lh5MatchFinder::Start(std::span<const std::uint8_t> data, std::span<const std::uint8_t> more) {
+  size_ = data.size() + more.size();
+  padded_.resize(size_ + kPadding);
+  const auto end =
+      std::copy(more.begin(), more.end(), std::copy(data.begin(), data.end(), padded_.begin()));
+  std::fill(end, padded_.end(), 0);
+  origin_ = nextOrigin_ + kWindowSize + 1;
+  nextOrigin_ = origin_ + size_;
 }
 
 std::uint32_t Lh5MatchFinder::HashAt(std::size_t pos) const {
@@ -60,8 +77,8 @@ void Lh5MatchFinder::Insert(std::size_t pos) { Descend<false>(pos, nullptr); }
 
 // Moves the base up by a whole number of tree sizes, so that every position keeps its tree slot;
 // positions that fall below the new base are far out of the window and are dropped.
-void Lh5MatchFinder::MoveBase(std::size_t pos) {
-  const std::size_t newBase = (pos - kTreeSlots) / kTreeSlots * kTreeSlots;
+void Lh5MatchFinder::MoveBase(std::size_t position) {
+  const std::size_t newBase = (position - kTreeSlots) / kTreeSlots * kTreeSlots;
   const auto shift = static_cast<std::int32_t>(newBase - base_);
   for (std::vector<std::int32_t>* table : {&head_, &children_}) {
     for (std::int32_t& node : *table) node = node >= shift ? node - shift : kNoNode;
@@ -70,17 +87,26 @@ void Lh5MatchFinder::MoveBase(std::size_t pos) {
 }
 
 // One descent inserts `pos` at the root and splits the old tree into the strings below and
-// above it (the usual binary-tree match finder). The strings compared are always kMaxMatch
-// long, thanks to the padding, so the tree stays ordered up to the end; lengths reported are
-// cut at the end of the data.
+// above it (the usual binary-tree match finder). The strings compared are kMaxMatch long,
+// thanks to the padding; lengths reported are cut at the end of the data.
+//
+// A candidate that agrees with `pos` on kTreeCut bytes or more ends the descent: `pos` takes its
+// place and its two subtrees, as if the two strings were equal. The tree is then ordered by the
+// first kTreeCut bytes only, which is all a descent relies on, as it never goes on past such a
+// candidate: every length it starts a comparison from is below kTreeCut and so still proven.
+// In long repeats (images, tables, runs) this saves most of the steps and compares, for
+// matches that are already long.
 template <bool kReport>
 int Lh5MatchFinder::Descend(std::size_t pos, Lh5Match* matches) {
-  if (pos - base_ >= rebaseAfter_) MoveBase(pos);
+  const std::size_t position = origin_ + pos;
+  if (position - base_ >= rebaseAfter_) MoveBase(position);
   const int limit = static_cast<int>(std::min<std::size_t>(kMaxMatch, size_ - pos));
   const bool report = kReport && limit >= kMinMatch;
   const std::uint8_t* current = padded_.data() + pos;
-  const std::uint8_t* base = padded_.data() + base_;
-  const auto here = static_cast<std::int32_t>(pos - base_);
+  const auto here = static_cast<std::int32_t>(position - base_);
+  // Where the tables' positions are in the copy: every candidate within the window is at or
+  // after the data's first byte.
+  const auto firstByte = static_cast<std::int32_t>(origin_ - base_);
   std::int32_t& headSlot = head_[HashAt(pos)];
   std::int32_t candidate = headSlot;
   headSlot = here;
@@ -90,7 +116,7 @@ int Lh5MatchFinder::Descend(std::size_t pos, Lh5Match* matches) {
   int smallerLength = 0;
   int best = kMinMatch - 1;
   int found = 0;
-  for (int depth = searchDepth_;; --depth) {
+  for (int depth = kReport ? searchDepth_ : kInsertDepth;; --depth) {
     const int distance = here - candidate;
     if (candidate < 0 || distance > kWindowSize || depth == 0) {
       *largerLink = kNoNode;
@@ -98,14 +124,14 @@ int Lh5MatchFinder::Descend(std::size_t pos, Lh5Match* matches) {
       break;
     }
     std::int32_t* pair = &children_[2 * (candidate & kTreeMask)];
-    const std::uint8_t* earlier = base + candidate;
+    const std::uint8_t* earlier = padded_.data() + (candidate - firstByte);
     const int length = ExtendMatch(earlier, current, std::min(largerLength, smallerLength));
     if (report && length > best && best < limit) {
       best = length;
       matches[found++] = {static_cast<std::uint16_t>(std::min(length, limit)),
                           static_cast<std::uint16_t>(distance)};
     }
-    if (length == kMaxMatch) {
+    if (length >= kTreeCut) {
       *smallerLink = pair[0];
       *largerLink = pair[1];
       break;

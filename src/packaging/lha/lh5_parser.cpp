@@ -12,12 +12,8 @@ constexpr int kSearchDepth = 32;
 // The positions a match this long covers are inserted but not searched: inside it there is
 // hardly a better match to find, and long runs would cost a search per byte.
 constexpr int kNiceLength = 128;
-constexpr int kSegmentSize = 1 << 18;
 constexpr int kRounds = 2;
-// Inputs larger than this get one round: the largest member bounds the time of an archive whose
-// members are compressed in parallel, and the second round gains such inputs little (about
-// 0.1 % on large program files, for a fifth of the time).
-constexpr std::size_t kLargeInput = std::size_t{1} << 20;
+constexpr int kDenseLengths = 32;
 // Pieces the tokens are cut into before they are merged into blocks: coarser for the blocks
 // that only price the next round, finer for the blocks that are written.
 constexpr std::size_t kPricingPiece = 1024;
@@ -26,10 +22,32 @@ constexpr std::uint32_t kScale = 16;  // prices are in sixteenths of a bit
 constexpr double kLongestPrice = kMaxCodeLength;
 constexpr std::uint32_t kUnreached = std::numeric_limits<std::uint32_t>::max();
 
-std::uint32_t Bits(double bits) { return static_cast<std::uint32_t>(std::lround(bits * kScale)); }
+// log2 of every count a block can hold, and one more, in fixed point: prices are differences of
+// two of them, so a block's prices take no logarithm.
+constexpr int kLogFraction = 16;
+constexpr std::uint32_t kLongestFixed = static_cast<std::uint32_t>(kLongestPrice) << kLogFraction;
+
+const std::vector<std::uint32_t>& FixedLog2Table() {
+  static const std::vector<std::uint32_t> table = [] {
+    std::vector<std::uint32_t> values(kMaxBlockSymbols + 2);
+    values[0] = 0;
+    for (std::size_t x = 1; x < values.size(); ++x) {
+      values[x] = static_cast<std::uint32_t>(
+          std::lround(std::log2(static_cast<double>(x)) * (1 << kLogFraction)));
+    }
+    return values;
+  }();
+  return table;
+}
+
+std::uint32_t FixedToPrice(std::uint32_t fixed) {
+  constexpr int kShift = kLogFraction - std::countr_zero(kScale);
+  return (std::min(fixed, kLongestFixed) + (1U << (kShift - 1))) >> kShift;
+}
 
 // -log2 of each symbol's share; a symbol that does not occur is priced as if it occurred once
-// more than the total, one alone in its table at 0 as its single-symbol form costs.
+// more than the total, one alone in its table at 0 as its single-symbol form costs. Blocks hold
+// at most 65,535 symbols; a larger total (never seen) is priced by its logarithm.
 void InformationPrices(std::span<const std::uint32_t> counts, std::span<std::uint32_t> prices) {
   std::uint64_t total = 0;
   int used = 0;
@@ -37,11 +55,20 @@ void InformationPrices(std::span<const std::uint32_t> counts, std::span<std::uin
     total += count;
     used += count != 0 ? 1 : 0;
   }
-  const double all = static_cast<double>(total);
+  const std::vector<std::uint32_t>& log2 = FixedLog2Table();
+  auto logOf = [&](std::uint64_t x) {
+    return x < log2.size() ? log2[x]
+                           : static_cast<std::uint32_t>(std::lround(
+                                 std::log2(static_cast<double>(x)) * (1 << kLogFraction)));
+  };
+  const std::uint32_t logAll = logOf(total);
+  const std::uint32_t absentPrice = FixedToPrice(logOf(total + 1));
   for (std::size_t i = 0; i < counts.size(); ++i) {
-    double bits = counts[i] == 0 ? std::log2(all + 1) : std::log2(all / counts[i]);
-    if (used == 1 && counts[i] != 0) bits = 0;
-    prices[i] = Bits(std::min(bits, kLongestPrice));
+    if (counts[i] == 0) {
+      prices[i] = absentPrice;
+    } else {
+      prices[i] = used == 1 ? 0 : FixedToPrice(logAll - logOf(counts[i]));
+    }
   }
 }
 
@@ -57,61 +84,55 @@ Lh5Prices PricesFromCounts(const Lh5SymbolCounts& counts) {
   return prices;
 }
 
-Lh5OptimalParser::Lh5OptimalParser(std::span<const std::uint8_t> data)
-    : data_(data), finder_(data, kSearchDepth) {}
+Lh5OptimalParser::Lh5OptimalParser() : finder_(kSearchDepth) {}
 
-// The first round is priced by a lazy parse of the segment, or, when there are two rounds, in a
-// later segment by the last block before it; each round then prices the next by the blocks its
-// tokens fall into.
-bool Lh5OptimalParser::ParseNextSegment(Lh5Parse& pending) {
-  if (parsed_ >= data_.size()) return false;
-  const std::size_t begin = parsed_;
-  const int count = static_cast<int>(std::min<std::size_t>(kSegmentSize, data_.size() - begin));
-  parsed_ += static_cast<std::size_t>(count);
-  CollectMatches(begin, count);
-  const int rounds = data_.size() > kLargeInput ? 1 : kRounds;
-  if (pending.blocks.empty() || rounds == 1) {
-    segmentTokens_.clear();
-    ParseLazily(begin, count, segmentTokens_);
-    PriceByBlocks(segmentTokens_, SplitIntoBlocks(segmentTokens_, kPricingPiece));
-  } else {
-    regions_.assign(1, {count, PricesFromCounts(pending.blocks.back().counts)});
-  }
-  std::vector<Lh5Block> blocks;
-  for (int round = 0; round < rounds; ++round) {
-    FindCheapestPath(begin, count);
-    segmentTokens_.clear();
-    TracePath(begin, count, segmentTokens_);
-    const bool last = round + 1 == rounds;
-    blocks = SplitIntoBlocks(segmentTokens_, last ? kFinalPiece : kPricingPiece);
-    if (!last) PriceByBlocks(segmentTokens_, blocks);
-  }
-  const std::size_t offset = pending.tokens.size();
-  pending.tokens.insert(pending.tokens.end(), segmentTokens_.begin(), segmentTokens_.end());
-  for (Lh5Block& block : blocks) {
-    block.begin += offset;
-    block.end += offset;
-    pending.blocks.push_back(std::move(block));
-  }
-  return true;
+// Members larger than kLargeInput get one round: the second gains them little (about 0.1 % on
+// large program files, for a fifth of the time).
+int Lh5OptimalParser::RoundsFor(std::uint64_t memberSize) {
+  return memberSize > kLargeInput ? 1 : kRounds;
 }
 
-void Lh5OptimalParser::ParseLazily(std::size_t begin, int count,
-                                   std::vector<Lh5Token>& tokens) const {
-  auto longest = [&](int i) -> Lh5Match {
-    if (i >= count || firstMatch_[i] == firstMatch_[i + 1]) return {0, 0};
-    return matches_[firstMatch_[i + 1] - 1];
+void Lh5OptimalParser::Parse(std::span<const std::uint8_t> history,
+                             std::span<const std::uint8_t> segment, int rounds, Lh5Parse& parse) {
+  const std::span<const std::uint8_t> window =
+      history.last(std::min<std::size_t>(history.size(), kWindowSize));
+  finder_.Start(window, segment);
+  for (std::size_t pos = 0; pos < window.size(); ++pos) finder_.Insert(pos);
+  bytes_ = finder_.Data() + window.size();
+  const int count = static_cast<int>(segment.size());
+  CollectMatches(window.size(), count);
+  std::vector<Lh5Token>& tokens = parse.tokens;
+  tokens.clear();
+  ParseLazily(count, tokens);
+  PriceByBlocks(tokens, SplitIntoBlocks(tokens, kPricingPiece));
+  for (int round = 0; round < rounds; ++round) {
+    FindCheapestPath(count);
+    tokens.clear();
+    TracePath(count, tokens);
+    const bool last = round + 1 == rounds;
+    parse.blocks = SplitIntoBlocks(tokens, last ? kFinalPiece : kPricingPiece);
+    if (!last) PriceByBlocks(tokens, parse.blocks);
+  }
+}
+
+void Lh5OptimalParser::ParseLazily(int count, std::vector<Lh5Token>& tokens) const {
+  std::size_t first = 0;  // the first match of position i
+  // The longest match at i, given where its matches begin.
+  auto longest = [&](int i, std::size_t at) -> Lh5Match {
+    if (i >= count || matchCounts_[i] == 0) return {0, 0};
+    return matches_[at + matchCounts_[i] - 1];
   };
   int i = 0;
   while (i < count) {
-    const Lh5Match here = longest(i);
-    if (here.length < kMinMatch || longest(i + 1).length > here.length) {
-      tokens.push_back(LiteralToken(data_[begin + i]));
+    const Lh5Match here = longest(i, first);
+    if (here.length < kMinMatch || longest(i + 1, first + matchCounts_[i]).length > here.length) {
+      tokens.push_back(LiteralToken(bytes_[i]));
+      first += matchCounts_[i];
       ++i;
       continue;
     }
     tokens.push_back(MatchToken(here.length, here.distance));
-    i += here.length;
+    for (const int end = i + here.length; i < end; ++i) first += matchCounts_[i];
   }
 }
 
@@ -123,23 +144,28 @@ void Lh5OptimalParser::PriceByBlocks(std::span<const Lh5Token> tokens,
     for (Lh5Token token : tokens.subspan(block.begin, block.end - block.begin)) {
       position += TokenLength(token);
     }
-    regions_.push_back({position, PricesFromCounts(block.counts)});
+    PricedRegion& region = regions_.emplace_back();
+    region.end = position;
+    region.prices = PricesFromCounts(block.counts);
+    for (int length = kMinMatch; length <= kMaxMatch; ++length) {
+      region.lengthSteps[length] =
+          MakeArrival(region.prices.chars[LengthSymbol(length)], length, 0);
+    }
   }
 }
 
 // Matches are cut at the segment's end, so that every path ends exactly there.
 void Lh5OptimalParser::CollectMatches(std::size_t begin, int count) {
-  firstMatch_.assign(static_cast<std::size_t>(count + 1), 0);
+  matchCounts_.assign(static_cast<std::size_t>(count), 0);
   std::size_t used = 0;
   int skipUntil = 0;
   for (int i = 0; i < count; ++i) {
-    firstMatch_[i] = static_cast<std::uint32_t>(used);
     const std::size_t pos = begin + static_cast<std::size_t>(i);
     if (i < skipUntil) {
       finder_.Insert(pos);
       continue;
     }
-    if (matches_.size() < used + kMaxMatch) matches_.resize(2 * matches_.size() + kMaxMatch);
+    if (matches_.size() < used + kMaxMatch) matches_.resize(used + kMaxMatch + matches_.size() / 2);
     Lh5Match* const found = matches_.data() + used;
     const int foundCount = finder_.FindAndInsert(pos, found);
     if (foundCount == 0) continue;
@@ -152,50 +178,54 @@ void Lh5OptimalParser::CollectMatches(std::size_t begin, int count) {
       found[kept].length = static_cast<std::uint16_t>(room);
       kept += room >= kMinMatch ? 1 : 0;
     }
+    matchCounts_[i] = static_cast<std::uint8_t>(kept);
     used += static_cast<std::size_t>(kept);
     if (longest >= kNiceLength) skipUntil = i + longest;
   }
-  firstMatch_[count] = static_cast<std::uint32_t>(used);
 }
 
-void Lh5OptimalParser::FindCheapestPath(std::size_t begin, int count) {
+void Lh5OptimalParser::FindCheapestPath(int count) {
   arrivals_.assign(static_cast<std::size_t>(count + 1), MakeArrival(kUnreached, 0, 0));
   arrivals_[0] = MakeArrival(0, 0, 0);
   Arrival* const arrivals = arrivals_.data();
-  const std::uint8_t* const bytes = data_.data() + begin;
+  const std::uint8_t* const bytes = bytes_;
   std::size_t region = 0;
+  std::size_t first = 0;  // the first match of position i
   for (int i = 0; i < count; ++i) {
     while (i >= regions_[region].end) ++region;
     const Lh5Prices& prices = regions_[region].prices;
+    const Arrival* const lengthSteps = regions_[region].lengthSteps.data();
     const std::uint32_t here = CostOf(arrivals[i]);
     arrivals[i + 1] = std::min(arrivals[i + 1], MakeArrival(here + prices.chars[bytes[i]], 1, 0));
     int shorter = kMinMatch - 1;
-    for (std::uint32_t m = firstMatch_[i]; m < firstMatch_[i + 1]; ++m) {
-      const Lh5Match match = matches_[m];
+    const std::size_t end = first + matchCounts_[i];
+    for (; first < end; ++first) {
+      const Lh5Match match = matches_[first];
       const std::uint32_t base =
           here + prices.slots[PositionSlot(static_cast<unsigned>(match.distance - 1))];
       Arrival* const from = arrivals + i;
       // The low bits of the arrival hold length and distance; both fit below bit 32.
       const Arrival step = (Arrival{base} << 32) | match.distance;
-      for (int length = shorter + 1; length <= match.length; ++length) {
-        const Arrival candidate = step + (Arrival{prices.chars[LengthSymbol(length)]} << 32) +
-                                  (static_cast<Arrival>(length) << 16);
-        from[length] = std::min(from[length], candidate);
+      const int dense = std::min<int>(match.length, kDenseLengths);
+      for (int length = shorter + 1; length <= dense; ++length) {
+        from[length] = std::min(from[length], step + lengthSteps[length]);
+      }
+      if (match.length > dense) {
+        from[match.length] = std::min(from[match.length], step + lengthSteps[match.length]);
       }
       shorter = match.length;
     }
   }
 }
 
-void Lh5OptimalParser::TracePath(std::size_t begin, int count,
-                                 std::vector<Lh5Token>& tokens) const {
+void Lh5OptimalParser::TracePath(int count, std::vector<Lh5Token>& tokens) const {
   const std::size_t first = tokens.size();
   int i = count;
   while (i > 0) {
     const Arrival arrival = arrivals_[i];
     const int length = LengthOf(arrival);
     if (length == 1) {
-      tokens.push_back(LiteralToken(data_[begin + i - 1]));
+      tokens.push_back(LiteralToken(bytes_[i - 1]));
     } else {
       tokens.push_back(MatchToken(length, DistanceOf(arrival)));
     }

@@ -27,18 +27,30 @@ struct Lh5Parse {
   std::vector<Lh5Block> blocks;
 };
 
-// Cost-based parse. The data is taken a segment at a time: the matches of every position of the
-// segment are collected once; then a few rounds find the cheapest path through literals and
-// matches of every length, each priced by the blocks the tokens of the round before fell into,
-// so that prices follow the local statistics.
+// Cost-based parse of one segment at a time, whose matches may reach back into the window of
+// bytes before it: the segment's parse depends on nothing else, so segments can be parsed in any
+// order and on any thread with the same result. The matches of every position of the segment are
+// collected once; then a few rounds find the cheapest path through literals and matches (of
+// every length up to 32, and each match's full length), each priced by the blocks the tokens of the
+// round before fell into (the first by those of a parse that takes the longest match wherever it
+// does not lose the next one), so that prices follow the local statistics. One parser can be kept
+// for any number of segments and members.
 class Lh5OptimalParser {
  public:
-  explicit Lh5OptimalParser(std::span<const std::uint8_t> data);
+  // The size members are cut into for parsing (the last segment may be shorter); a segment
+  // given to Parse is at most this long.
+  static constexpr int kSegmentSize = 1 << 18;
+  // Members larger than this are parsed in one round.
+  static constexpr std::size_t kLargeInput = std::size_t{1} << 20;
 
-  // Parses the next segment and appends its tokens and blocks to `pending`, whose blocks must
-  // cover its tokens; the last block of `pending` may price the segment's first round. False
-  // when everything is parsed.
-  bool ParseNextSegment(Lh5Parse& pending);
+  Lh5OptimalParser();
+
+  // Replaces `parse` with the tokens of `segment` and their blocks. `history`: the bytes right
+  // before the segment, of which the last kWindowSize are used. `rounds`: RoundsFor the member.
+  void Parse(std::span<const std::uint8_t> history, std::span<const std::uint8_t> segment,
+             int rounds, Lh5Parse& parse);
+
+  static int RoundsFor(std::uint64_t memberSize);
 
  private:
   // The cheapest way found to reach a position: cost in the high 32 bits, then the length of
@@ -47,8 +59,10 @@ class Lh5OptimalParser {
   using Arrival = std::uint64_t;
   // Prices for the positions of the segment up to `end` (relative to the segment).
   struct PricedRegion {
-    int end;
+    int end = 0;
     Lh5Prices prices;
+    // A match's arrival less its position's cost, slot and distance, for every length.
+    std::array<std::uint64_t, kMaxMatch + 1> lengthSteps{};
   };
   static constexpr Arrival MakeArrival(std::uint32_t cost, int length, int distance) {
     return (Arrival{cost} << 32) | (static_cast<Arrival>(length) << 16) |
@@ -63,19 +77,17 @@ class Lh5OptimalParser {
   static constexpr int DistanceOf(Arrival arrival) { return static_cast<int>(arrival & 0xFFFF); }
 
   void CollectMatches(std::size_t begin, int count);
-  void FindCheapestPath(std::size_t begin, int count);
-  void ParseLazily(std::size_t begin, int count, std::vector<Lh5Token>& tokens) const;
-  void TracePath(std::size_t begin, int count, std::vector<Lh5Token>& tokens) const;
+  void FindCheapestPath(int count);
+  void ParseLazily(int count, std::vector<Lh5Token>& tokens) const;
+  void TracePath(int count, std::vector<Lh5Token>& tokens) const;
   void PriceByBlocks(std::span<const Lh5Token> tokens, const std::vector<Lh5Block>& blocks);
 
-  std::span<const std::uint8_t> data_;
-  std::size_t parsed_ = 0;  // where the next segment begins
   Lh5MatchFinder finder_;
+  const std::uint8_t* bytes_ = nullptr;    // the segment's first byte in the finder's copy
   std::vector<Lh5Match> matches_;          // of the segment, position by position
-  std::vector<std::uint32_t> firstMatch_;  // per position of the segment, and one past the end
+  std::vector<std::uint8_t> matchCounts_;  // per position of the segment (at most 254)
   std::vector<Arrival> arrivals_;
   std::vector<PricedRegion> regions_;
-  std::vector<Lh5Token> segmentTokens_;
 };
 
 }  // namespace parvelox::lha

@@ -226,8 +226,12 @@ std::string SuccessSummary(const lha::WriteReport& report, const std::string& ar
 Outcome WriteArchiveFile(const std::vector<ArchiveEntry>& entries, const std::string& archive) {
   platform::AtomicFile file{platform::PathFromUtf8(archive)};
   if (std::error_code error = file.Open()) return CannotWrite(archive, error.value());
+  // Large members' streams wait beside the archive, on the disk it goes to.
+  fs::path spoolFolder = platform::PathFromUtf8(archive).parent_path();
+  if (spoolFolder.empty()) spoolFolder = ".";
   const lha::WriteReport report = lha::WriteArchive(
-      entries, [&](std::span<const std::uint8_t> bytes) { return file.Write(bytes).value(); });
+      entries, [&](std::span<const std::uint8_t> bytes) { return file.Write(bytes).value(); }, 0,
+      lha::kDefaultHeldBudget, spoolFolder);
   if (Outcome outcome = OutcomeOfWrite(report, archive); outcome.result != kUnlhaOk) return outcome;
   if (std::error_code error = file.Commit()) return CannotWrite(archive, error.value());
   return {kUnlhaOk, SuccessSummary(report, archive)};
