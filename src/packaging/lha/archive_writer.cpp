@@ -599,6 +599,11 @@ WriteReport WriteArchive(const std::vector<ArchiveEntry>& entries, const Archive
                          unsigned threads, std::uint64_t heldBudget,
                          const std::filesystem::path& spoolFolder) {
   WriteReport report;
+  // Constructed first, so that it runs after the packer and the pool have given back their
+  // parsers.
+  const struct ParsersReleased {
+    ~ParsersReleased() { ReleaseIdleParsers(); }
+  } parsersReleased;
   const unsigned threadCount = ThreadCount(threads);
   Lh5SegmentPool pool(std::min(threadCount - 1, kMaxSegmentWorkers));
   PackContext context;

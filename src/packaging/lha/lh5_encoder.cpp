@@ -1,6 +1,10 @@
 #include "packaging/lha/lh5_encoder.h"
 
 #include <algorithm>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <vector>
 
 #include "packaging/lha/lh5_bit_writer.h"
 #include "packaging/lha/lh5_block_coder.h"
@@ -129,14 +133,56 @@ void Lh5StreamJoiner::Finish() {
   pending_ = {};
 }
 
-Lh5OptimalParser& ThreadParser() {
-  thread_local Lh5OptimalParser parser;
-  return parser;
+namespace {
+
+// The idle parsers. Not a thread_local parser per thread: a thread's objects with destructors are
+// not destroyed reliably on every system (with MinGW's threads the thread's storage can be freed
+// before their destructors run, and the destructor then frees what is no longer there).
+struct IdleParsers {
+  std::mutex mutex;
+  std::vector<std::unique_ptr<Lh5OptimalParser>> parsers;
+};
+
+IdleParsers& Idle() {
+  static IdleParsers idle;
+  return idle;
+}
+
+}  // namespace
+
+Lh5ParserLease::Lh5ParserLease() {
+  IdleParsers& idle = Idle();
+  {
+    std::lock_guard lock(idle.mutex);
+    if (!idle.parsers.empty()) {
+      parser_ = std::move(idle.parsers.back());
+      idle.parsers.pop_back();
+      return;
+    }
+  }
+  parser_ = std::make_unique<Lh5OptimalParser>();
+}
+
+Lh5ParserLease::~Lh5ParserLease() {
+  IdleParsers& idle = Idle();
+  std::lock_guard lock(idle.mutex);
+  try {
+    idle.parsers.push_back(std::move(parser_));
+  } catch (const std::bad_alloc&) {
+    // No room to keep it: the parser is freed with the lease instead.
+  }
+}
+
+void ReleaseIdleParsers() {
+  std::vector<std::unique_ptr<Lh5OptimalParser>> released;
+  IdleParsers& idle = Idle();
+  std::lock_guard lock(idle.mutex);
+  released.swap(idle.parsers);
 }
 
 std::vector<std::uint8_t> CompressLh5(std::span<const std::uint8_t> data) {
   if (data.empty()) return {};
-  Lh5OptimalParser& parser = ThreadParser();
+  const Lh5ParserLease parser;
   const int rounds = Lh5OptimalParser::RoundsFor(data.size());
   Lh5StreamJoiner joiner;
   joiner.Output().Reserve(data.size() / 2);
@@ -144,7 +190,7 @@ std::vector<std::uint8_t> CompressLh5(std::span<const std::uint8_t> data) {
   for (std::size_t begin = 0; begin < data.size(); begin += Lh5OptimalParser::kSegmentSize) {
     const std::size_t count =
         std::min<std::size_t>(Lh5OptimalParser::kSegmentSize, data.size() - begin);
-    parser.Parse(data.first(begin), data.subspan(begin, count), rounds, parse);
+    parser->Parse(data.first(begin), data.subspan(begin, count), rounds, parse);
     joiner.Add(parse);
   }
   joiner.Finish();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -38,11 +39,28 @@ void PlanInnerBlocks(Lh5Parse& parse);
 // start or past the end, zero padding, no block under 8 bytes at the end. Empty data gives an
 // empty stream; callers store a member whose stream is not smaller than the data. The data is
 // parsed a segment of Lh5OptimalParser::kSegmentSize at a time, each with the window before it,
-// so the stream is the same however the segments are parsed; a parser kept per thread serves
-// every call.
+// so the stream is the same however the segments are parsed; a parser lent for the call serves
+// all its segments.
 std::vector<std::uint8_t> CompressLh5(std::span<const std::uint8_t> data);
 
-// The parser of the calling thread, kept for all its members and segments.
-Lh5OptimalParser& ThreadParser();
+// A parser lent for one member or segment. Parsers keep their large buffers from one loan to the
+// next, whichever thread takes them; the stream never depends on what a parser parsed before.
+class Lh5ParserLease {
+ public:
+  Lh5ParserLease();
+  ~Lh5ParserLease();
+  Lh5ParserLease(const Lh5ParserLease&) = delete;
+  Lh5ParserLease& operator=(const Lh5ParserLease&) = delete;
+
+  Lh5OptimalParser& operator*() const { return *parser_; }
+  Lh5OptimalParser* operator->() const { return parser_.get(); }
+
+ private:
+  std::unique_ptr<Lh5OptimalParser> parser_;
+};
+
+// Frees the parsers no one holds, so that a long-running window keeps no parser's memory between
+// two archives.
+void ReleaseIdleParsers();
 
 }  // namespace parvelox::lha

@@ -26,7 +26,8 @@ Lh5SegmentPool::~Lh5SegmentPool() {
 
 void Lh5SegmentPool::Run(Lh5SegmentTask& task) {
   try {
-    ThreadParser().Parse(task.History(), task.Segment(), task.rounds, task.parse);
+    const Lh5ParserLease parser;
+    parser->Parse(task.History(), task.Segment(), task.rounds, task.parse);
     PlanInnerBlocks(task.parse);
   } catch (...) {
     task.failure_ = std::current_exception();
