@@ -203,8 +203,8 @@ constexpr std::uint32_t StepOf(int length, int distance) {
 // price, and it replaces the arrival known there when it is not dearer. A position is offered
 // each length of a position once, and later positions end with shorter steps, so taking the
 // later one on a tie picks the arrival with the shorter last step, then the nearer match.
-void RelaxLengths(std::uint32_t* costs, std::uint32_t* steps, const std::uint32_t* prices,
-                  int shortest, int longest, std::uint32_t base, int distance) {
+inline void RelaxLengths(std::uint32_t* costs, std::uint32_t* steps, const std::uint32_t* prices,
+                         int shortest, int longest, std::uint32_t base, int distance) {
 #if defined(__SSE2__) || defined(_M_X64)
   const __m128i baseCost = _mm_set1_epi32(static_cast<int>(base));
   const __m128i end = _mm_set1_epi32(longest + 1);
@@ -236,6 +236,13 @@ void RelaxLengths(std::uint32_t* costs, std::uint32_t* steps, const std::uint32_
 #endif
 }
 
+// A later position wins a tie, as in RelaxLengths; the branch it would take is unpredictable.
+void Relax(std::uint32_t* costs, std::uint32_t* steps, std::uint32_t cost, std::uint32_t step) {
+  const bool take = cost <= *costs;
+  *costs = take ? cost : *costs;
+  *steps = take ? step : *steps;
+}
+
 }  // namespace
 
 void Lh5OptimalParser::FindCheapestPath(int count) {
@@ -246,31 +253,29 @@ void Lh5OptimalParser::FindCheapestPath(int count) {
   std::uint32_t* const costs = costs_.data();
   std::uint32_t* const steps = steps_.data();
   const std::uint8_t* const bytes = bytes_;
-  std::size_t region = 0;
-  std::size_t first = 0;  // the first match of position i
-  for (int i = 0; i < count; ++i) {
-    while (i >= regions_[region].end) ++region;
-    const Lh5Prices& prices = regions_[region].prices;
-    const std::uint32_t* const lengthPrices = regions_[region].lengthPrices.data();
-    const std::uint32_t here = costs[i];
-    const std::uint32_t literal = here + prices.chars[bytes[i]];
-    if (literal <= costs[i + 1]) {
-      costs[i + 1] = literal;
-      steps[i + 1] = StepOf(1, 0);
-    }
-    int shorter = kMinMatch - 1;
-    const std::size_t end = first + matchCounts_[i];
-    for (; first < end; ++first) {
-      const Lh5Match match = matches_[first];
-      const std::uint32_t base =
-          here + prices.slots[PositionSlot(static_cast<unsigned>(match.distance - 1))];
-      const int dense = std::min<int>(match.length, kDenseLengths);
-      RelaxLengths(costs + i, steps + i, lengthPrices, shorter + 1, dense, base, match.distance);
-      if (match.length > dense) {
-        RelaxLengths(costs + i, steps + i, lengthPrices, match.length, match.length, base,
-                     match.distance);
+  const std::uint8_t* const matchCounts = matchCounts_.data();
+  const Lh5Match* match = matches_.data();  // the first match of position i
+  int i = 0;
+  for (const PricedRegion& region : regions_) {
+    const Lh5Prices& prices = region.prices;
+    const std::uint32_t* const lengthPrices = region.lengthPrices.data();
+    for (const int end = std::min(region.end, count); i < end; ++i) {
+      const std::uint32_t here = costs[i];
+      Relax(costs + i + 1, steps + i + 1, here + prices.chars[bytes[i]], StepOf(1, 0));
+      int shorter = kMinMatch - 1;
+      for (const Lh5Match* const last = match + matchCounts[i]; match < last; ++match) {
+        const int length = match->length;
+        const int distance = match->distance;
+        const std::uint32_t base =
+            here + prices.slots[PositionSlot(static_cast<unsigned>(distance - 1))];
+        const int dense = std::min(length, kDenseLengths);
+        RelaxLengths(costs + i, steps + i, lengthPrices, shorter + 1, dense, base, distance);
+        if (length > dense) {
+          Relax(costs + i + length, steps + i + length, base + lengthPrices[length],
+                StepOf(length, distance));
+        }
+        shorter = length;
       }
-      shorter = match.length;
     }
   }
 }
