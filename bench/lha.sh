@@ -1,6 +1,6 @@
 #!/bin/bash
 # Benchmark of the built-in LHA archiver against a yardstick every machine has:
-#   tar -cf - -C DIR . | gzip -9 > /dev/null     on one CPU (taskset -c 0)
+#   tar -cf - -C DIR . | gzip -9 > /dev/null     on one CPU (taskset -c $BENCH_CPU)
 # For the fixed corpus (make-corpus.sh) and 10,000 small files cut from it (make-small-files.py)
 # it runs, in interleaved rounds, the yardstick, lha_bench on one CPU and lha_bench on every CPU,
 # and prints each of our times as a ratio to the yardstick's time of the same round (median and
@@ -12,13 +12,18 @@
 # Usage: bench/lha.sh [BUILD_DIR]      (default: build; configured and built when needed)
 # Environment: PAIRS (rounds per set, default 7), WORK_DIR (where the inputs and archives go and
 #              stay; default a temporary folder, removed at the end), SKIP_LARGE=1 (leaves out the
-#              256 MiB and 64 MiB members).
+#              256 MiB and 64 MiB members), BENCH_CPU (the CPU of the one-CPU runs, default 0),
+#              BENCH_CPUS (the CPUs of the all-CPU runs, a taskset list; default every CPU),
+#              BENCH_CPUS4 (the 4 CPUs of the 8 MiB member's run, default 0-3).
 # Needs: cmake, ninja, imagemagick, python3, lhasa, gzip, tar, util-linux (taskset).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/.." && pwd)
 build=${1:-$root/build}
 pairs=${PAIRS:-7}
+cpu=${BENCH_CPU:-0}
+cpus=${BENCH_CPUS:-}
+cpus4=${BENCH_CPUS4:-0-3}
 if [[ -n ${WORK_DIR:-} ]]; then
   work=$WORK_DIR
   mkdir -p "$work"
@@ -54,10 +59,12 @@ if [[ $(files_of "$corpus") != 140 || $(bytes_of "$corpus") != 8182829 ]]; then
   echo "note: not the reference corpus of 140 files and 8,182,829 bytes (other package versions)"
 fi
 echo "small files: $(files_of "$small") files, $(bytes_of "$small") bytes, $(sed -n 's/^sha256 //p' "$work/small.txt" | cut -c1-16)"
-echo "CPUs: $(nproc)"
+echo "CPUs: $(nproc); one-CPU runs on CPU $cpu, all-CPU runs on ${cpus:-every CPU}, 4-CPU runs on $cpus4"
 
 now() { date +%s.%N; }
 elapsed() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.4f\n", b - a}'; }
+# Runs "$@" on the all-CPU set.
+on_all_cpus() { if [[ -n $cpus ]]; then taskset -c "$cpus" "$@"; else "$@"; fi; }
 # Wall time of "$@" in seconds; its output is dropped.
 seconds_of() {
   local start end
@@ -66,7 +73,7 @@ seconds_of() {
   end=$(now)
   elapsed "$start" "$end"
 }
-yardstick() { taskset -c 0 sh -c 'tar -cf - -C "$1" . | gzip -9 >/dev/null' sh "$1"; }
+yardstick() { taskset -c "$cpu" sh -c 'tar -cf - -C "$1" . | gzip -9 >/dev/null' sh "$1"; }
 # "median min max" of the numbers on standard input.
 summary() { sort -g | awk '{v[NR] = $1} END {printf "%.3f %.3f %.3f\n", v[int((NR + 1) / 2)], v[1], v[NR]}'; }
 ratio_row() { # NAME "median min max" BYTES NOTE
@@ -95,8 +102,8 @@ measure_set() { # NAME FOLDER
   for ((i = 0; i < pairs; i++)); do
     local y s a
     y=$(seconds_of yardstick "$folder")
-    s=$(seconds_of taskset -c 0 "$bench" "$archive" "$folder")
-    a=$(seconds_of "$bench" "$archive" "$folder")
+    s=$(seconds_of taskset -c "$cpu" "$bench" "$archive" "$folder")
+    a=$(seconds_of on_all_cpus "$bench" "$archive" "$folder")
     echo "$y $s $a" >>"$rounds"
   done
   check_extraction "$archive" "$folder"
@@ -131,7 +138,7 @@ echo
 echo "all-zero members (packed bytes; the reference encoder makes 577, 1,561 and 1,557):"
 for mib in 1 8 64; do
   folder=$(member_folder zeros "$mib")
-  "$bench" "$work/zeros.lzh" "$folder" >/dev/null
+  on_all_cpus "$bench" "$work/zeros.lzh" "$folder" >/dev/null
   check_extraction "$work/zeros.lzh" "$folder"
   printf '  %3d MiB: %d\n' "$mib" "$(packed_size "$work/zeros.lzh")"
 done
@@ -141,8 +148,8 @@ folder=$(member_folder mixed 8)
 if (($(nproc) >= 4)); then
   : >"$work/mixed8.rounds"
   for ((i = 0; i < pairs; i++)); do
-    one=$(seconds_of taskset -c 0 "$bench" "$work/mixed8.lzh" "$folder")
-    four=$(seconds_of taskset -c 0-3 "$bench" "$work/mixed8.lzh" "$folder")
+    one=$(seconds_of taskset -c "$cpu" "$bench" "$work/mixed8.lzh" "$folder")
+    four=$(seconds_of taskset -c "$cpus4" "$bench" "$work/mixed8.lzh" "$folder")
     echo "$one $four" >>"$work/mixed8.rounds"
   done
   check_extraction "$work/mixed8.lzh" "$folder"
@@ -158,7 +165,7 @@ if [[ -z ${SKIP_LARGE:-} ]]; then
   echo "one 256 MiB member, all CPUs: peak resident memory of the whole process"
   for kind in mixed random zeros; do
     folder=$(member_folder "$kind" 256)
-    line=$("$bench" "$work/large.lzh" "$folder")
+    line=$(on_all_cpus "$bench" "$work/large.lzh" "$folder")
     check_extraction "$work/large.lzh" "$folder"
     rss=$(sed -n 's/.*peak_rss_kib=\([0-9]*\).*/\1/p' <<<"$line")
     secs=$(sed -n 's/.*seconds=\([0-9.]*\).*/\1/p' <<<"$line")
@@ -172,7 +179,7 @@ if [[ -z ${SKIP_LARGE:-} ]]; then
   mkdir -p "$folder"
   "$here/make-member.py" mixed 64 "$folder/m1.bin" "$corpus"
   for i in 2 3 4 5 6; do ln "$folder/m1.bin" "$folder/m$i.bin"; done
-  line=$("$bench" "$work/large.lzh" "$folder")
+  line=$(on_all_cpus "$bench" "$work/large.lzh" "$folder")
   check_extraction "$work/large.lzh" "$folder"
   rss=$(sed -n 's/.*peak_rss_kib=\([0-9]*\).*/\1/p' <<<"$line")
   secs=$(sed -n 's/.*seconds=\([0-9.]*\).*/\1/p' <<<"$line")

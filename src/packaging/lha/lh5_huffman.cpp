@@ -79,25 +79,23 @@ void Lh5CodeLengths::Lengths(int maxLength, std::span<std::uint8_t> lengths) con
 
 // Package-merge keeping, per level, only which items of the merged list are leaves: that is all
 // the final selection needs. Level 0 is the deepest (leaves only); the list of level j merges
-// the leaves with the pairs of level j - 1's list. Then the 2n - 2 lightest items of the top
-// level are selected and the packages followed down: a leaf's length is the number of levels at
-// which it is selected.
-void Lh5CodeLengths::PackageMerge(int maxLength, std::span<std::uint8_t> lengths) const {
-  constexpr int kItems = 2 * kLargestAlphabet;
-  std::array<std::array<std::uint8_t, kItems>, kLongestLength> isLeaf;
-  std::array<int, kLongestLength> itemCount{};
-  // The lists of two levels in turn: the one being merged reads the pairs of the other.
-  std::array<std::array<std::uint64_t, kItems>, 2> lists;
+// the leaves with the pairs of level j - 1's list. Merges the levels up to `levels` - 1 that are
+// not merged yet.
+void Lh5CodeLengths::MergeLevels(int levels) const {
   const int n = used_;
-  for (int i = 0; i < n; ++i) {
-    lists[0][i] = leaves_[i].count;
-    isLeaf[0][i] = 1;
+  if (mergedLevels_ == 0) {
+    for (int i = 0; i < n; ++i) {
+      lists_[0][i] = leaves_[i].count;
+      isLeaf_[0][i] = 1;
+    }
+    itemCount_[0] = n;
+    mergedLevels_ = 1;
   }
-  itemCount[0] = n;
-  for (int level = 1; level < maxLength; ++level) {
-    const std::uint64_t* previous = lists[(level - 1) & 1].data();
-    std::uint64_t* merged = lists[level & 1].data();
-    const int packages = itemCount[level - 1] / 2;
+  for (int level = mergedLevels_; level < levels; ++level) {
+    const std::uint64_t* previous = lists_[(level - 1) & 1].data();
+    std::uint64_t* merged = lists_[level & 1].data();
+    std::uint8_t* isLeaf = isLeaf_[level].data();
+    const int packages = itemCount_[level - 1] / 2;
     int leaf = 0;
     int package = 0;
     int out = 0;
@@ -111,14 +109,21 @@ void Lh5CodeLengths::PackageMerge(int maxLength, std::span<std::uint8_t> lengths
         merged[out] = pair;
         ++package;
       }
-      isLeaf[level][out++] = takeLeaf ? 1 : 0;
+      isLeaf[out++] = takeLeaf ? 1 : 0;
     }
-    itemCount[level] = out;
+    itemCount_[level] = out;
   }
-  int selected = 2 * n - 2;
+  mergedLevels_ = std::max(mergedLevels_, levels);
+}
+
+// The 2n - 2 lightest items of the top level are selected and the packages followed down: a
+// leaf's length is the number of levels at which it is selected.
+void Lh5CodeLengths::PackageMerge(int maxLength, std::span<std::uint8_t> lengths) const {
+  MergeLevels(maxLength);
+  int selected = 2 * used_ - 2;
   for (int level = maxLength - 1; level >= 0 && selected > 0; --level) {
     const int leavesSelected = static_cast<int>(
-        std::count(isLeaf[level].begin(), isLeaf[level].begin() + selected, std::uint8_t{1}));
+        std::count(isLeaf_[level].begin(), isLeaf_[level].begin() + selected, std::uint8_t{1}));
     for (int i = 0; i < leavesSelected; ++i) ++lengths[leaves_[i].symbol];
     selected = 2 * (selected - leavesSelected);
   }

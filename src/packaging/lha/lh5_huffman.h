@@ -29,7 +29,10 @@ class Lh5CodeLengths {
     std::uint32_t count;
     std::uint16_t symbol;
   };
+  static constexpr int kItems = 2 * kLargestAlphabet;
+
   void BuildUnlimited();
+  void MergeLevels(int levels) const;
   void PackageMerge(int maxLength, std::span<std::uint8_t> lengths) const;
 
   std::size_t size_;
@@ -37,6 +40,13 @@ class Lh5CodeLengths {
   int unlimitedLongest_ = 0;
   std::array<Leaf, kLargestAlphabet> leaves_;               // lightest first, ties in symbol order
   std::array<std::uint8_t, kLargestAlphabet> unlimited_{};  // per leaf
+  // Package-merge's levels do not depend on the limit, only how many are used: those merged for
+  // one limit serve every lower one. Per level, which items of its list are leaves.
+  mutable int mergedLevels_ = 0;
+  mutable std::array<int, kLongestLength> itemCount_{};
+  mutable std::array<std::array<std::uint8_t, kItems>, kLongestLength> isLeaf_;
+  // The lists of the last two levels merged: the next level reads the pairs of the last.
+  mutable std::array<std::array<std::uint64_t, kItems>, 2> lists_;
 };
 
 // Writes into `lengths` the optimal prefix-code lengths of at most `maxLength` bits for the

@@ -37,6 +37,14 @@ int ExtendMatch(const std::uint8_t* a, const std::uint8_t* b, int length) {
   return kMaxMatch;
 }
 
+void Prefetch(const void* address) {
+#if defined(__GNUC__) || defined(__clang__)
+  __builtin_prefetch(address);
+#else
+  (void)address;
+#endif
+}
+
 }  // namespace
 
 Lh5MatchFinder::Lh5MatchFinder(int searchDepth, std::size_t rebaseAfter)
@@ -101,40 +109,42 @@ int Lh5MatchFinder::Descend(std::size_t pos, Lh5Match* matches) {
   const std::size_t position = origin_ + pos;
   if (position - base_ >= rebaseAfter_) MoveBase(position);
   const int limit = static_cast<int>(std::min<std::size_t>(kMaxMatch, size_ - pos));
-  const bool report = kReport && limit >= kMinMatch;
-  const std::uint8_t* current = padded_.data() + pos;
+  const std::uint8_t* const current = padded_.data() + pos;
   const auto here = static_cast<std::int32_t>(position - base_);
   // Where the tables' positions are in the copy: every candidate within the window is at or
   // after the data's first byte.
+  const std::uint8_t* const bytes = padded_.data();
   const auto firstByte = static_cast<std::int32_t>(origin_ - base_);
+  std::int32_t* const children = children_.data();
   std::int32_t& headSlot = head_[HashAt(pos)];
   std::int32_t candidate = headSlot;
   headSlot = here;
-  std::int32_t* largerLink = &children_[2 * (here & kTreeMask) + 1];
-  std::int32_t* smallerLink = &children_[2 * (here & kTreeMask)];
+  // The next position's slot is wanted next: load it while this one descends.
+  Prefetch(&head_[HashAt(pos + 1)]);
+  std::int32_t* largerLink = &children[2 * (here & kTreeMask) + 1];
+  std::int32_t* smallerLink = &children[2 * (here & kTreeMask)];
   int largerLength = 0;
   int smallerLength = 0;
-  int best = kMinMatch - 1;
+  // A match is reported when longer than `best`; once one reaches the limit, none is.
+  int best = kReport && limit >= kMinMatch ? kMinMatch - 1 : kMaxMatch;
   int found = 0;
-  for (int depth = kReport ? searchDepth_ : kInsertDepth;; --depth) {
+  for (int depth = kReport ? searchDepth_ : kInsertDepth; depth > 0; --depth) {
+    // One compare for both ends: an empty link (-1) is farther than the window, as every
+    // position is more than a window after the base.
     const int distance = here - candidate;
-    if (candidate < 0 || distance > kWindowSize || depth == 0) {
-      *largerLink = kNoNode;
-      *smallerLink = kNoNode;
-      break;
-    }
-    std::int32_t* pair = &children_[2 * (candidate & kTreeMask)];
-    const std::uint8_t* earlier = padded_.data() + (candidate - firstByte);
+    if (static_cast<unsigned>(distance - 1) >= static_cast<unsigned>(kWindowSize)) break;
+    std::int32_t* const pair = &children[2 * (candidate & kTreeMask)];
+    const std::uint8_t* const earlier = bytes + (candidate - firstByte);
     const int length = ExtendMatch(earlier, current, std::min(largerLength, smallerLength));
-    if (report && length > best && best < limit) {
-      best = length;
+    if (kReport && length > best) {
       matches[found++] = {static_cast<std::uint16_t>(std::min(length, limit)),
                           static_cast<std::uint16_t>(distance)};
+      best = length >= limit ? kMaxMatch : length;
     }
     if (length >= kTreeCut) {
       *smallerLink = pair[0];
       *largerLink = pair[1];
-      break;
+      return found;
     }
     if (earlier[length] < current[length]) {
       *smallerLink = candidate;
@@ -148,6 +158,8 @@ int Lh5MatchFinder::Descend(std::size_t pos, Lh5Match* matches) {
       largerLength = length;
     }
   }
+  *largerLink = kNoNode;
+  *smallerLink = kNoNode;
   return found;
 }
 

@@ -5,6 +5,10 @@
 #include <cmath>
 #include <limits>
 
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
+
 namespace parvelox::lha {
 namespace {
 
@@ -20,7 +24,12 @@ constexpr std::size_t kPricingPiece = 1024;
 constexpr std::size_t kFinalPiece = 256;
 constexpr std::uint32_t kScale = 16;  // prices are in sixteenths of a bit
 constexpr double kLongestPrice = kMaxCodeLength;
-constexpr std::uint32_t kUnreached = std::numeric_limits<std::uint32_t>::max();
+// Costs stay far below 2^31 (a segment of 256 KiB at 16 bits a byte is 2^26 sixteenths), so
+// they compare as signed 32-bit numbers, as SSE2 does.
+constexpr std::uint32_t kUnreached = std::numeric_limits<std::int32_t>::max();
+// The relaxation writes this many positions at a time; the arrays have room for them past the
+// segment's end.
+constexpr int kLanes = 4;
 
 // log2 of every count a block can hold, and one more, in fixed point: prices are differences of
 // two of them, so a block's prices take no logarithm.
@@ -148,8 +157,7 @@ void Lh5OptimalParser::PriceByBlocks(std::span<const Lh5Token> tokens,
     region.end = position;
     region.prices = PricesFromCounts(block.counts);
     for (int length = kMinMatch; length <= kMaxMatch; ++length) {
-      region.lengthSteps[length] =
-          MakeArrival(region.prices.chars[LengthSymbol(length)], length, 0);
+      region.lengthPrices[length] = region.prices.chars[LengthSymbol(length)];
     }
   }
 }
@@ -184,36 +192,90 @@ void Lh5OptimalParser::CollectMatches(std::size_t begin, int count) {
   }
 }
 
+namespace {
+
+constexpr std::uint32_t StepOf(int length, int distance) {
+  return (static_cast<std::uint32_t>(length) << 16) | static_cast<std::uint32_t>(distance);
+}
+
+// Offers a match of lengths `shortest`..`longest` (relative to `costs` and `steps`) from a
+// position whose cost with the match's slot is `base`: each length's cost is `base` plus its
+// price, and it replaces the arrival known there when it is not dearer. A position is offered
+// each length of a position once, and later positions end with shorter steps, so taking the
+// later one on a tie picks the arrival with the shorter last step, then the nearer match.
+inline void RelaxLengths(std::uint32_t* costs, std::uint32_t* steps, const std::uint32_t* prices,
+                         int shortest, int longest, std::uint32_t base, int distance) {
+#if defined(__SSE2__) || defined(_M_X64)
+  const __m128i baseCost = _mm_set1_epi32(static_cast<int>(base));
+  const __m128i end = _mm_set1_epi32(longest + 1);
+  const __m128i lanes = _mm_setr_epi32(0, 1, 2, 3);
+  const __m128i stepDistance = _mm_set1_epi32(distance);
+  for (int length = shortest; length <= longest; length += kLanes) {
+    const __m128i lengths = _mm_add_epi32(_mm_set1_epi32(length), lanes);
+    const __m128i cost =
+        _mm_add_epi32(baseCost, _mm_loadu_si128(reinterpret_cast<const __m128i*>(prices + length)));
+    __m128i* const costAt = reinterpret_cast<__m128i*>(costs + length);
+    __m128i* const stepAt = reinterpret_cast<__m128i*>(steps + length);
+    const __m128i known = _mm_loadu_si128(costAt);
+    const __m128i take =
+        _mm_andnot_si128(_mm_cmpgt_epi32(cost, known), _mm_cmpgt_epi32(end, lengths));
+    const __m128i step = _mm_or_si128(_mm_slli_epi32(lengths, 16), stepDistance);
+    _mm_storeu_si128(costAt,
+                     _mm_or_si128(_mm_and_si128(take, cost), _mm_andnot_si128(take, known)));
+    _mm_storeu_si128(stepAt, _mm_or_si128(_mm_and_si128(take, step),
+                                          _mm_andnot_si128(take, _mm_loadu_si128(stepAt))));
+  }
+#else
+  for (int length = shortest; length <= longest; ++length) {
+    const std::uint32_t cost = base + prices[length];
+    if (cost <= costs[length]) {
+      costs[length] = cost;
+      steps[length] = StepOf(length, distance);
+    }
+  }
+#endif
+}
+
+// A later position wins a tie, as in RelaxLengths; the branch it would take is unpredictable.
+void Relax(std::uint32_t* costs, std::uint32_t* steps, std::uint32_t cost, std::uint32_t step) {
+  const bool take = cost <= *costs;
+  *costs = take ? cost : *costs;
+  *steps = take ? step : *steps;
+}
+
+}  // namespace
+
 void Lh5OptimalParser::FindCheapestPath(int count) {
-  arrivals_.assign(static_cast<std::size_t>(count + 1), MakeArrival(kUnreached, 0, 0));
-  arrivals_[0] = MakeArrival(0, 0, 0);
-  Arrival* const arrivals = arrivals_.data();
+  const auto size = static_cast<std::size_t>(count + 1 + kLanes);
+  costs_.assign(size, kUnreached);
+  steps_.resize(size);
+  costs_[0] = 0;
+  std::uint32_t* const costs = costs_.data();
+  std::uint32_t* const steps = steps_.data();
   const std::uint8_t* const bytes = bytes_;
-  std::size_t region = 0;
-  std::size_t first = 0;  // the first match of position i
-  for (int i = 0; i < count; ++i) {
-    while (i >= regions_[region].end) ++region;
-    const Lh5Prices& prices = regions_[region].prices;
-    const Arrival* const lengthSteps = regions_[region].lengthSteps.data();
-    const std::uint32_t here = CostOf(arrivals[i]);
-    arrivals[i + 1] = std::min(arrivals[i + 1], MakeArrival(here + prices.chars[bytes[i]], 1, 0));
-    int shorter = kMinMatch - 1;
-    const std::size_t end = first + matchCounts_[i];
-    for (; first < end; ++first) {
-      const Lh5Match match = matches_[first];
-      const std::uint32_t base =
-          here + prices.slots[PositionSlot(static_cast<unsigned>(match.distance - 1))];
-      Arrival* const from = arrivals + i;
-      // The low bits of the arrival hold length and distance; both fit below bit 32.
-      const Arrival step = (Arrival{base} << 32) | match.distance;
-      const int dense = std::min<int>(match.length, kDenseLengths);
-      for (int length = shorter + 1; length <= dense; ++length) {
-        from[length] = std::min(from[length], step + lengthSteps[length]);
+  const std::uint8_t* const matchCounts = matchCounts_.data();
+  const Lh5Match* match = matches_.data();  // the first match of position i
+  int i = 0;
+  for (const PricedRegion& region : regions_) {
+    const Lh5Prices& prices = region.prices;
+    const std::uint32_t* const lengthPrices = region.lengthPrices.data();
+    for (const int end = std::min(region.end, count); i < end; ++i) {
+      const std::uint32_t here = costs[i];
+      Relax(costs + i + 1, steps + i + 1, here + prices.chars[bytes[i]], StepOf(1, 0));
+      int shorter = kMinMatch - 1;
+      for (const Lh5Match* const last = match + matchCounts[i]; match < last; ++match) {
+        const int length = match->length;
+        const int distance = match->distance;
+        const std::uint32_t base =
+            here + prices.slots[PositionSlot(static_cast<unsigned>(distance - 1))];
+        const int dense = std::min(length, kDenseLengths);
+        RelaxLengths(costs + i, steps + i, lengthPrices, shorter + 1, dense, base, distance);
+        if (length > dense) {
+          Relax(costs + i + length, steps + i + length, base + lengthPrices[length],
+                StepOf(length, distance));
+        }
+        shorter = length;
       }
-      if (match.length > dense) {
-        from[match.length] = std::min(from[match.length], step + lengthSteps[match.length]);
-      }
-      shorter = match.length;
     }
   }
 }
@@ -222,12 +284,12 @@ void Lh5OptimalParser::TracePath(int count, std::vector<Lh5Token>& tokens) const
   const std::size_t first = tokens.size();
   int i = count;
   while (i > 0) {
-    const Arrival arrival = arrivals_[i];
-    const int length = LengthOf(arrival);
+    const std::uint32_t step = steps_[i];
+    const int length = LengthOf(step);
     if (length == 1) {
       tokens.push_back(LiteralToken(bytes_[i - 1]));
     } else {
-      tokens.push_back(MatchToken(length, DistanceOf(arrival)));
+      tokens.push_back(MatchToken(length, DistanceOf(step)));
     }
     i -= length;
   }

@@ -53,28 +53,18 @@ class Lh5OptimalParser {
   static int RoundsFor(std::uint64_t memberSize);
 
  private:
-  // The cheapest way found to reach a position: cost in the high 32 bits, then the length of
-  // the last step (1: a literal) and its distance, so that one unsigned compare picks the
-  // cheaper of two.
-  using Arrival = std::uint64_t;
+  // The cheapest way found to reach each position, in two arrays: its cost, and the last step
+  // (its length, 1 for a literal, in the high 16 bits and its distance in the low), so that the
+  // relaxation of a match's lengths works on several positions at once.
+  static constexpr int LengthOf(std::uint32_t step) { return static_cast<int>(step >> 16); }
+  static constexpr int DistanceOf(std::uint32_t step) { return static_cast<int>(step & 0xFFFF); }
   // Prices for the positions of the segment up to `end` (relative to the segment).
   struct PricedRegion {
     int end = 0;
     Lh5Prices prices;
-    // A match's arrival less its position's cost, slot and distance, for every length.
-    std::array<std::uint64_t, kMaxMatch + 1> lengthSteps{};
+    // The price of each match length's symbol, and room to read a few past the longest.
+    std::array<std::uint32_t, kMaxMatch + 9> lengthPrices{};
   };
-  static constexpr Arrival MakeArrival(std::uint32_t cost, int length, int distance) {
-    return (Arrival{cost} << 32) | (static_cast<Arrival>(length) << 16) |
-           static_cast<Arrival>(distance);
-  }
-  static constexpr std::uint32_t CostOf(Arrival arrival) {
-    return static_cast<std::uint32_t>(arrival >> 32);
-  }
-  static constexpr int LengthOf(Arrival arrival) {
-    return static_cast<int>((arrival >> 16) & 0xFFFF);
-  }
-  static constexpr int DistanceOf(Arrival arrival) { return static_cast<int>(arrival & 0xFFFF); }
 
   void CollectMatches(std::size_t begin, int count);
   void FindCheapestPath(int count);
@@ -86,7 +76,8 @@ class Lh5OptimalParser {
   const std::uint8_t* bytes_ = nullptr;    // the segment's first byte in the finder's copy
   std::vector<Lh5Match> matches_;          // of the segment, position by position
   std::vector<std::uint8_t> matchCounts_;  // per position of the segment (at most 254)
-  std::vector<Arrival> arrivals_;
+  std::vector<std::uint32_t> costs_;       // per position of the segment and its end
+  std::vector<std::uint32_t> steps_;
   std::vector<PricedRegion> regions_;
 };
 
