@@ -71,7 +71,8 @@ Line LineStartingAt(std::string_view content, std::size_t begin) {
   return line;
 }
 
-enum class LineKind { kHeader, kComment, kKey, kOther };
+// One byte, so that a line node of an edited content takes 32 bytes.
+enum class LineKind : std::uint8_t { kHeader, kComment, kKey, kOther };
 
 // What a line means to a reader: a section header with its name, a key with its name and where
 // its value starts, or a line that is neither.
@@ -379,6 +380,10 @@ class EditedContent::Held {
     NodeId end = nodes_[header].next;
     while (end != kNoNode && nodes_[end].kind != LineKind::kHeader) end = nodes_[end].next;
     EraseNodes(header, end);
+  }
+
+  void ForEachPiece(const std::function<void(std::string_view)>& piece) const {
+    for (NodeId n = head_; n != kNoNode; n = nodes_[n].next) piece(Bytes(n));
   }
 
   std::string JoinedLines() const {
@@ -934,6 +939,10 @@ void EditedContent::Apply(Edit::Kind kind, std::string_view section, std::string
 }
 
 std::string EditedContent::Content() const { return held_->JoinedLines(); }
+
+void EditedContent::ForEachPiece(const std::function<void(std::string_view)>& piece) const {
+  held_->ForEachPiece(piece);
+}
 
 std::string ApplyEdits(std::string_view content, const std::vector<Edit>& edits) {
   EditedContent edited(content);
