@@ -360,6 +360,14 @@ class EditedContent::Held {
     AddKeyLineAfterLast(*copy, keyName, text);
   }
 
+  void Prefetch(std::string_view section, std::string_view key) const {
+    const auto found = sections_.find(NameKey(CallerName(section)));
+    if (found == sections_.end()) return;
+    const Copy& copy = found->second.front();
+    if (copy.slots.empty()) return;
+    __builtin_prefetch(&copy.slots[HashOfName(CallerName(key)) & (copy.slots.size() - 1)]);
+  }
+
   void EraseKey(std::string_view section, std::string_view key) {
     Copy* copy = FirstCopy(CallerName(section));
     if (copy == nullptr) return;
@@ -936,6 +944,10 @@ void EditedContent::Apply(Edit::Kind kind, std::string_view section, std::string
       held_->EraseSection(section);
       break;
   }
+}
+
+void EditedContent::PrepareToApply(std::string_view section, std::string_view key) const {
+  held_->Prefetch(section, key);
 }
 
 std::string EditedContent::Content() const { return held_->JoinedLines(); }
