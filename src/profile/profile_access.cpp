@@ -259,25 +259,17 @@ std::optional<NewContent> EditedByOneScanEach(std::string_view before, const Rec
   return NewContent(profile_text::ApplyEditsOneByOne(before, edits));
 }
 
-// Each step is encoded and applied in turn, so that the encoded texts of two steps at a time are
-// held: a step is applied once the next one is encoded and its lookup on its way from memory.
-// After a text that cannot be held the rest are only encoded, to name every such text.
+// Each step is encoded and applied in turn, so that the encoded texts of one step at a time are
+// held; after a text that cannot be held the rest are only encoded, to name every such text.
 std::optional<NewContent> EditedThroughIndex(std::string_view before, const RecordedSteps& steps,
                                              StepEncoder& encoder) {
   auto lines = std::make_unique<profile_text::EditedContent>(before);
-  profile_text::Edit pending;
-  profile_text::Edit next;
-  bool hasPending = false;
+  profile_text::Edit edit;
   steps.ForEach([&](const RecordedStep& step) {
-    encoder.Encode(step, next);
-    if (!encoder.Unwritable().empty()) return;
-    lines->PrepareToApply(next.section, next.key);
-    if (hasPending) lines->Apply(pending.kind, pending.section, pending.key, pending.value);
-    std::swap(pending, next);
-    hasPending = true;
+    if (encoder.Encode(step, edit) && encoder.Unwritable().empty())
+      lines->Apply(edit.kind, edit.section, edit.key, edit.value);
   });
   if (!encoder.Unwritable().empty()) return std::nullopt;
-  if (hasPending) lines->Apply(pending.kind, pending.section, pending.key, pending.value);
   return NewContent(std::move(lines));
 }
 

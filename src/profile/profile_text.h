@@ -81,9 +81,6 @@ class EditedContent {
 
   void Apply(Edit::Kind kind, std::string_view section, std::string_view key,
              std::string_view value);
-  // Starts fetching from memory where an Apply of this key will look it up, so that a caller
-  // with its next edit at hand need not wait for each lookup in turn. Changes nothing.
-  void PrepareToApply(std::string_view section, std::string_view key) const;
   // The content as the edits so far leave it.
   std::string Content() const;
   // The same bytes, in order, handed to `piece` a line or an untouched run of lines at a time,
