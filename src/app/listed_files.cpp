@@ -107,6 +107,11 @@ void ListedFiles::Clear() {
 
 bool ListedFiles::Contains(std::string_view name) const { return FindName(name) != rows_.size(); }
 
+void ListedFiles::PrepareToRegister(const std::string& path) const {
+  if (slots_.empty()) return;
+  __builtin_prefetch(&slots_[HashOfName(FileNameOf(path, style_)) & (slots_.size() - 1)]);
+}
+
 // Names are unique among the rows, so the first slot whose row has the name is the one.
 std::size_t ListedFiles::FindName(std::string_view name) const {
   if (slots_.empty()) return rows_.size();

@@ -29,6 +29,9 @@ class ListedFiles {
   void Clear();
 
   bool Contains(std::string_view name) const;
+  // Starts fetching from memory the place where Register(path) will look its bare name up, so
+  // that a load registering many rows in turn need not wait for each lookup. Changes nothing.
+  void PrepareToRegister(const std::string& path) const;
   const std::vector<std::string>& Rows() const { return rows_; }
   std::size_t Count() const { return rows_.size(); }
   PathStyle Style() const { return style_; }

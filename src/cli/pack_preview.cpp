@@ -5,12 +5,10 @@
 #include <fstream>
 #include <iterator>
 #include <system_error>
-#include <unordered_set>
 #include <vector>
 
 #include "app/package_paths.h"
 #include "cli/pack_options.h"
-#include "platform/atomic_file.h"
 #include "platform/native_path.h"
 #include "platform/shift_jis.h"
 #include "platform/temporary_folder.h"
@@ -89,24 +87,18 @@ void PrintFilesToGather(const std::vector<GatheredFile>& files, const AppState& 
   }
 }
 
-// The package folder is never emptied, so files of earlier runs go into the archive as well.
+// The package folder is never emptied, so files of earlier runs go into the archive as well: those
+// that no step and not the information file names.
 std::vector<std::string> FilesLeftInFolder(const std::vector<GatheredFile>& files,
-                                           const AppState& state) {
-  // A set, not a list: a package folder gathered for many files is looked up once per file in it.
-  std::unordered_set<std::string> known;
-  known.reserve(files.size() + 1);
-  known.insert(FileNameOf(state.InfoPath));
-  for (const GatheredFile& file : files) known.insert(FileNameOf(file.check.text));
+                                           const AppState& state,
+                                           const PackageFolderListing& listing) {
+  const std::vector<PackageFolderListing::File>& inFolder = listing.Files();
+  std::vector<bool> named(inFolder.size() + 1);  // the last one stands for a name not there
+  named[listing.Find(FileNameOf(state.InfoPath))] = true;
+  for (const GatheredFile& file : files) named[listing.Find(FileNameOf(file.check.text))] = true;
   std::vector<std::string> left;
-  std::error_code error;
-  const fs::path folder = platform::PathFromUtf8(state.PackageDir);
-  for (fs::recursive_directory_iterator entry(folder, error), end; !error && entry != end;
-       entry.increment(error)) {
-    std::error_code statusError;
-    if (!entry->is_regular_file(statusError)) continue;
-    if (platform::IsTemporaryFileName(entry->path().filename().string())) continue;
-    const std::string relative = platform::Utf8FromPath(entry->path().lexically_relative(folder));
-    if (known.count(relative) == 0) left.push_back(relative);
+  for (std::size_t i = 0; i < inFolder.size(); ++i) {
+    if (!inFolder[i].temporary && !named[i]) left.push_back(inFolder[i].path);
   }
   std::sort(left.begin(), left.end());
   return left;
@@ -124,10 +116,11 @@ void ReportMissing(const std::vector<GatherMiss>& missing, TerminalSink& sink) {
 
 }  // namespace
 
-std::vector<GatheredFile> FilesToGather(const Session& session) {
+std::vector<GatheredFile> FilesToGather(const Session& session,
+                                        const PackageFolderListing& listing) {
   std::vector<GatheredFile> files;
   for (const GatherStep& step : PlanGathering(session)) {
-    files.push_back({CheckGatherStep(step, session.state.PackageDir)});
+    files.push_back({CheckGatherStep(step, session.state.PackageDir, &listing)});
   }
   return files;
 }
@@ -136,9 +129,11 @@ int PreviewPackage(const Session& session, const std::string& archivePath, Termi
                    std::ostream& out) {
   sink.SetPhase(RunPhase::kMaking);
   const bool infoWritten = PrintInfoFile(session, sink, out);
-  const std::vector<GatheredFile> files = FilesToGather(session);
+  // One scan of the folder answers both what stands at each name and what earlier runs left.
+  const PackageFolderListing listing(session.state.PackageDir);
+  const std::vector<GatheredFile> files = FilesToGather(session, listing);
   PrintFilesToGather(files, session.state, out);
-  PrintFilesLeft(FilesLeftInFolder(files, session.state), out);
+  PrintFilesLeft(FilesLeftInFolder(files, session.state, listing), out);
   out << "書庫: " << (archivePath.empty() ? "作成しません" : archivePath) << "\n"
       << "(--dry-run: 何も書き込んでいません)\n";
   if (!infoWritten) return kExitFailed;

@@ -16,8 +16,10 @@ struct GatheredFile {
   bool found() const { return check.problem == GatherProblem::kNone; }
 };
 
-// The files FCopy would gather, in the order of its plan.
-std::vector<GatheredFile> FilesToGather(const Session& session);
+// The files FCopy would gather, in the order of its plan, judged with the package folder as
+// `listing` found it.
+std::vector<GatheredFile> FilesToGather(const Session& session,
+                                        const PackageFolderListing& listing);
 
 // The dry run: writes nothing where the package lives. The real Create_QVI writes the information
 // file (and, through Put_pvx, a package file) into a scratch folder that is removed afterwards,

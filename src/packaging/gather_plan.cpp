@@ -1,11 +1,13 @@
 #include "packaging/gather_plan.h"
 
 #include <filesystem>
-#include <fstream>
+#include <limits>
 #include <optional>
+#include <stdexcept>
 #include <system_error>
 
 #include "app/package_paths.h"
+#include "platform/atomic_file.h"
 #include "platform/file_kinds.h"
 #include "platform/native_path.h"
 #include "platform/shift_jis.h"
@@ -15,7 +17,7 @@
 
 namespace parvelox {
 
-using platform::FindOnSearchPath;
+using platform::IsOnSearchPath;
 using platform::Utf8ToCp932Strict;
 
 namespace {
@@ -27,14 +29,15 @@ void AddStep(std::vector<GatherStep>& plan, const std::string& text, bool presen
 
 namespace fs = std::filesystem;
 
-GatherProblem SourceProblem(const std::string& path) {
+// `examined`, when known, is what stands at the path already, so that it is not examined twice.
+GatherProblem SourceProblem(const std::string& path, fs::file_status examined) {
   std::error_code error;
-  const fs::file_status status = fs::status(platform::PathFromUtf8(path), error);
+  const fs::file_status status =
+      fs::status_known(examined) ? examined : fs::status(platform::PathFromUtf8(path), error);
   if (!fs::exists(status)) return GatherProblem::kNotFound;
   if (fs::is_directory(status)) return GatherProblem::kFolder;
   if (!fs::is_regular_file(status)) return GatherProblem::kNotPlainFile;
-  if (!std::ifstream(platform::PathFromUtf8(path), std::ios::binary).is_open())
-    return GatherProblem::kCannotRead;
+  if (!platform::CanOpenForReading(path)) return GatherProblem::kCannotRead;
   return GatherProblem::kNone;
 }
 
@@ -44,10 +47,27 @@ WindowsNameFault NameFaultOf(const std::string& path) {
 }
 
 // The copy's rename would replace what stands there; a plain file or a link to one is replaced.
-bool IsBlocked(const std::string& path) {
+bool IsBlocked(const std::string& packageDir, const std::string& name,
+               const PackageFolderListing* listing) {
+  if (listing != nullptr && listing->HoldsPlainFile(name)) return false;
   std::error_code error;
-  const fs::file_status status = fs::status(platform::PathFromUtf8(path), error);
+  const fs::file_status status =
+      fs::status(platform::PathFromUtf8(packageDir + NativeSeparator() + name), error);
   return fs::exists(status) && !fs::is_regular_file(status);
+}
+
+constexpr std::uint32_t kNoFile = std::numeric_limits<std::uint32_t>::max();
+
+std::uint32_t HashOfPath(std::string_view path) {
+  std::uint32_t hash = 2166136261u;
+  for (const char c : path) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+  // FNV's low bits, which pick the slot, mix poorly on their own (MurmurHash3's finish).
+  hash ^= hash >> 16;
+  hash *= 0x85ebca6bu;
+  hash ^= hash >> 13;
+  hash *= 0xc2b2ae35u;
+  hash ^= hash >> 16;
+  return hash;
 }
 
 std::string ReasonText(const GatherMiss& miss) {
@@ -90,24 +110,68 @@ std::vector<GatherStep> PlanGathering(const Session& session) {
 }
 
 bool PassesPresenceTest(const GatherStep& step) {
-  return !step.presenceTested || !FindOnSearchPath(step.text).empty();
+  return !step.presenceTested || IsOnSearchPath(step.text);
 }
 
-GatherMiss CheckGatherStep(const GatherStep& step, const std::string& packageDir) {
+PackageFolderListing::PackageFolderListing(const std::string& packageDir) {
+  std::error_code error;
+  const fs::path folder = platform::PathFromUtf8(packageDir);
+  for (fs::recursive_directory_iterator entry(folder, error), end; !error && entry != end;
+       entry.increment(error)) {
+    std::error_code statusError;
+    if (!entry->is_regular_file(statusError)) continue;
+    const fs::path name = entry->path().filename();
+    // An entry of the folder itself is its name; only a deeper one needs the longer way.
+    const bool direct = entry.depth() == 0;
+    files_.push_back(
+        {platform::Utf8FromPath(direct ? name : entry->path().lexically_relative(folder)), direct,
+         platform::IsTemporaryFileName(name.string())});
+  }
+  if (files_.size() >= kNoFile) throw std::length_error("too many files in the package folder");
+  std::size_t size = 16;
+  while (size < files_.size() * 2) size *= 2;
+  slots_.assign(size, Slot{0, kNoFile});
+  for (std::size_t file = 0; file < files_.size(); ++file) {
+    const std::uint32_t hash = HashOfPath(files_[file].path);
+    std::size_t i = hash & (size - 1);
+    while (slots_[i].file != kNoFile) i = (i + 1) & (size - 1);
+    slots_[i] = {hash, static_cast<std::uint32_t>(file)};
+  }
+}
+
+std::size_t PackageFolderListing::Find(std::string_view path) const {
+  const std::uint32_t hash = HashOfPath(path);
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t i = hash & mask; slots_[i].file != kNoFile; i = (i + 1) & mask) {
+    if (slots_[i].hash == hash && files_[slots_[i].file].path == path) return slots_[i].file;
+  }
+  return files_.size();
+}
+
+bool PackageFolderListing::HoldsPlainFile(std::string_view name) const {
+  const std::size_t file = Find(name);
+  return file != files_.size() && files_[file].direct;
+}
+
+GatherMiss CheckGatherStep(const GatherStep& step, const std::string& packageDir,
+                           const PackageFolderListing* listing) {
   GatherMiss miss{step.text};
-  if (!PassesPresenceTest(step)) {
+  fs::file_status examined;
+  if (step.presenceTested && !IsOnSearchPath(step.text, &examined)) {
     miss.problem = GatherProblem::kNotFound;
     return miss;
   }
   const std::string source = Unquote(step.text);
-  miss.problem = SourceProblem(source);
+  // What the presence test found at the text stands for the file the copy reads when the two
+  // are spelled alike.
+  miss.problem = SourceProblem(source, source == step.text ? examined : fs::file_status());
   if (miss.problem != GatherProblem::kNone) return miss;
   miss.nameFault = NameFaultOf(source);
   if (miss.nameFault != WindowsNameFault::kNone) {
     miss.problem = GatherProblem::kUnusableName;
     return miss;
   }
-  if (IsBlocked(packageDir + NativeSeparator() + FileNameOf(source)))
+  if (IsBlocked(packageDir, FileNameOf(source), listing))
     miss.problem = GatherProblem::kCannotWrite;
   return miss;
 }

@@ -71,6 +71,10 @@ int ExamineEntry(const std::filesystem::path& path, EntryStatus& status);
 // programs the tool starts; -1 with errno set when the file cannot be opened.
 int OpenForReading(const std::filesystem::path& path);
 
+// Whether the file at `path` (UTF-8 text) can be opened for reading now, as a copy of it will
+// open it. It is closed again at once; nothing is read.
+bool CanOpenForReading(const std::string& path);
+
 // Reads up to `size` bytes as read(2) does: the count, 0 at the end, -1 with errno set.
 std::ptrdiff_t ReadSome(int fd, void* buffer, std::size_t size);
 

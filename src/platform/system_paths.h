@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -10,6 +11,10 @@ namespace parvelox::platform {
 // folder exists at that path; a bare name is looked for in the executable's folder, the current
 // folder, then each folder of PATH. Returns the absolute path found, or "" ("" is never found).
 std::string FindOnSearchPath(std::string_view name);
+// Whether FindOnSearchPath finds `name`, without making the path it would return where the
+// answer does not need it. When the test examined `name` itself as a path, `examined` (if given)
+// receives what stands there, links followed; otherwise it is left as it was.
+bool IsOnSearchPath(std::string_view name, std::filesystem::file_status* examined = nullptr);
 
 // The folder shared by related tools, without a trailing separator: on Linux the per-user
 // configuration folder ($XDG_CONFIG_HOME, else ~/.config).

@@ -125,11 +125,16 @@ void ReadInstallSection(PackageInfo& info, SavedValueReader& file) {
   info.Icon = file.Read(kInstall, "ICON");
 }
 
+// Each row is read one ahead of its registration, so that the lookup of its name is already on
+// its way from memory when its turn comes: for a large list that wait is most of the work.
 void ReadListedRows(AppState& state, std::size_t lastKey, SavedValueReader& file,
                     NoticeSink& sink) {
   GroupedRefusals refusals(sink);
+  std::string next = kFirstRowKey <= lastKey ? file.Read(kFiles, std::to_string(kFirstRowKey)) : "";
   for (std::size_t key = kFirstRowKey; key <= lastKey; ++key) {
-    const std::string row = file.Read(kFiles, std::to_string(key));
+    const std::string row = std::move(next);
+    next = key < lastKey ? file.Read(kFiles, std::to_string(key + 1)) : "";
+    if (!next.empty()) state.ListedNames.PrepareToRegister(next);
     // A gap in the numbering is no row: an empty path would only claim the bare name "".
     if (row.empty()) continue;
     RegisterListedFile(state, row, refusals);

@@ -1,9 +1,9 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "util/notices.h"
 
@@ -59,14 +59,18 @@ class ProfileBatch {
   bool CommitAsNewFile(NoticeSink& sink);
 
  private:
-  struct Step {
-    bool deleteSection;
-    std::string section;
-    std::string key;
-    std::string value;
-  };
+  void Record(bool deleteSection, std::string_view section, std::string_view key,
+              std::string_view value);
+  void Forget();
+
   std::string file_;
-  std::vector<Step> steps_;
+  // The recorded calls packed one after another into one buffer, their texts as the caller gave
+  // them: a save of a million keys holds one small record per key instead of three strings, and
+  // a section named as in the call before is not stored again.
+  std::string steps_;
+  std::size_t stepCount_ = 0;
+  std::size_t lastSectionAt_ = 0;  // where the last section's text lies in steps_
+  std::size_t lastSectionSize_ = 0;
 };
 
 // Called by the layer after each file it replaced (tests use it to act between two writes).

@@ -71,7 +71,8 @@ Line LineStartingAt(std::string_view content, std::size_t begin) {
   return line;
 }
 
-enum class LineKind { kHeader, kComment, kKey, kOther };
+// One byte, so that a line node of an edited content takes 32 bytes.
+enum class LineKind : std::uint8_t { kHeader, kComment, kKey, kOther };
 
 // What a line means to a reader: a section header with its name, a key with its name and where
 // its value starts, or a line that is neither.
@@ -345,14 +346,13 @@ class EditedContent::Held {
   }
 
   void SetValue(std::string_view section, std::string_view key, std::string_view value) {
-    const std::string sectionName = CallerName(section);
     const std::string keyName = CallerName(key);
     // A value without a line break, as most are, is used as it stands rather than copied.
     std::string mended;
     std::string_view text = value;
     if (FindLineBreak(value, 0) != value.size()) text = mended = MendLineBreaks(value);
-    Copy* copy = FirstCopy(sectionName);
-    if (copy == nullptr) return AppendSectionLines(sectionName, keyName, text);
+    Copy* copy = CopyNamed(section);
+    if (copy == nullptr) return AppendSectionLines(CallerName(section), keyName, text);
     Expand(*copy);
     const std::size_t chain = FindChain(*copy, keyName);
     if (chain != kNoChain) return ReplaceValueOf(FirstOfChain(*copy, chain), text);
@@ -360,7 +360,7 @@ class EditedContent::Held {
   }
 
   void EraseKey(std::string_view section, std::string_view key) {
-    Copy* copy = FirstCopy(CallerName(section));
+    Copy* copy = CopyNamed(section);
     if (copy == nullptr) return;
     Expand(*copy);
     const std::size_t chain = FindChain(*copy, CallerName(key));
@@ -374,11 +374,16 @@ class EditedContent::Held {
     const auto found = sections_.find(NameKey(CallerName(section)));
     if (found == sections_.end()) return;
     const NodeId header = found->second.front().header;
+    lastCopy_ = nullptr;
     found->second.pop_front();
     if (found->second.empty()) sections_.erase(found);
     NodeId end = nodes_[header].next;
     while (end != kNoNode && nodes_[end].kind != LineKind::kHeader) end = nodes_[end].next;
     EraseNodes(header, end);
+  }
+
+  void ForEachPiece(const std::function<void(std::string_view)>& piece) const {
+    for (NodeId n = head_; n != kNoNode; n = nodes_[n].next) piece(Bytes(n));
   }
 
   std::string JoinedLines() const {
@@ -554,6 +559,18 @@ class EditedContent::Held {
     nodes_[n].kind = line.kind;
   }
 
+  // A save of many keys names one section over and over: the copy found last is kept with the
+  // name as the caller spelled it, until a copy goes away.
+  Copy* CopyNamed(std::string_view section) {
+    if (lastCopy_ != nullptr && section == lastSection_) return lastCopy_;
+    Copy* copy = FirstCopy(CallerName(section));
+    if (copy != nullptr) {
+      lastSection_ = section;
+      lastCopy_ = copy;
+    }
+    return copy;
+  }
+
   Copy* FirstCopy(const std::string& sectionName) {
     const auto found = sections_.find(NameKey(sectionName));
     return found == sections_.end() ? nullptr : &found->second.front();
@@ -591,6 +608,7 @@ class EditedContent::Held {
   void IndexAllLines() {
     for (NodeId n = head_; n != kNoNode;) n = nodes_[n].block ? SplitBlock(n) : nodes_[n].next;
     sections_.clear();
+    lastCopy_ = nullptr;
     Copy* owner = nullptr;
     for (NodeId n = head_; n != kNoNode; n = nodes_[n].next) owner = IndexLine(n, owner);
   }
@@ -722,6 +740,9 @@ class EditedContent::Held {
   NodeId head_ = kNoNode;
   NodeId tail_ = kNoNode;
   std::unordered_map<std::string, std::deque<Copy>> sections_;
+  // References to a deque's elements stay valid while copies are added at its end.
+  std::string lastSection_;
+  Copy* lastCopy_ = nullptr;
   std::vector<std::unique_ptr<char[]>> arena_;
   char* arenaNext_ = nullptr;
   std::size_t arenaLeft_ = 0;
@@ -934,6 +955,10 @@ void EditedContent::Apply(Edit::Kind kind, std::string_view section, std::string
 }
 
 std::string EditedContent::Content() const { return held_->JoinedLines(); }
+
+void EditedContent::ForEachPiece(const std::function<void(std::string_view)>& piece) const {
+  held_->ForEachPiece(piece);
+}
 
 std::string ApplyEdits(std::string_view content, const std::vector<Edit>& edits) {
   EditedContent edited(content);

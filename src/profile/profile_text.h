@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -82,6 +83,10 @@ class EditedContent {
              std::string_view value);
   // The content as the edits so far leave it.
   std::string Content() const;
+  // The same bytes, in order, handed to `piece` a line or an untouched run of lines at a time,
+  // so that a caller can compare or write a large content without joining it first. The pieces
+  // stay valid as long as this object and `content` do.
+  void ForEachPiece(const std::function<void(std::string_view)>& piece) const;
 
  private:
   class Held;

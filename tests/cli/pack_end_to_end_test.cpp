@@ -395,6 +395,45 @@ TEST(PackDryRun, GivesTheReasonOfEachFileAsTheRealRunDoes) {
   EXPECT_FALSE(Exists(fixture.PackageDir() + "/aux.txt"));
 }
 
+// What stands at each name in the package folder is judged as the real run judges it, and every
+// file there that no step names is listed, those in its subfolders too.
+TEST(PackDryRun, JudgesWhatThePackageFolderHoldsAsTheRealRunDoes) {
+  PackageFixture fixture;
+  ASSERT_EQ(fixture.Pack({"--no-archive", "game.pvx"}).status, 0);
+  const std::string pkg = fixture.PackageDir();
+  fs::remove(pkg + "/STAGE1.DAT");
+  fs::create_directories(pkg + "/STAGE1.DAT");
+  fs::remove(pkg + "/stage2.dat");
+  fs::create_directory_symlink(fixture.Source("data"), pkg + "/stage2.dat");
+  fs::remove(pkg + "/icon.pid");  // a link to a file is replaced like the file
+  fs::create_symlink(fixture.Source("icon.pid"), pkg + "/icon.pid");
+  fs::create_directories(pkg + "/sub");
+  WriteBytes(pkg + "/sub/extra.dat", "left by the author");
+  WriteBytes(pkg + "/.notes.tmp", "the author's own");
+  WriteBytes(pkg + "/.f00662.dat.parvelox-oKMEH5.tmp", "");
+  const FileTree before = ReadFileTree(fixture.Root());
+  const std::string expected =
+      "エラー: 以下のファイルをパッケージフォルダに集められませんでした\n" +
+      fixture.Source("data/STAGE1.DAT") + "（書き込めません）\n" +
+      fixture.Source("data/stage2.dat") + "（書き込めません）\n";
+
+  const ProgramResult dry = fixture.Pack({"--dry-run", "--no-archive", "game.pvx"});
+  EXPECT_EQ(dry.status, 1);
+  EXPECT_EQ(dry.err, expected);
+  EXPECT_NE(dry.out.find("  " + fixture.Source("icon.pid") + "\n  " +
+                         fixture.Source("data/STAGE1.DAT") + "（書き込めません）\n"),
+            std::string::npos)
+      << dry.out;
+  EXPECT_NE(dry.out.find("パッケージフォルダに前からあるファイル (書庫にも入ります):\n"
+                         "  .notes.tmp\n  sub/extra.dat\n書庫: 作成しません\n"),
+            std::string::npos)
+      << dry.out;
+  EXPECT_EQ(ReadFileTree(fixture.Root()), before);
+  const ProgramResult real = fixture.Pack({"--no-archive", "game.pvx"});
+  EXPECT_EQ(real.status, 1);
+  EXPECT_EQ(real.err, expected);
+}
+
 // Another command holds the package's lock: the run is refused at once, names the package and
 // changes nothing; once the holder is killed, the next run goes ahead.
 TEST(PackEndToEnd, ASecondCommandOnThePackageIsRefusedAndAKilledHolderBlocksNothing) {

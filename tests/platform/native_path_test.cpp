@@ -45,13 +45,15 @@ TEST(NativePath, NamesReachTheSystemAndComeBackUnchanged) {
   EXPECT_EQ(listed, expected);
 }
 
-TEST(NativePath, ReadFileOnDiskFindsTheFileByItsUtf8Name) {
+TEST(NativePath, ReadsFindTheFileByItsUtf8Name) {
   TempDir dir;
   WriteBytes(PathFromUtf8(dir / "データ.ini"), "a\r\n\x1A");
   const FileOnDisk file = ReadFileOnDisk(dir / "データ.ini");
   EXPECT_EQ(file.state, FileOnDisk::State::kRegular);
   EXPECT_EQ(file.bytes, "a\r\n\x1A");  // binary: CR LF and Ctrl-Z as they are
   EXPECT_EQ(ReadFileOnDisk(dir / "ない.ini").state, FileOnDisk::State::kMissing);
+  EXPECT_TRUE(CanOpenForReading(dir / "データ.ini"));
+  EXPECT_FALSE(CanOpenForReading(dir / "ない.ini"));
 }
 
 }  // namespace

@@ -46,6 +46,32 @@ TEST(FindOnSearchPath, NamesWithAFolderPartAreFoundWhenTheyExist) {
   EXPECT_EQ(FindOnSearchPath(""), "");
 }
 
+// The yes-or-no form answers as the lookup does, and tells what stands at a path it examined.
+TEST(FindOnSearchPath, IsOnSearchPathAnswersAsTheLookupDoes) {
+  TempDir dir;
+  WriteBytes(dir.path() / "game.pvx", "x");
+  ScopedEnv path("PATH", dir.path().string());
+  std::string longSpelling = "/";
+  while (longSpelling.size() <= 4096) longSpelling += "./";
+  for (const std::string& name :
+       {dir / "game.pvx", dir.path().string(), dir.path().string() + "/", dir / "./game.pvx",
+        dir / "missing.pvx", dir / "game.pvx/inner", std::string(), std::string("game.pvx"),
+        std::string("missing.pvx"), longSpelling + dir.path().relative_path().string()}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(IsOnSearchPath(name), !FindOnSearchPath(name).empty());
+  }
+  fs::file_status examined;
+  EXPECT_TRUE(IsOnSearchPath(dir / "game.pvx", &examined));
+  EXPECT_TRUE(fs::is_regular_file(examined));
+  EXPECT_TRUE(IsOnSearchPath(dir.path().string(), &examined));
+  EXPECT_TRUE(fs::is_directory(examined));
+  EXPECT_FALSE(IsOnSearchPath(dir / "missing.pvx", &examined));
+  EXPECT_EQ(examined.type(), fs::file_type::not_found);
+  fs::file_status searched;
+  EXPECT_TRUE(IsOnSearchPath("game.pvx", &searched));
+  EXPECT_FALSE(fs::status_known(searched)) << "a bare name is searched for, not examined";
+}
+
 TEST(FindOnSearchPath, RelativePathsComeBackAbsolute) {
   TempDir dir;
   fs::create_directory(dir.path() / "sub");

@@ -264,6 +264,14 @@ TEST_F(ProfileAccess, DetailsFollowTheWindowsFunctions) {
            Utf16Le(u"\uFEFF[S]\r\nk=2\r\n") + lone},
           {"the section of a UTF-16LE file deleted", Utf16Le(u"\uFEFF[S]\r\nk=1\r\n[T]\r\n"),
            DeleteSection("s"), Utf16Le(u"\uFEFF[T]\r\n")},
+          {"a UTF-16LE file saved by a batch of many calls", Utf16Le(u"\uFEFF[S]\r\nk=1\r\n"),
+           [](const std::string& f) {
+             ProfileBatch batch(f);
+             batch.DeleteSection("S");
+             for (const char* key : {"a", "b", "c", "d"}) batch.WriteString("S", key, "ω");
+             batch.Commit(Ui());
+           },
+           Utf16Le(u"\uFEFF[S]\r\na=ω\r\nb=ω\r\nc=ω\r\nd=ω\r\n")},
       });
   WriteBytes(file, "[S]\r\nk=1\r\n");
   EXPECT_EQ(ReadProfileString("S", "k\v", "d", file), "d");
@@ -327,6 +335,19 @@ TEST_F(ProfileAccess, CharactersShiftJisLacksAreRefusedAndNothingIsWritten) {
          return batch.Commit(ui);
        },
        "「Über」の「Ü」"},
+      {"texts after the first refused one in a batch of many calls, each named once",
+       "[S]\r\na=1\r\n",
+       [&](const std::string& f) {
+         ProfileBatch batch(f);
+         batch.DeleteSection("S");
+         batch.WriteString("S", "a", "2");
+         batch.WriteString("S", "title", "Über");
+         batch.WriteString("S", "b", "3");
+         batch.WriteString("S", "c", "Über");
+         batch.WriteString("Sé", "d", "4");
+         return batch.Commit(ui);
+       },
+       "「Über」の「Ü」" + std::string(kLineBreak) + "「Sé」の「é」"},
   };
   for (const RefusalCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -689,6 +710,19 @@ TEST_F(ProfileBatchTest, ACommitThatChangesNothingLeavesTheFileAlone) {
   batch.WriteString("S", "gone", "");
   EXPECT_TRUE(batch.Commit(ui));
   EXPECT_TRUE(replacedFiles.empty());
+  // A save of many calls that deletes a section and writes it again as it was, as a package save
+  // does: the lines are compared, not the calls.
+  const std::string rows = "[S]\r\nk=1\r\n[T]\r\n1=a\r\n2=b\r\n3=c\r\n";
+  WriteBytes(file, rows);
+  ProfileBatch again(file);
+  again.DeleteSection("T");
+  again.WriteString("T", "1", "a");
+  again.WriteString("T", "2", "b");
+  again.WriteString("T", "3", "c");
+  again.WriteString("S", "k", "1");
+  EXPECT_TRUE(again.Commit(ui));
+  EXPECT_TRUE(replacedFiles.empty());
+  EXPECT_EQ(ReadBytes(file), rows);
   ProfileBatch onMissing(dir / "missing.ini");
   onMissing.DeleteSection("S");
   EXPECT_TRUE(onMissing.Commit(ui));

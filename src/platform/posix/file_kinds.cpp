@@ -101,6 +101,14 @@ int ExamineEntry(const fs::path& path, EntryStatus& status) {
 
 int OpenForReading(const fs::path& path) { return open(path.c_str(), O_RDONLY | O_CLOEXEC); }
 
+// Without blocking, so that a FIFO put under the name meanwhile never holds the caller up.
+bool CanOpenForReading(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  close(fd);
+  return true;
+}
+
 std::ptrdiff_t ReadSome(int fd, void* buffer, std::size_t size) { return read(fd, buffer, size); }
 
 }  // namespace parvelox::platform

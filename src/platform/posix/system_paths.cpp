@@ -1,6 +1,9 @@
 #include "platform/system_paths.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <cstdlib>
 #include <filesystem>
@@ -20,6 +23,25 @@ constexpr std::size_t kMaxFoundPathBytes = 4095;
 bool Exists(const fs::path& path) {
   std::error_code error;
   return fs::exists(path, error);
+}
+
+// What std::filesystem::status gives, from one stat of the text as it stands: a search of many
+// names need not split each into a path of parts first.
+fs::file_status StatusOf(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) {
+    const bool missing = errno == ENOENT || errno == ENOTDIR;
+    return fs::file_status(missing ? fs::file_type::not_found : fs::file_type::none);
+  }
+  const mode_t mode = info.st_mode;
+  const fs::file_type type = S_ISREG(mode)    ? fs::file_type::regular
+                             : S_ISDIR(mode)  ? fs::file_type::directory
+                             : S_ISCHR(mode)  ? fs::file_type::character
+                             : S_ISBLK(mode)  ? fs::file_type::block
+                             : S_ISFIFO(mode) ? fs::file_type::fifo
+                             : S_ISSOCK(mode) ? fs::file_type::socket
+                                              : fs::file_type::unknown;
+  return fs::file_status(type, static_cast<fs::perms>(mode & 07777));
 }
 
 std::string AbsoluteForm(const fs::path& path) {
@@ -68,6 +90,16 @@ std::string FindOnSearchPath(std::string_view name) {
     if (Exists(candidate)) return AbsoluteForm(candidate);
   }
   return {};
+}
+
+// The normal form of an absolute path is never longer than the path, so one within the limit is
+// found exactly when it exists.
+bool IsOnSearchPath(std::string_view name, fs::file_status* examined) {
+  if (!name.starts_with('/') || name.size() > kMaxFoundPathBytes)
+    return !FindOnSearchPath(name).empty();
+  const fs::file_status status = StatusOf(std::string(name));
+  if (examined != nullptr) *examined = status;
+  return fs::exists(status);
 }
 
 std::string UserConfigDir() {

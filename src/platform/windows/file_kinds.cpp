@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <fstream>
 #include <system_error>
 
 #include "platform/native_path.h"
@@ -138,6 +139,12 @@ int OpenForReading(const fs::path& path) {
     return -1;
   }
   return fd;
+}
+
+// Opened as the C++ library's streams open a file, so that a file another program holds open
+// is judged as it always was.
+bool CanOpenForReading(const std::string& path) {
+  return std::ifstream(PathFromUtf8(path), std::ios::binary).is_open();
 }
 
 std::ptrdiff_t ReadSome(int fd, void* buffer, std::size_t size) {

@@ -92,6 +92,10 @@ std::string FindOnSearchPath(std::string_view name) {
   return {};
 }
 
+bool IsOnSearchPath(std::string_view name, fs::file_status* /*examined*/) {
+  return !FindOnSearchPath(name).empty();
+}
+
 std::string WindowsDir() {
   wchar_t folder[MAX_PATH + 1];
   const UINT length = ::GetWindowsDirectoryW(folder, MAX_PATH + 1);
