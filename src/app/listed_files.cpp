@@ -8,6 +8,7 @@
 
 #include "app/app_state.h"
 #include "platform/shift_jis.h"
+#include "util/slot_hash.h"
 #include "util/windows_names.h"
 
 namespace parvelox {
@@ -35,18 +36,9 @@ constexpr std::uint32_t kRemovedSlot = kEmptySlot - 1;
 // Folded by the same A-Z-only rule as EqualsIgnoringAsciiCase, so that names the registry takes
 // for one hash alike.
 std::uint32_t HashOfName(std::string_view name) {
-  std::uint32_t hash = 2166136261u;
-  for (const char c : name) {
-    const char folded = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-    hash = (hash ^ static_cast<unsigned char>(folded)) * 16777619u;
-  }
-  // FNV's low bits, which pick the slot, mix poorly on their own (MurmurHash3's finish).
-  hash ^= hash >> 16;
-  hash *= 0x85ebca6bu;
-  hash ^= hash >> 13;
-  hash *= 0xc2b2ae35u;
-  hash ^= hash >> 16;
-  return hash;
+  SlotHash hash;
+  for (const char c : name) hash.Add((c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c);
+  return hash.Finish();
 }
 
 bool IsRow(const std::uint32_t row) { return row != kEmptySlot && row != kRemovedSlot; }

@@ -14,6 +14,7 @@
 #include "platform/system_paths.h"
 #include "util/notices.h"
 #include "util/path_text.h"
+#include "util/slot_hash.h"
 
 namespace parvelox {
 
@@ -59,15 +60,9 @@ bool IsBlocked(const std::string& packageDir, const std::string& name,
 constexpr std::uint32_t kNoFile = std::numeric_limits<std::uint32_t>::max();
 
 std::uint32_t HashOfPath(std::string_view path) {
-  std::uint32_t hash = 2166136261u;
-  for (const char c : path) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
-  // FNV's low bits, which pick the slot, mix poorly on their own (MurmurHash3's finish).
-  hash ^= hash >> 16;
-  hash *= 0x85ebca6bu;
-  hash ^= hash >> 13;
-  hash *= 0xc2b2ae35u;
-  hash ^= hash >> 16;
-  return hash;
+  SlotHash hash;
+  for (const char c : path) hash.Add(c);
+  return hash.Finish();
 }
 
 std::string ReasonText(const GatherMiss& miss) {

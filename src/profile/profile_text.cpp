@@ -14,6 +14,7 @@
 
 #include "platform/shift_jis.h"
 #include "util/line_break.h"
+#include "util/slot_hash.h"
 
 namespace parvelox::profile_text {
 
@@ -297,8 +298,8 @@ constexpr NodeId kErasedSlot = kNoNode - 1;
 
 // A hash of NameKey(name), without building it: equal names (NamesEqual) hash alike.
 std::uint32_t HashOfName(std::string_view name) {
-  std::uint32_t hash = 2166136261u;
-  const auto mix = [&hash](char c) { hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u; };
+  SlotHash hash;
+  const auto mix = [&hash](char c) { hash.Add(c); };
   for (std::size_t i = 0; i < name.size();) {
     const std::size_t length = CharLengthAt(name, i);
     if (length == 2) {
@@ -309,13 +310,7 @@ std::uint32_t HashOfName(std::string_view name) {
     }
     i += length;
   }
-  // FNV's low bits, which pick the slot, mix poorly on their own (MurmurHash3's finish).
-  hash ^= hash >> 16;
-  hash *= 0x85ebca6bu;
-  hash ^= hash >> 13;
-  hash *= 0xc2b2ae35u;
-  hash ^= hash >> 16;
-  return hash;
+  return hash.Finish();
 }
 
 }  // namespace
