@@ -5,11 +5,11 @@
 #include <cstdint>
 #include <filesystem>
 #include <random>
-#include <span>
 #include <string>
 #include <vector>
 
 #include "packaging/lha/archive_writer.h"
+#include "support/archive_in_memory.h"
 #include "support/temp_dir.h"
 
 namespace parvelox {
@@ -48,16 +48,10 @@ std::vector<lha::ArchiveEntry> Entries(const fs::path& folder) {
 
 std::string Archive(const std::vector<lha::ArchiveEntry>& entries, unsigned threads,
                     const fs::path& spoolFolder) {
-  std::string bytes;
-  const lha::WriteReport report = lha::WriteArchive(
-      entries,
-      [&](std::span<const std::uint8_t> b) {
-        bytes.append(reinterpret_cast<const char*>(b.data()), b.size());
-        return 0;
-      },
-      threads, lha::kDefaultHeldBudget, spoolFolder);
-  EXPECT_EQ(report.status, lha::WriteStatus::kOk);
-  return bytes;
+  const testing::ArchiveInMemory archive =
+      testing::WriteArchiveInMemory(entries, threads, lha::kDefaultHeldBudget, spoolFolder);
+  EXPECT_EQ(archive.report.status, lha::WriteStatus::kOk);
+  return archive.bytes;
 }
 
 // Each archive starts and ends its threads; the process must survive them all and every archive

@@ -21,6 +21,7 @@
 #include "packaging/lha/crc16.h"
 #include "packaging/lha/lh5_encoder.h"
 #include "packaging/lha/unlha.h"
+#include "support/archive_in_memory.h"
 #include "support/extractors.h"
 #include "support/temp_dir.h"
 
@@ -434,19 +435,13 @@ TEST(LhaArchive, SameFolderGivesTheSameArchiveHoweverTheWorkIsSpread) {
         Spread{5, 100000}}) {
     SCOPED_TRACE(std::to_string(spread.threads) + " threads, budget " +
                  std::to_string(spread.budget));
-    std::string bytes;
-    const lha::WriteReport report = lha::WriteArchive(
-        entries,
-        [&](std::span<const std::uint8_t> b) {
-          bytes.append(reinterpret_cast<const char*>(b.data()), b.size());
-          return 0;
-        },
-        spread.threads, spread.budget);
-    ASSERT_EQ(report.status, lha::WriteStatus::kOk);
-    EXPECT_EQ(report.files, 40U);
-    EXPECT_EQ(report.folders, 1U);
-    EXPECT_EQ(report.bytesOut, bytes.size());
-    archives.push_back(bytes);
+    const testing::ArchiveInMemory archive =
+        testing::WriteArchiveInMemory(entries, spread.threads, spread.budget);
+    ASSERT_EQ(archive.report.status, lha::WriteStatus::kOk);
+    EXPECT_EQ(archive.report.files, 40U);
+    EXPECT_EQ(archive.report.folders, 1U);
+    EXPECT_EQ(archive.report.bytesOut, archive.bytes.size());
+    archives.push_back(archive.bytes);
   }
   for (const std::string& archive : archives) EXPECT_EQ(archive, archives.front());
   const Layout layout = ParseArchive(archives.front());
@@ -457,17 +452,11 @@ TEST(LhaArchive, SameFolderGivesTheSameArchiveHoweverTheWorkIsSpread) {
 
 std::string ArchiveInMemory(const std::vector<lha::ArchiveEntry>& entries, unsigned threads,
                             const fs::path& spoolFolder) {
-  std::string bytes;
-  const lha::WriteReport report = lha::WriteArchive(
-      entries,
-      [&](std::span<const std::uint8_t> b) {
-        bytes.append(reinterpret_cast<const char*>(b.data()), b.size());
-        return 0;
-      },
-      threads, lha::kDefaultHeldBudget, spoolFolder);
-  EXPECT_EQ(report.status, lha::WriteStatus::kOk);
-  EXPECT_EQ(report.bytesOut, bytes.size());
-  return bytes;
+  const testing::ArchiveInMemory archive =
+      testing::WriteArchiveInMemory(entries, threads, lha::kDefaultHeldBudget, spoolFolder);
+  EXPECT_EQ(archive.report.status, lha::WriteStatus::kOk);
+  EXPECT_EQ(archive.report.bytesOut, archive.bytes.size());
+  return archive.bytes;
 }
 
 // One large member's segments are parsed on several threads and joined in order: the archive is
