@@ -11,19 +11,10 @@ import hashlib
 import os
 import sys
 
+from corpus_bytes import corpus_bytes
+
 CHUNK = 1 << 20
 TIME = 1704110400  # 2024-01-01 12:00:00 UTC, as in the corpus
-
-
-def corpus_bytes(corpus):
-    paths = []
-    for folder, _, names in os.walk(corpus):
-        paths += [os.path.join(folder, n) for n in names if n != "MANIFEST.sha256"]
-    joined = bytearray()
-    for path in sorted(paths):
-        with open(path, "rb") as f:
-            joined += f.read()
-    return bytes(joined)
 
 
 def chunks(kind, size, corpus):

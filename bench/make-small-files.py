@@ -12,6 +12,8 @@ import hashlib
 import os
 import sys
 
+from corpus_bytes import corpus_bytes
+
 FILES = 10_000
 PER_FOLDER = 100
 SHORTEST = 1024
@@ -29,17 +31,6 @@ class Lcg:
     def below(self, bound):
         self.state = (self.state * 6364136223846793005 + 1442695040888963407) % (1 << 64)
         return (self.state >> 33) % bound
-
-
-def corpus_bytes(corpus):
-    paths = []
-    for folder, _, names in os.walk(corpus):
-        paths += [os.path.join(folder, n) for n in names if n != "MANIFEST.sha256"]
-    joined = bytearray()
-    for path in sorted(paths):
-        with open(path, "rb") as f:
-            joined += f.read()
-    return bytes(joined)
 
 
 def main():
