@@ -341,6 +341,63 @@ TEST(FaultInjection, AFullDiskDuringTheInformationFileKeepsThePackageFile) {
 
 // ---- a save killed at random points
 
+// The two versions a kill test writes in turn, as they are on disk, and the versions it found
+// after its kills.
+struct KilledWrites {
+  std::string bytesA;
+  std::string bytesB;
+  std::set<std::string> seen;
+};
+
+// Forks children that write `b` then `a` to `file` in a loop and kills each after a random delay,
+// checking after every kill that the file is there and is one whole version. The delays follow
+// the time one pair of writes takes on this machine (on two busy cores, or in a sanitizer build
+// flushing to a busy disk, a forked child may not have begun its first write after 6 ms). The
+// kills go on for 300 kills or 8 s, and then, up to 60 s, until both versions were seen and
+// `enough` holds, so that a slow machine makes the test longer, never weaker.
+void KillWhileWriting(const std::string& file, unsigned seed, const std::function<void()>& writeA,
+                      const std::function<void()>& writeB, const std::function<bool()>& enough,
+                      KilledWrites& run) {
+  const auto pairStart = std::chrono::steady_clock::now();
+  writeB();
+  run.bytesB = ReadBytes(file);
+  writeA();
+  run.bytesA = ReadBytes(file);
+  ASSERT_NE(run.bytesA, run.bytesB);
+  const auto pairMicroseconds = std::chrono::duration_cast<std::chrono::microseconds>(
+                                    std::chrono::steady_clock::now() - pairStart)
+                                    .count();
+  const int longestDelay =
+      std::max(6000, static_cast<int>(std::min<long long>(3 * pairMicroseconds, 2'000'000)));
+
+  std::mt19937 random(seed);
+  std::uniform_int_distribution<int> delayMicroseconds(0, longestDelay);
+  const auto start = std::chrono::steady_clock::now();
+  for (int kill = 0; kill < 3000; ++kill) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      for (;;) {
+        writeB();
+        writeA();
+      }
+    }
+    usleep(static_cast<useconds_t>(delayMicroseconds(random)));
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(fs::is_regular_file(file)) << "after kill " << kill << " it is gone";
+    const std::string now = ReadBytes(file);
+    ASSERT_TRUE(now == run.bytesA || now == run.bytesB)
+        << "after kill " << kill << " the file is cut";
+    run.seen.insert(now);
+    const auto spent = std::chrono::steady_clock::now() - start;
+    if ((kill + 1 >= 300 || spent > std::chrono::seconds(8)) && run.seen.size() == 2 && enough())
+      break;
+    if (spent > std::chrono::seconds(60)) break;
+  }
+}
+
 TEST(FaultInjection, ASaveKilledAnywhereLeavesOneWholeVersion) {
   TempDir dir;
   const std::string file = dir / "game.pvx";
@@ -348,58 +405,22 @@ TEST(FaultInjection, ASaveKilledAnywhereLeavesOneWholeVersion) {
   const Session a = Described(file, 1, "short");
   const Session b = Described(file, 60, std::string(200, 'B'));
   FakeUi ui;
-  const auto pairStart = std::chrono::steady_clock::now();
-  Put_pvx(b, ui);
-  const std::string bytesB = ReadBytes(file);
-  Put_pvx(a, ui);
-  const std::string bytesA = ReadBytes(file);
-  ASSERT_NE(bytesA, bytesB);
-  // The kills must land across both saves however slow this build, machine and disk make them;
-  // on two busy cores a forked child may not have begun its first save after 6 ms.
-  const auto pairMicroseconds = std::chrono::duration_cast<std::chrono::microseconds>(
-                                    std::chrono::steady_clock::now() - pairStart)
-                                    .count();
-  const int longestDelay =
-      std::max(6000, static_cast<int>(std::min<long long>(3 * pairMicroseconds, 2'000'000)));
-
   const auto cutTemporaries = [&] {
     std::size_t count = 0;
     for (const std::string& name : EntriesOf(dir.path()))
       if (name.starts_with(".game.pvx.")) ++count;
     return count;
   };
-  // 300 kills or 8 s, and then on until both versions were seen and enough kills cut a save in
-  // the middle, so that a slow machine makes the test longer, never weaker.
   constexpr std::size_t kEnoughCutSaves = 10;
-  std::mt19937 random(8);
-  std::uniform_int_distribution<int> delayMicroseconds(0, longestDelay);
-  std::set<std::string> seen;
-  const auto start = std::chrono::steady_clock::now();
-  for (int kill = 0; kill < 3000; ++kill) {
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      for (;;) {
-        Put_pvx(b, ui);
-        Put_pvx(a, ui);
-      }
-    }
-    usleep(static_cast<useconds_t>(delayMicroseconds(random)));
-    ::kill(child, SIGKILL);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    const std::string now = ReadBytes(file);
-    ASSERT_TRUE(now == bytesA || now == bytesB) << "after kill " << kill << " the file is cut";
-    seen.insert(now);
-    const auto spent = std::chrono::steady_clock::now() - start;
-    if (kill + 1 >= 300 || spent > std::chrono::seconds(8))
-      if (seen.size() == 2 && cutTemporaries() > kEnoughCutSaves) break;
-    if (spent > std::chrono::seconds(60)) break;
-  }
-  EXPECT_EQ(seen.size(), 2u) << "the kills landed while both versions were being written";
+  KilledWrites run;
+  KillWhileWriting(
+      file, 8, [&] { Put_pvx(a, ui); }, [&] { Put_pvx(b, ui); },
+      [&] { return cutTemporaries() > kEnoughCutSaves; }, run);
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(run.seen.size(), 2u) << "the kills landed while both versions were being written";
   // A kill inside a save leaves its hidden temporary file; the package file itself is whole.
   EXPECT_GT(cutTemporaries(), kEnoughCutSaves) << "enough kills landed in the middle of a save";
-  ExpectSameDescription(Loaded(file), ReadBytes(file) == bytesA ? a : b);
+  ExpectSameDescription(Loaded(file), ReadBytes(file) == run.bytesA ? a : b);
 }
 
 // A kill between the old information file and the new one never leaves the folder without one:
@@ -409,47 +430,14 @@ TEST(FaultInjection, AnInformationFileWriteKilledAnywhereLeavesOneWholeVersion) 
   const Session a = Described(dir / "game.pvx", 1, "short");
   const Session b = Described(dir / "game.pvx", 60, std::string(200, 'B'));
   FakeUi ui;
-  const auto pairStart = std::chrono::steady_clock::now();
   ASSERT_EQ(Create_QVI(b, ui), InfoFileResult::kWritten);
-  const std::string bytesB = ReadBytes(b.state.InfoPath);
   ASSERT_EQ(Create_QVI(a, ui), InfoFileResult::kWritten);
-  const std::string bytesA = ReadBytes(a.state.InfoPath);
-  ASSERT_NE(bytesA, bytesB);
-  // The kills must land across both writes however slow this build and disk make them (a
-  // sanitizer build flushing to a busy disk takes many times longer than a plain one).
-  const auto pairMicroseconds = std::chrono::duration_cast<std::chrono::microseconds>(
-                                    std::chrono::steady_clock::now() - pairStart)
-                                    .count();
-  const int longestDelay =
-      std::max(6000, static_cast<int>(std::min<long long>(3 * pairMicroseconds, 2'000'000)));
-
-  std::mt19937 random(12);
-  std::uniform_int_distribution<int> delayMicroseconds(0, longestDelay);
-  std::set<std::string> seen;
-  const auto start = std::chrono::steady_clock::now();
-  for (int kill = 0; kill < 3000; ++kill) {
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      for (;;) {
-        Create_QVI(b, ui);
-        Create_QVI(a, ui);
-      }
-    }
-    usleep(static_cast<useconds_t>(delayMicroseconds(random)));
-    ::kill(child, SIGKILL);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(fs::is_regular_file(a.state.InfoPath)) << "after kill " << kill << " it is gone";
-    const std::string now = ReadBytes(a.state.InfoPath);
-    ASSERT_TRUE(now == bytesA || now == bytesB) << "after kill " << kill << " the file is cut";
-    seen.insert(now);
-    // As above: a slow machine gets more time to see both versions.
-    const auto spent = std::chrono::steady_clock::now() - start;
-    if ((kill + 1 >= 300 || spent > std::chrono::seconds(8)) && seen.size() == 2) break;
-    if (spent > std::chrono::seconds(60)) break;
-  }
-  EXPECT_EQ(seen.size(), 2u) << "the kills landed while both versions were being written";
+  KilledWrites run;
+  KillWhileWriting(
+      a.state.InfoPath, 12, [&] { Create_QVI(a, ui); }, [&] { Create_QVI(b, ui); },
+      [] { return true; }, run);
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(run.seen.size(), 2u) << "the kills landed while both versions were being written";
 }
 
 // ---- another program writing the same file between two writes
