@@ -11,6 +11,7 @@
 
 #include "profile/package_file.h"
 #include "qt/qt_test_support.h"
+#include "qt/tool_run.h"
 #include "support/extractors.h"
 #include "ui/qt/control_names.h"
 #include "ui/qt/main_window.h"
@@ -33,33 +34,7 @@ void WriteWithFolders(const fs::path& file, std::string_view bytes) {
 }
 
 // A run of the tool through its start-up, as the program sets it up.
-struct Run {
-  IsolatedConfig config;
-  ScriptedQtUi ui;
-  TempDir tmp;
-  Session session;
-  qt::MainWindowHost mainWindow{session};
-  qt::StartDialogHost dialog{session, mainWindow};
-
-  StartupResult Start(const std::string& tail) { return Main(tail, session, dialog, mainWindow); }
-
-  qt::MainWindow* Window() const { return mainWindow.Window(); }
-
-  template <typename T>
-  T* Get(const char* name) const {
-    return Child<T>(Window(), name);
-  }
-
-  void SelectTab(int tab) {
-    auto* tabs = Get<QTabBar>(names::kTabStrip);
-    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(tab - 1).center());
-  }
-
-  void Click(const char* button, int tab) {
-    SelectTab(tab);
-    QTest::mouseClick(Get<QPushButton>(button), Qt::LeftButton);
-  }
-
+struct Run : ToolRun {
   void Type(const char* field, int tab, const QString& text) {
     SelectTab(tab);
     QTest::keyClicks(Get<QLineEdit>(field), text);
