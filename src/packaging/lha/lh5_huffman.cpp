@@ -84,21 +84,20 @@ void Lh5CodeLengths::Lengths(int maxLength, std::span<std::uint8_t> lengths) con
 void Lh5CodeLengths::MergeLevels(int levels) const {
   const int n = used_;
   if (mergedLevels_ == 0) {
-    for (int i = 0; i < n; ++i) {
-      lists_[0][i] = leaves_[i].count;
-      isLeaf_[0][i] = 1;
-    }
+    for (int i = 0; i < n; ++i) lists_[0][i] = leaves_[i].count;
+    for (int i = 0; i <= n; ++i) leavesAmongFirst_[0][i] = static_cast<std::uint16_t>(i);
     itemCount_[0] = n;
     mergedLevels_ = 1;
   }
   for (int level = mergedLevels_; level < levels; ++level) {
     const std::uint64_t* previous = lists_[(level - 1) & 1].data();
     std::uint64_t* merged = lists_[level & 1].data();
-    std::uint8_t* isLeaf = isLeaf_[level].data();
+    std::uint16_t* leavesAmongFirst = leavesAmongFirst_[level].data();
     const int packages = itemCount_[level - 1] / 2;
     int leaf = 0;
     int package = 0;
     int out = 0;
+    leavesAmongFirst[0] = 0;
     while (leaf < n || package < packages) {
       const std::uint64_t pair =
           package < packages ? previous[2 * package] + previous[2 * package + 1] : 0;
@@ -109,7 +108,8 @@ void Lh5CodeLengths::MergeLevels(int levels) const {
         merged[out] = pair;
         ++package;
       }
-      isLeaf[out++] = takeLeaf ? 1 : 0;
+      ++out;
+      leavesAmongFirst[out] = static_cast<std::uint16_t>(leaf);
     }
     itemCount_[level] = out;
   }
@@ -117,15 +117,22 @@ void Lh5CodeLengths::MergeLevels(int levels) const {
 }
 
 // The 2n - 2 lightest items of the top level are selected and the packages followed down: a
-// leaf's length is the number of levels at which it is selected.
+// leaf's length is the number of levels at which it is selected. The leaves selected at a level
+// are the lightest ones, so a leaf's length is the number of levels that select more leaves than
+// there are lighter than it.
 void Lh5CodeLengths::PackageMerge(int maxLength, std::span<std::uint8_t> lengths) const {
   MergeLevels(maxLength);
+  std::array<std::uint8_t, kLargestAlphabet + 1> levelsSelecting{};
   int selected = 2 * used_ - 2;
   for (int level = maxLength - 1; level >= 0 && selected > 0; --level) {
-    const int leavesSelected = static_cast<int>(
-        std::count(isLeaf_[level].begin(), isLeaf_[level].begin() + selected, std::uint8_t{1}));
-    for (int i = 0; i < leavesSelected; ++i) ++lengths[leaves_[i].symbol];
+    const int leavesSelected = leavesAmongFirst_[level][selected];
+    ++levelsSelecting[leavesSelected];
     selected = 2 * (selected - leavesSelected);
+  }
+  int length = 0;
+  for (int i = used_ - 1; i >= 0; --i) {
+    length += levelsSelecting[i + 1];
+    lengths[leaves_[i].symbol] = static_cast<std::uint8_t>(length);
   }
 }
 

@@ -41,10 +41,11 @@ class Lh5CodeLengths {
   std::array<Leaf, kLargestAlphabet> leaves_;               // lightest first, ties in symbol order
   std::array<std::uint8_t, kLargestAlphabet> unlimited_{};  // per leaf
   // Package-merge's levels do not depend on the limit, only how many are used: those merged for
-  // one limit serve every lower one. Per level, which items of its list are leaves.
+  // one limit serve every lower one. Per level, how many of the first k items of its list are
+  // leaves, for every k.
   mutable int mergedLevels_ = 0;
   mutable std::array<int, kLongestLength> itemCount_{};
-  mutable std::array<std::array<std::uint8_t, kItems>, kLongestLength> isLeaf_;
+  mutable std::array<std::array<std::uint16_t, kItems + 1>, kLongestLength> leavesAmongFirst_;
   // The lists of the last two levels merged: the next level reads the pairs of the last.
   mutable std::array<std::array<std::uint64_t, kItems>, 2> lists_;
 };

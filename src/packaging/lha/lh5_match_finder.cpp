@@ -4,6 +4,10 @@
 #include <bit>
 #include <cstring>
 
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
+
 namespace parvelox::lha {
 namespace {
 
@@ -15,26 +19,38 @@ constexpr int kTreeCut = 64;
 // Positions inserted without a search (inside a long match) visit fewer nodes: they are many in
 // long repeats, and a shallower insertion there even made the corpus a little smaller.
 constexpr int kInsertDepth = 12;
-constexpr int kPadding = kMaxMatch + 8;  // full-length compares, and 8-byte loads past them
+constexpr int kPadding = kMaxMatch + 16;  // full-length compares, and 16-byte loads past them
 
+#if !defined(__SSE2__) && !defined(_M_X64)
 std::uint64_t Load64(const std::uint8_t* p) {
   std::uint64_t value;
   std::memcpy(&value, p, sizeof value);
   return value;
 }
+#endif
 
-// How far the strings at `a` and `b` agree, from `length` on, up to kMaxMatch: 8 bytes a step.
-int ExtendMatch(const std::uint8_t* a, const std::uint8_t* b, int length) {
-  while (length < kMaxMatch) {
+// How far the strings at `a` and `b` agree, from `length` on, up to `most` (at most kMaxMatch):
+// 16 bytes a step.
+int ExtendMatch(const std::uint8_t* a, const std::uint8_t* b, int length, int most) {
+  while (length < most) {
+#if defined(__SSE2__) || defined(_M_X64)
+    const __m128i same =
+        _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + length)),
+                       _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + length)));
+    const unsigned differ = ~static_cast<unsigned>(_mm_movemask_epi8(same)) & 0xFFFFu;
+    if (differ != 0) return std::min(most, length + std::countr_zero(differ));
+    length += 16;
+#else
     const std::uint64_t difference = Load64(a + length) ^ Load64(b + length);
     if (difference != 0) {
       const int same = std::endian::native == std::endian::little ? std::countr_zero(difference)
                                                                   : std::countl_zero(difference);
-      return std::min(kMaxMatch, length + same / 8);
+      return std::min(most, length + same / 8);
     }
     length += 8;
+#endif
   }
-  return kMaxMatch;
+  return most;
 }
 
 void Prefetch(const void* address) {
@@ -135,7 +151,9 @@ int Lh5MatchFinder::Descend(std::size_t pos, Lh5Match* matches) {
     if (static_cast<unsigned>(distance - 1) >= static_cast<unsigned>(kWindowSize)) break;
     std::int32_t* const pair = &children[2 * (candidate & kTreeMask)];
     const std::uint8_t* const earlier = bytes + (candidate - firstByte);
-    const int length = ExtendMatch(earlier, current, std::min(largerLength, smallerLength));
+    // An insertion needs to know no more than whether the strings agree on kTreeCut bytes.
+    const int length = ExtendMatch(earlier, current, std::min(largerLength, smallerLength),
+                                   kReport ? kMaxMatch : kTreeCut);
     if (kReport && length > best) {
       matches[found++] = {static_cast<std::uint16_t>(std::min(length, limit)),
                           static_cast<std::uint16_t>(distance)};

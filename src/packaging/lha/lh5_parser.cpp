@@ -3,11 +3,8 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <limits>
-
-#if defined(__SSE2__) || defined(_M_X64)
-#include <emmintrin.h>
-#endif
 
 namespace parvelox::lha {
 namespace {
@@ -29,7 +26,7 @@ constexpr double kLongestPrice = kMaxCodeLength;
 constexpr std::uint32_t kUnreached = std::numeric_limits<std::int32_t>::max();
 // The relaxation writes this many positions at a time; the arrays have room for them past the
 // segment's end.
-constexpr int kLanes = 4;
+constexpr int kLanes = 8;
 
 // log2 of every count a block can hold, and one more, in fixed point: prices are differences of
 // two of them, so a block's prices take no logarithm.
@@ -205,25 +202,24 @@ constexpr std::uint32_t StepOf(int length, int distance) {
 // later one on a tie picks the arrival with the shorter last step, then the nearer match.
 inline void RelaxLengths(std::uint32_t* costs, std::uint32_t* steps, const std::uint32_t* prices,
                          int shortest, int longest, std::uint32_t base, int distance) {
-#if defined(__SSE2__) || defined(_M_X64)
-  const __m128i baseCost = _mm_set1_epi32(static_cast<int>(base));
-  const __m128i end = _mm_set1_epi32(longest + 1);
-  const __m128i lanes = _mm_setr_epi32(0, 1, 2, 3);
-  const __m128i stepDistance = _mm_set1_epi32(distance);
+#if defined(__GNUC__) || defined(__clang__)
+  using Lanes = std::int32_t __attribute__((vector_size(kLanes * sizeof(std::int32_t))));
+  const Lanes offsets = {0, 1, 2, 3, 4, 5, 6, 7};
   for (int length = shortest; length <= longest; length += kLanes) {
-    const __m128i lengths = _mm_add_epi32(_mm_set1_epi32(length), lanes);
-    const __m128i cost =
-        _mm_add_epi32(baseCost, _mm_loadu_si128(reinterpret_cast<const __m128i*>(prices + length)));
-    __m128i* const costAt = reinterpret_cast<__m128i*>(costs + length);
-    __m128i* const stepAt = reinterpret_cast<__m128i*>(steps + length);
-    const __m128i known = _mm_loadu_si128(costAt);
-    const __m128i take =
-        _mm_andnot_si128(_mm_cmpgt_epi32(cost, known), _mm_cmpgt_epi32(end, lengths));
-    const __m128i step = _mm_or_si128(_mm_slli_epi32(lengths, 16), stepDistance);
-    _mm_storeu_si128(costAt,
-                     _mm_or_si128(_mm_and_si128(take, cost), _mm_andnot_si128(take, known)));
-    _mm_storeu_si128(stepAt, _mm_or_si128(_mm_and_si128(take, step),
-                                          _mm_andnot_si128(take, _mm_loadu_si128(stepAt))));
+    const Lanes lengths = length + offsets;
+    Lanes price;
+    Lanes known;
+    Lanes knownStep;
+    std::memcpy(&price, prices + length, sizeof price);
+    std::memcpy(&known, costs + length, sizeof known);
+    std::memcpy(&knownStep, steps + length, sizeof knownStep);
+    const Lanes cost = price + static_cast<std::int32_t>(base);
+    const Lanes take = (cost <= known) & (lengths <= longest);
+    const Lanes step = (lengths << 16) | distance;
+    const Lanes newCost = (take & cost) | (~take & known);
+    const Lanes newStep = (take & step) | (~take & knownStep);
+    std::memcpy(costs + length, &newCost, sizeof newCost);
+    std::memcpy(steps + length, &newStep, sizeof newStep);
   }
 #else
   for (int length = shortest; length <= longest; ++length) {
@@ -245,6 +241,11 @@ void Relax(std::uint32_t* costs, std::uint32_t* steps, std::uint32_t cost, std::
 
 }  // namespace
 
+// On processors with 256-bit vectors the relaxation takes eight lengths an instruction; the
+// result is the same.
+#if defined(__x86_64__) && defined(__ELF__) && defined(__GNUC__) && !defined(__clang__)
+__attribute__((target_clones("avx2", "default")))
+#endif
 void Lh5OptimalParser::FindCheapestPath(int count) {
   const auto size = static_cast<std::size_t>(count + 1 + kLanes);
   costs_.assign(size, kUnreached);

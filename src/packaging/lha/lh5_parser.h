@@ -62,8 +62,9 @@ class Lh5OptimalParser {
   struct PricedRegion {
     int end = 0;
     Lh5Prices prices;
-    // The price of each match length's symbol, and room to read a few past the longest.
-    std::array<std::uint32_t, kMaxMatch + 9> lengthPrices{};
+    // The price of each match length's symbol, and room to read a vector's width past the
+    // longest.
+    std::array<std::uint32_t, kMaxMatch + 17> lengthPrices{};
   };
 
   void CollectMatches(std::size_t begin, int count);
