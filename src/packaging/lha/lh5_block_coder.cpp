@@ -407,8 +407,12 @@ void Lh5SymbolCounts::Subtract(const Lh5SymbolCounts& other) {
 
 Lh5SymbolCounts CountSymbols(std::span<const Lh5Token> tokens) {
   Lh5SymbolCounts counts;
-  for (Lh5Token token : tokens) counts.Add(token);
+  CountSymbolsInto(tokens, counts);
   return counts;
+}
+
+void CountSymbolsInto(std::span<const Lh5Token> tokens, Lh5SymbolCounts& counts) {
+  for (Lh5Token token : tokens) counts.Add(token);
 }
 
 Lh5BlockTables PlanBlockTables(const Lh5SymbolCounts& counts) {

@@ -32,6 +32,8 @@ struct Lh5SymbolCounts {
 };
 
 Lh5SymbolCounts CountSymbols(std::span<const Lh5Token> tokens);
+// Adds the tokens' symbols to `counts`.
+void CountSymbolsInto(std::span<const Lh5Token> tokens, Lh5SymbolCounts& counts);
 
 // One entry of the character-length list as written with the run code: a run symbol and, for
 // the two long zero-run symbols, the value of the bits that follow it.

@@ -154,7 +154,11 @@ class BlockMerger {
     nodes_.reserve(tokens.size() / pieceSymbols + 1);
     for (std::size_t begin = 0; begin < tokens.size(); begin += pieceSymbols) {
       const std::size_t end = std::min(tokens.size(), begin + pieceSymbols);
-      AddNode({begin, end, CountSymbols(tokens.subspan(begin, end - begin)), nullptr});
+      Node& node = nodes_.emplace_back();
+      node.block.begin = begin;
+      node.block.end = end;
+      CountSymbolsInto(tokens.subspan(begin, end - begin), node.block.counts);
+      node.bits = EstimateBlockBits(node.block.counts);
     }
     Link();
   }
