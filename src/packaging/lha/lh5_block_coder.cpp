@@ -396,7 +396,7 @@ void Lh5SymbolCounts::Add(const Lh5SymbolCounts& other) {
   for (int i = 0; i < kCharSymbols; ++i) chars[i] += other.chars[i];
   for (int i = 0; i < kPositionSymbols; ++i) positions[i] += other.positions[i];
   symbols += other.symbols;
-  charEnd = std::max(charEnd, other.charEnd);
+  for (std::size_t i = 0; i < charsCounted.size(); ++i) charsCounted[i] |= other.charsCounted[i];
 }
 
 void Lh5SymbolCounts::Subtract(const Lh5SymbolCounts& other) {
@@ -407,8 +407,12 @@ void Lh5SymbolCounts::Subtract(const Lh5SymbolCounts& other) {
 
 Lh5SymbolCounts CountSymbols(std::span<const Lh5Token> tokens) {
   Lh5SymbolCounts counts;
-  for (Lh5Token token : tokens) counts.Add(token);
+  CountSymbolsInto(tokens, counts);
   return counts;
+}
+
+void CountSymbolsInto(std::span<const Lh5Token> tokens, Lh5SymbolCounts& counts) {
+  for (Lh5Token token : tokens) counts.Add(token);
 }
 
 Lh5BlockTables PlanBlockTables(const Lh5SymbolCounts& counts) {

@@ -16,13 +16,14 @@ struct Lh5SymbolCounts {
   std::array<std::uint32_t, kCharSymbols> chars{};
   std::array<std::uint32_t, kPositionSymbols> positions{};
   std::uint32_t symbols = 0;
-  // One past the highest character symbol counted (an upper bound after Subtract): the counts
-  // beyond are zero, which saves estimates a pass over the long match lengths seldom used.
-  std::uint16_t charEnd = 0;
+  // A bit per character symbol, set for every symbol counted (and left set by Subtract): the
+  // counts of the others are zero, which saves estimates a pass over the symbols a block does
+  // not use.
+  std::array<std::uint64_t, (kCharSymbols + 63) / 64> charsCounted{};
 
   void Add(Lh5Token token) {
     ++chars[token.symbol];
-    charEnd = std::max<std::uint16_t>(charEnd, static_cast<std::uint16_t>(token.symbol + 1));
+    charsCounted[token.symbol / 64] |= std::uint64_t{1} << (token.symbol % 64);
     if (IsMatch(token)) ++positions[PositionSlot(token.position)];
     ++symbols;
   }
@@ -31,6 +32,8 @@ struct Lh5SymbolCounts {
 };
 
 Lh5SymbolCounts CountSymbols(std::span<const Lh5Token> tokens);
+// Adds the tokens' symbols to `counts`.
+void CountSymbolsInto(std::span<const Lh5Token> tokens, Lh5SymbolCounts& counts);
 
 // One entry of the character-length list as written with the run code: a run symbol and, for
 // the two long zero-run symbols, the value of the bits that follow it.

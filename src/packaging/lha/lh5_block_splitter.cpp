@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <queue>
 #include <span>
+#include <tuple>
 
 namespace parvelox::lha {
 namespace {
@@ -80,13 +82,12 @@ struct CountsOf {
   std::uint32_t Symbols() const {
     return first.symbols + (second != nullptr ? second->symbols : 0);
   }
-  int CharEnd() const {
-    return second != nullptr ? std::max(first.charEnd, second->charEnd) : first.charEnd;
+  std::uint64_t CharsCounted(std::size_t word) const {
+    return first.charsCounted[word] | (second != nullptr ? second->charsCounted[word] : 0);
   }
 };
 
-// The C code's entropy and an estimate of its tables, in one pass over the counts, without
-// branches: which symbols occur is too irregular to predict.
+// The C code's entropy and an estimate of its tables, in one pass over the symbols counted.
 double CharBits(const CountsOf& counts, const std::uint32_t* xlogx) {
   const std::array<std::uint32_t, kCharSymbols + 1>& entry = EntryTable();
   std::uint64_t sum = 0;
@@ -94,15 +95,19 @@ double CharBits(const CountsOf& counts, const std::uint32_t* xlogx) {
   int used = 0;
   int lastUsed = -1;
   std::uint32_t mostFrequent = 0;
-  const int end = counts.CharEnd();
-  for (int symbol = 0; symbol < end; ++symbol) {
-    const std::uint32_t count = counts.Char(symbol);
-    const bool occurs = count != 0;
-    sum += xlogx[count];
-    mostFrequent = std::max(mostFrequent, count);
-    tableBits += occurs ? entry[symbol - lastUsed - 1] : 0;
-    lastUsed = occurs ? symbol : lastUsed;
-    used += occurs ? 1 : 0;
+  for (std::size_t word = 0; word < std::tuple_size_v<decltype(Lh5SymbolCounts::charsCounted)>;
+       ++word) {
+    for (std::uint64_t bits = counts.CharsCounted(word); bits != 0; bits &= bits - 1) {
+      const int symbol = static_cast<int>(64 * word) + std::countr_zero(bits);
+      const std::uint32_t count = counts.Char(symbol);
+      // A symbol counted and subtracted again has a zero count.
+      const bool occurs = count != 0;
+      sum += xlogx[count];
+      mostFrequent = std::max(mostFrequent, count);
+      tableBits += occurs ? entry[symbol - lastUsed - 1] : 0;
+      lastUsed = occurs ? symbol : lastUsed;
+      used += occurs ? 1 : 0;
+    }
   }
   if (used <= 1) return kSingleTablesBits;
   return tableBits + Entropy(xlogx[counts.Symbols()], sum) +
@@ -149,7 +154,11 @@ class BlockMerger {
     nodes_.reserve(tokens.size() / pieceSymbols + 1);
     for (std::size_t begin = 0; begin < tokens.size(); begin += pieceSymbols) {
       const std::size_t end = std::min(tokens.size(), begin + pieceSymbols);
-      AddNode({begin, end, CountSymbols(tokens.subspan(begin, end - begin)), nullptr});
+      Node& node = nodes_.emplace_back();
+      node.block.begin = begin;
+      node.block.end = end;
+      CountSymbolsInto(tokens.subspan(begin, end - begin), node.block.counts);
+      node.bits = EstimateBlockBits(node.block.counts);
     }
     Link();
   }

@@ -4,7 +4,6 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
-#include <limits>
 
 namespace parvelox::lha {
 namespace {
@@ -22,8 +21,11 @@ constexpr std::size_t kFinalPiece = 256;
 constexpr std::uint32_t kScale = 16;  // prices are in sixteenths of a bit
 constexpr double kLongestPrice = kMaxCodeLength;
 // Costs stay far below 2^31 (a segment of 256 KiB at 16 bits a byte is 2^26 sixteenths), so
-// they compare as signed 32-bit numbers, as SSE2 does.
-constexpr std::uint32_t kUnreached = std::numeric_limits<std::int32_t>::max();
+// they compare as signed 32-bit numbers, as the vector lanes do.
+// The cost of a position not reached yet: a byte repeated, so that the array is filled as
+// bytes are.
+constexpr int kUnreachedByte = 0x7F;
+constexpr std::uint32_t kUnreached = 0x7F7F7F7F;
 // The relaxation writes this many positions at a time; the arrays have room for them past the
 // segment's end.
 constexpr int kLanes = 8;
@@ -248,7 +250,8 @@ __attribute__((target_clones("avx2", "default")))
 #endif
 void Lh5OptimalParser::FindCheapestPath(int count) {
   const auto size = static_cast<std::size_t>(count + 1 + kLanes);
-  costs_.assign(size, kUnreached);
+  costs_.resize(size);
+  std::memset(costs_.data(), kUnreachedByte, size * sizeof costs_[0]);
   steps_.resize(size);
   costs_[0] = 0;
   std::uint32_t* const costs = costs_.data();
