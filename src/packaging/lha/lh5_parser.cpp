@@ -260,12 +260,14 @@ void Lh5OptimalParser::FindCheapestPath(int count) {
   const std::uint8_t* const matchCounts = matchCounts_.data();
   const Lh5Match* match = matches_.data();  // the first match of position i
   int i = 0;
+  // The cost of position i, carried from one position to the next: the next one's is known as
+  // soon as the literal has been offered to it, without a trip through memory.
+  std::uint32_t here = 0;
   for (const PricedRegion& region : regions_) {
     const Lh5Prices& prices = region.prices;
     const std::uint32_t* const lengthPrices = region.lengthPrices.data();
     for (const int end = std::min(region.end, count); i < end; ++i) {
-      const std::uint32_t here = costs[i];
-      Relax(costs + i + 1, steps + i + 1, here + prices.chars[bytes[i]], StepOf(1, 0));
+      const std::uint32_t literal = here + prices.chars[bytes[i]];
       int shorter = kMinMatch - 1;
       for (const Lh5Match* const last = match + matchCounts[i]; match < last; ++match) {
         const int length = match->length;
@@ -280,6 +282,12 @@ void Lh5OptimalParser::FindCheapestPath(int count) {
         }
         shorter = length;
       }
+      // Matches reach 3 positions or more, so the literal is the last offer to the next one.
+      const std::uint32_t known = costs[i + 1];
+      const bool takeLiteral = literal <= known;
+      here = takeLiteral ? literal : known;
+      costs[i + 1] = here;
+      steps[i + 1] = takeLiteral ? StepOf(1, 0) : steps[i + 1];
     }
   }
 }
