@@ -127,7 +127,6 @@ int Lh5MatchFinder::Descend(std::size_t pos, Lh5Match* matches) {
   const int limit = static_cast<int>(std::min<std::size_t>(kMaxMatch, size_ - pos));
   const std::uint8_t* const current = padded_.data() + pos;
   const auto here = static_cast<std::int32_t>(position - base_);
-  // Every candidate within the window is at or after the data's first byte in the copy.
   std::int32_t* const children = children_.data();
   std::int32_t& headSlot = head_[HashAt(pos)];
   std::int32_t candidate = headSlot;
@@ -147,6 +146,7 @@ int Lh5MatchFinder::Descend(std::size_t pos, Lh5Match* matches) {
     const int distance = here - candidate;
     if (static_cast<unsigned>(distance - 1) >= static_cast<unsigned>(kWindowSize)) break;
     std::int32_t* const pair = &children[2 * (candidate & kTreeMask)];
+    // Within the window, a candidate is at or after the data's first byte in the copy.
     const std::uint8_t* const earlier = current - distance;
     // An insertion needs to know no more than whether the strings agree on kTreeCut bytes.
     const int length = ExtendMatch(earlier, current, std::min(largerLength, smallerLength),

@@ -21,11 +21,10 @@ constexpr std::size_t kFinalPiece = 256;
 constexpr std::uint32_t kScale = 16;  // prices are in sixteenths of a bit
 constexpr double kLongestPrice = kMaxCodeLength;
 // Costs stay far below 2^31 (a segment of 256 KiB at 16 bits a byte is 2^26 sixteenths), so
-// they compare as signed 32-bit numbers, as the vector lanes do.
-// The cost of a position not reached yet: a byte repeated, so that the array is filled as
-// bytes are.
+// they compare as signed 32-bit numbers, as the vector lanes do. The cost of a position not
+// reached yet is one byte repeated, so that the cost array is cleared as bytes are.
 constexpr int kUnreachedByte = 0x7F;
-constexpr std::uint32_t kUnreached = 0x7F7F7F7F;
+constexpr std::uint32_t kUnreached = 0x01010101u * kUnreachedByte;
 // The relaxation writes this many positions at a time; the arrays have room for them past the
 // segment's end.
 constexpr int kLanes = 8;
@@ -206,6 +205,7 @@ inline void RelaxLengths(std::uint32_t* costs, std::uint32_t* steps, const std::
                          int shortest, int longest, std::uint32_t base, int distance) {
 #if defined(__GNUC__) || defined(__clang__)
   using Lanes = std::int32_t __attribute__((vector_size(kLanes * sizeof(std::int32_t))));
+  static_assert(kLanes == 8, "one offset per lane");
   const Lanes offsets = {0, 1, 2, 3, 4, 5, 6, 7};
   for (int length = shortest; length <= longest; length += kLanes) {
     const Lanes lengths = length + offsets;
