@@ -96,6 +96,20 @@ class ZeroRunSpeller {
  public:
   explicit ZeroRunSpeller(const RunPrices& prices) : prices_(prices) {}
 
+  // Adds the run's symbols to `counts` and their extra bits to `extraBits`, as Spell writes them.
+  void Count(int run, std::array<std::uint32_t, kRunSymbols>& counts,
+             std::uint64_t& extraBits) const {
+    const Plan plan = Cheapest(run);
+    if (plan.longRun) {
+      ++counts[kLongRunSymbol];
+      extraBits += kLongRunExtraBits;
+      return;
+    }
+    counts[0] += static_cast<std::uint32_t>(plan.singles);
+    counts[kShortRunSymbol] += static_cast<std::uint32_t>(plan.shortRuns);
+    extraBits += static_cast<std::uint64_t>(plan.shortRuns) * kShortRunExtraBits;
+  }
+
   void Spell(int run, std::vector<Lh5RunItem>& items) const {
     const Plan plan = Cheapest(run);
     if (plan.longRun) {
@@ -207,14 +221,38 @@ std::uint64_t CheapestLimitedLengths(const std::array<std::uint32_t, kSize>& cou
   return best;
 }
 
-// Fits the T code to the spelling and returns the bits of the T table plus the C list.
-std::uint64_t FitRunCode(const std::vector<Lh5RunItem>& items, Lh5BlockTables& tables) {
-  std::array<std::uint32_t, kRunSymbols> counts{};
-  std::uint64_t extraBits = 0;
-  for (const Lh5RunItem& item : items) {
-    ++counts[item.symbol];
-    extraBits += ItemExtraBits(item);
+// The C list's entries apart from the spelling of its zeros, which alone depends on the T code:
+// the run symbols of the used lengths, and the zero runs between them.
+struct CharListShape {
+  std::array<std::uint32_t, kRunSymbols> lengthCounts{};
+  std::vector<int> zeroRuns;
+};
+
+CharListShape ShapeOf(const Lh5BlockTables& tables) {
+  CharListShape shape;
+  int symbol = 0;
+  while (symbol < tables.charCount) {
+    if (tables.charLengths[symbol] != 0) {
+      ++shape.lengthCounts[tables.charLengths[symbol] + 2];
+      ++symbol;
+      continue;
+    }
+    int run = 0;
+    while (tables.charLengths[symbol + run] == 0) ++run;
+    shape.zeroRuns.push_back(run);
+    symbol += run;
   }
+  return shape;
+}
+
+// Fits the T code to the list spelled under `prices` and returns the bits of the T table plus
+// the C list.
+std::uint64_t FitRunCode(const CharListShape& shape, const RunPrices& prices,
+                         Lh5BlockTables& tables) {
+  std::array<std::uint32_t, kRunSymbols> counts = shape.lengthCounts;
+  std::uint64_t extraBits = 0;
+  const ZeroRunSpeller speller(prices);
+  for (int run : shape.zeroRuns) speller.Count(run, counts, extraBits);
   int lastUsed = -1;
   const int used = UsedSymbols(counts, lastUsed);
   const std::uint64_t listBits = kCharCountBits + extraBits;
@@ -235,31 +273,31 @@ std::uint64_t FitRunCode(const std::vector<Lh5RunItem>& items, Lh5BlockTables& t
 }
 
 // Spelling and T code depend on each other: alternate a few times from a plain guess and keep
-// the cheapest pair.
+// the cheapest pair. Only the chosen spelling is written out.
 std::uint64_t ChooseCharListSpelling(Lh5BlockTables& tables) {
+  const CharListShape shape = ShapeOf(tables);
   std::array<std::uint8_t, kRunSymbols> guess{};
   guess.fill(4);
   RunPrices prices = PricesOf(guess);
   std::uint64_t bestBits = std::numeric_limits<std::uint64_t>::max();
-  Lh5BlockTables best;
+  RunPrices bestPrices = prices;
+  std::array<std::uint8_t, kRunSymbols> bestLengths{};
+  int bestSingle = -1;
+  int bestCount = 0;
   for (int round = 0; round < 3; ++round) {
-    std::vector<Lh5RunItem> items = SpellCharLengths(tables, prices);
-    const std::uint64_t bits = FitRunCode(items, tables);
-    if (bits < bestBits) {
-      bestBits = bits;
-      best.runLengths = tables.runLengths;
-      best.runSingle = tables.runSingle;
-      best.runCount = tables.runCount;
-      best.charItems = std::move(items);
-    } else {
-      break;
-    }
+    const std::uint64_t bits = FitRunCode(shape, prices, tables);
+    if (bits >= bestBits) break;
+    bestBits = bits;
+    bestPrices = prices;
+    bestLengths = tables.runLengths;
+    bestSingle = tables.runSingle;
+    bestCount = tables.runCount;
     prices = PricesOf(tables.runLengths);
   }
-  tables.runLengths = best.runLengths;
-  tables.runSingle = best.runSingle;
-  tables.runCount = best.runCount;
-  tables.charItems = std::move(best.charItems);
+  tables.runLengths = bestLengths;
+  tables.runSingle = bestSingle;
+  tables.runCount = bestCount;
+  tables.charItems = SpellCharLengths(tables, bestPrices);
   return bestBits;
 }
 

@@ -5,15 +5,38 @@
 namespace parvelox::lha {
 
 Lh5CodeLengths::Lh5CodeLengths(std::span<const std::uint32_t> counts) : size_(counts.size()) {
+  std::uint32_t largest = 0;
   for (std::size_t symbol = 0; symbol < counts.size(); ++symbol) {
     if (counts[symbol] != 0) {
       leaves_[used_++] = {counts[symbol], static_cast<std::uint16_t>(symbol)};
+      largest = std::max(largest, counts[symbol]);
     }
   }
-  std::sort(leaves_.begin(), leaves_.begin() + used_, [](const Leaf& a, const Leaf& b) {
-    return a.count != b.count ? a.count < b.count : a.symbol < b.symbol;
-  });
+  SortLeaves(largest);
   if (used_ >= 2) BuildUnlimited();
+}
+
+// By count, ties in symbol order. The leaves come in symbol order, and a radix sort by a byte of
+// the count at a time keeps the order of equal keys: block counts fit in two bytes, so a few
+// hundred leaves take two passes, where a comparison sort took most of the constructor. A short
+// alphabet is sorted faster by comparisons.
+void Lh5CodeLengths::SortLeaves(std::uint32_t largest) {
+  constexpr int kFewLeaves = 64;
+  if (used_ <= kFewLeaves) {
+    std::sort(leaves_.begin(), leaves_.begin() + used_, [](const Leaf& a, const Leaf& b) {
+      return a.count != b.count ? a.count < b.count : a.symbol < b.symbol;
+    });
+    return;
+  }
+  std::array<Leaf, kLargestAlphabet> sorted;
+  for (int shift = 0; shift < 32 && (largest >> shift) != 0; shift += 8) {
+    std::array<int, 257> start{};
+    for (int i = 0; i < used_; ++i) ++start[((leaves_[i].count >> shift) & 0xFF) + 1];
+    for (int digit = 0; digit < 256; ++digit) start[digit + 1] += start[digit];
+    for (int i = 0; i < used_; ++i)
+      sorted[start[(leaves_[i].count >> shift) & 0xFF]++] = leaves_[i];
+    std::copy(sorted.begin(), sorted.begin() + used_, leaves_.begin());
+  }
 }
 
 // Huffman's code from the sorted weights in linear time, in place (Moffat and Katajainen): the

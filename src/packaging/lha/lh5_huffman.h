@@ -31,6 +31,7 @@ class Lh5CodeLengths {
   };
   static constexpr int kItems = 2 * kLargestAlphabet;
 
+  void SortLeaves(std::uint32_t largest);
   void BuildUnlimited();
   void MergeLevels(int levels) const;
   void PackageMerge(int maxLength, std::span<std::uint8_t> lengths) const;
