@@ -52,9 +52,18 @@ std::uint32_t FixedToPrice(std::uint32_t fixed) {
   return (std::min(fixed, kLongestFixed) + (1U << (kShift - 1))) >> kShift;
 }
 
-// -log2 of each symbol's share; a symbol that does not occur is priced as if it occurred once
-// more than the total, one alone in its table at 0 as its single-symbol form costs. Blocks hold
-// at most 65,535 symbols; a larger total (never seen) is priced by its logarithm.
+// A Huffman code spends whole bits, and at least one, on a symbol: its price is drawn three
+// quarters of the way from the symbol's information to the nearest whole bit. Parses priced so
+// came out a little smaller than those priced by information alone (the corpus by 0.04 %).
+std::uint32_t TowardWholeBits(std::uint32_t information) {
+  const std::uint32_t whole = std::max((information + kScale / 2) / kScale * kScale, kScale);
+  return (3 * whole + information) / 4;
+}
+
+// -log2 of each symbol's share, drawn toward whole bits; a symbol that does not occur is priced
+// as if it occurred once more than the total, one alone in its table at 0 as its single-symbol
+// form costs. Blocks hold at most 65,535 symbols; a larger total (never seen) is priced by its
+// logarithm.
 void InformationPrices(std::span<const std::uint32_t> counts, std::span<std::uint32_t> prices) {
   std::uint64_t total = 0;
   int used = 0;
@@ -74,7 +83,7 @@ void InformationPrices(std::span<const std::uint32_t> counts, std::span<std::uin
     if (counts[i] == 0) {
       prices[i] = absentPrice;
     } else {
-      prices[i] = used == 1 ? 0 : FixedToPrice(logAll - logOf(counts[i]));
+      prices[i] = used == 1 ? 0 : TowardWholeBits(FixedToPrice(logAll - logOf(counts[i])));
     }
   }
 }
