@@ -245,14 +245,25 @@ CharListShape ShapeOf(const Lh5BlockTables& tables) {
   return shape;
 }
 
-// Fits the T code to the list spelled under `prices` and returns the bits of the T table plus
-// the C list.
-std::uint64_t FitRunCode(const CharListShape& shape, const RunPrices& prices,
-                         Lh5BlockTables& tables) {
-  std::array<std::uint32_t, kRunSymbols> counts = shape.lengthCounts;
+// The run symbols of the list spelled under some prices, and the bits that follow them.
+struct RunSpelling {
+  std::array<std::uint32_t, kRunSymbols> counts{};
   std::uint64_t extraBits = 0;
+
+  bool operator==(const RunSpelling&) const = default;
+};
+
+RunSpelling SpellingUnder(const CharListShape& shape, const RunPrices& prices) {
+  RunSpelling spelling{shape.lengthCounts, 0};
   const ZeroRunSpeller speller(prices);
-  for (int run : shape.zeroRuns) speller.Count(run, counts, extraBits);
+  for (int run : shape.zeroRuns) speller.Count(run, spelling.counts, spelling.extraBits);
+  return spelling;
+}
+
+// Fits the T code to the spelling and returns the bits of the T table plus the C list.
+std::uint64_t FitRunCode(const RunSpelling& spelling, Lh5BlockTables& tables) {
+  const std::array<std::uint32_t, kRunSymbols>& counts = spelling.counts;
+  const std::uint64_t extraBits = spelling.extraBits;
   int lastUsed = -1;
   const int used = UsedSymbols(counts, lastUsed);
   const std::uint64_t listBits = kCharCountBits + extraBits;
@@ -284,8 +295,13 @@ std::uint64_t ChooseCharListSpelling(Lh5BlockTables& tables) {
   std::array<std::uint8_t, kRunSymbols> bestLengths{};
   int bestSingle = -1;
   int bestCount = 0;
+  RunSpelling last;
   for (int round = 0; round < 3; ++round) {
-    const std::uint64_t bits = FitRunCode(shape, prices, tables);
+    // The same spelling fits the same T code: nothing cheaper is found by fitting it again.
+    const RunSpelling spelling = SpellingUnder(shape, prices);
+    if (round > 0 && spelling == last) break;
+    last = spelling;
+    const std::uint64_t bits = FitRunCode(spelling, tables);
     if (bits >= bestBits) break;
     bestBits = bits;
     bestPrices = prices;

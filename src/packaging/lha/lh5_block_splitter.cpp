@@ -158,7 +158,6 @@ class BlockMerger {
       node.block.begin = begin;
       node.block.end = end;
       CountSymbolsInto(tokens.subspan(begin, end - begin), node.block.counts);
-      node.bits = EstimateBlockBits(node.block.counts);
     }
     Link();
   }
@@ -177,13 +176,14 @@ class BlockMerger {
   }
 
  private:
-  void AddNode(Lh5Block block) {
-    Node& node = nodes_.emplace_back();
-    node.bits = EstimateBlockBits(block.counts);
-    node.block = std::move(block);
-  }
+  void AddNode(Lh5Block block) { nodes_.emplace_back().block = std::move(block); }
 
+  // A block alone is never merged: only blocks with a neighbour need an estimate, and a small
+  // member's tokens are often one piece.
   void Link() {
+    if (nodes_.size() >= 2) {
+      for (Node& node : nodes_) node.bits = EstimateBlockBits(node.block.counts);
+    }
     for (std::size_t i = 0; i < nodes_.size(); ++i) {
       nodes_[i].previous = static_cast<int>(i) - 1;
       nodes_[i].next = i + 1 < nodes_.size() ? static_cast<int>(i) + 1 : -1;
