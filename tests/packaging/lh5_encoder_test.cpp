@@ -535,11 +535,16 @@ TEST(Lh5HuffmanTest, UnconstrainedCodesMatchHuffman) {
   for (int trial = 0; trial < 200; ++trial) {
     const std::size_t symbols = std::uniform_int_distribution<std::size_t>(2, 510)(random);
     std::vector<std::uint32_t> counts(symbols);
-    // Counts within a factor of 4 of each other keep the unlimited code well under 16 bits.
+    // Counts within a factor of 4 of each other keep the unlimited code well under 16 bits; every
+    // other trial has counts of three bytes, beyond those of a block, so that sorting them takes
+    // a pass per byte.
+    const std::uint32_t least = trial % 2 == 0 ? 250 : 250'000;
     for (auto& c : counts) {
-      c = random() % 4 == 0 ? 0 : std::uniform_int_distribution<std::uint32_t>(250, 1000)(random);
+      c = random() % 4 == 0
+              ? 0
+              : std::uniform_int_distribution<std::uint32_t>(least, 4 * least)(random);
     }
-    counts[0] = counts[symbols - 1] = 300;
+    counts[0] = counts[symbols - 1] = least + 50;
     std::vector<std::uint8_t> lengths(symbols);
     LimitedCodeLengths(counts, 16, lengths);
     std::vector<std::uint64_t> weights;

@@ -33,8 +33,9 @@ void Lh5CodeLengths::SortLeaves(std::uint32_t largest) {
     std::array<int, 257> start{};
     for (int i = 0; i < used_; ++i) ++start[((leaves_[i].count >> shift) & 0xFF) + 1];
     for (int digit = 0; digit < 256; ++digit) start[digit + 1] += start[digit];
-    for (int i = 0; i < used_; ++i)
+    for (int i = 0; i < used_; ++i) {
       sorted[start[(leaves_[i].count >> shift) & 0xFF]++] = leaves_[i];
+    }
     std::copy(sorted.begin(), sorted.begin() + used_, leaves_.begin());
   }
 }
