@@ -11,6 +11,7 @@
 #include <limits>
 
 #include "qt/qt_test_support.h"
+#include "qt/tool_run.h"
 #include "ui/qt/caption_frame.h"
 #include "ui/qt/control_names.h"
 #include "ui/qt/main_window.h"
@@ -31,15 +32,9 @@ const char* const kNewPackageSide[] = {names::kFolderField,        names::kInfoN
                                        names::kInfoNameLabel,      names::kInfoExtensionLabel};
 const char* const kExistingSide[] = {names::kExistingFileField, names::kPickFileButton};
 
-// Both windows loaded as the start-up loads them, on a fresh session.
-struct Fixture {
-  IsolatedConfig config;
-  ScriptedQtUi ui;
-  TempDir tmp;
-  Session session;
-  qt::MainWindowHost mainWindow{session};
-  qt::StartDialogHost dialog{session, mainWindow};
-
+// Both windows loaded as the start-up loads them, on a fresh session, driven through the start
+// dialog.
+struct Fixture : ToolParts {
   Fixture() {
     session.state.SettingsPath = config.SettingsPath();
     std::filesystem::create_directories(std::filesystem::path(config.SettingsPath()).parent_path());

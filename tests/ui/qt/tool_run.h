@@ -14,16 +14,19 @@
 
 namespace parvelox::testing {
 
-// A run of the tool: the session, both windows and the services, as the program sets them up,
-// with a configuration folder and a scratch folder of its own.
-struct ToolRun {
+// The session, both windows and the services, as the program sets them up, with a
+// configuration folder and a scratch folder of their own.
+struct ToolParts {
   IsolatedConfig config;
   ScriptedQtUi ui;
   TempDir tmp;
   Session session;
   qt::MainWindowHost mainWindow{session};
   qt::StartDialogHost dialog{session, mainWindow};
+};
 
+// A run of the tool, from its command line, driven through the main window.
+struct ToolRun : ToolParts {
   StartupResult Start(const std::string& tail) { return Main(tail, session, dialog, mainWindow); }
 
   qt::MainWindow* Window() const { return mainWindow.Window(); }
