@@ -33,8 +33,9 @@ struct Lh5Parse {
 // collected once; then a few rounds find the cheapest path through literals and matches (of
 // every length up to 32, and each match's full length), each priced by the blocks the tokens of the
 // round before fell into (the first by those of a parse that takes the longest match wherever it
-// does not lose the next one), so that prices follow the local statistics. One parser can be kept
-// for any number of segments and members.
+// does not lose the next one), so that prices follow the local statistics. A second round is run
+// only when the first found a path clearly cheaper than that parse. One parser can be kept for any
+// number of segments and members.
 class Lh5OptimalParser {
  public:
   // The size members are cut into for parsing (the last segment may be shorter); a segment
@@ -72,6 +73,8 @@ class Lh5OptimalParser {
   void ParseLazily(int count, std::vector<Lh5Token>& tokens) const;
   void TracePath(int count, std::vector<Lh5Token>& tokens) const;
   void PriceByBlocks(std::span<const Lh5Token> tokens, const std::vector<Lh5Block>& blocks);
+  // What the tokens cost by the prices of the regions.
+  std::uint64_t PriceOf(std::span<const Lh5Token> tokens) const;
 
   Lh5MatchFinder finder_;
   const std::uint8_t* bytes_ = nullptr;    // the segment's first byte in the finder's copy
