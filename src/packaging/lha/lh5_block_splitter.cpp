@@ -8,6 +8,8 @@
 #include <span>
 #include <tuple>
 
+#include "packaging/lha/lh5_count_table.h"
+
 namespace parvelox::lha {
 namespace {
 
@@ -21,18 +23,11 @@ constexpr std::uint32_t kUsedCharBits = 4 * kScale;
 constexpr double kHuffmanOverhead = 1.02;  // Huffman codes lose a little to the entropy
 
 // x * log2(x) for every count a block can hold.
-const std::vector<std::uint32_t>& CountLogTable() {
-  static const std::vector<std::uint32_t> table = [] {
-    std::vector<std::uint32_t> values(kMaxBlockSymbols + 2);
-    values[0] = 0;
-    for (std::size_t x = 1; x < values.size(); ++x) {
-      const double v = static_cast<double>(x);
-      values[x] = static_cast<std::uint32_t>(std::lround(v * std::log2(v) * kScale));
-    }
-    return values;
-  }();
-  return table;
+std::uint32_t CountLog(std::size_t x) {
+  const double v = static_cast<double>(x);
+  return x == 0 ? 0 : static_cast<std::uint32_t>(std::lround(v * std::log2(v) * kScale));
 }
+constinit Lh5CountTable<CountLog> countLogTable;
 
 // Bits of the C-list entry of a used symbol after a run of zeros, spelled the usual way, for
 // every run length.
@@ -134,7 +129,7 @@ double PositionBits(const CountsOf& counts, const std::uint32_t* xlogx) {
 }
 
 double EstimateBits(const CountsOf& counts) {
-  const std::uint32_t* xlogx = CountLogTable().data();
+  const std::uint32_t* xlogx = countLogTable.Through(counts.Symbols());
   return (CharBits(counts, xlogx) + PositionBits(counts, xlogx)) / kScale;
 }
 

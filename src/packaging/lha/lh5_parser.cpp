@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "packaging/lha/lh5_count_table.h"
+
 namespace parvelox::lha {
 namespace {
 
@@ -39,18 +41,12 @@ constexpr int kLanes = 8;
 constexpr int kLogFraction = 16;
 constexpr std::uint32_t kLongestFixed = static_cast<std::uint32_t>(kLongestPrice) << kLogFraction;
 
-const std::vector<std::uint32_t>& FixedLog2Table() {
-  static const std::vector<std::uint32_t> table = [] {
-    std::vector<std::uint32_t> values(kMaxBlockSymbols + 2);
-    values[0] = 0;
-    for (std::size_t x = 1; x < values.size(); ++x) {
-      values[x] = static_cast<std::uint32_t>(
-          std::lround(std::log2(static_cast<double>(x)) * (1 << kLogFraction)));
-    }
-    return values;
-  }();
-  return table;
+std::uint32_t FixedLog2(std::size_t x) {
+  return x == 0 ? 0
+                : static_cast<std::uint32_t>(
+                      std::lround(std::log2(static_cast<double>(x)) * (1 << kLogFraction)));
 }
+constinit Lh5CountTable<FixedLog2> fixedLog2Table;
 
 std::uint32_t FixedToPrice(std::uint32_t fixed) {
   constexpr int kShift = kLogFraction - std::countr_zero(kScale);
@@ -76,12 +72,10 @@ void InformationPrices(std::span<const std::uint32_t> counts, std::span<std::uin
     total += count;
     used += count != 0 ? 1 : 0;
   }
-  const std::vector<std::uint32_t>& log2 = FixedLog2Table();
-  auto logOf = [&](std::uint64_t x) {
-    return x < log2.size() ? log2[x]
-                           : static_cast<std::uint32_t>(std::lround(
-                                 std::log2(static_cast<double>(x)) * (1 << kLogFraction)));
-  };
+  constexpr std::size_t kTabled = Lh5CountTable<FixedLog2>::kSize;
+  const std::uint32_t* const log2 =
+      fixedLog2Table.Through(std::min<std::uint64_t>(total + 1, kTabled - 1));
+  auto logOf = [&](std::uint64_t x) { return x < kTabled ? log2[x] : FixedLog2(x); };
   const std::uint32_t logAll = logOf(total);
   const std::uint32_t absentPrice = FixedToPrice(logOf(total + 1));
   for (std::size_t i = 0; i < counts.size(); ++i) {
