@@ -553,11 +553,18 @@ std::string ArchiveOrderKey(const ArchiveEntry& entry) {
   return entry.storedDir + entry.storedName;
 }
 
+// std::string compares its chars as unsigned char, so 0xFF sorts last. Each key is built once,
+// not twice a comparison, and each entry moved once.
 void SortIntoArchiveOrder(std::vector<ArchiveEntry>& entries) {
-  // std::string compares its chars as unsigned char, so 0xFF sorts last.
-  std::sort(entries.begin(), entries.end(), [](const ArchiveEntry& a, const ArchiveEntry& b) {
-    return ArchiveOrderKey(a) < ArchiveOrderKey(b);
-  });
+  std::vector<std::pair<std::string, std::size_t>> keys;
+  keys.reserve(entries.size());
+  for (std::size_t i = 0; i < entries.size(); ++i)
+    keys.emplace_back(ArchiveOrderKey(entries[i]), i);
+  std::sort(keys.begin(), keys.end());
+  std::vector<ArchiveEntry> sorted;
+  sorted.reserve(entries.size());
+  for (const auto& key : keys) sorted.push_back(std::move(entries[key.second]));
+  entries = std::move(sorted);
 }
 
 // A folder's stored path ends in its separator; the path it is extracted to does not, and so
