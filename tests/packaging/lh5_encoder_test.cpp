@@ -487,12 +487,12 @@ TEST(Lh5MatchFinderTest, MovingTheBaseChangesNoMatch) {
 }
 
 std::uint32_t TestValue(std::size_t x) { return static_cast<std::uint32_t>(x * 2654435761u) | 1; }
-constinit Lh5CountTable<TestValue> testTable;
 
 // Threads asking for different stretches in different orders each see every entry they asked
 // for, including those at the ends of stretches and of the table.
 TEST(Lh5CountTableTest, EveryEntryAskedForHoldsItsValue) {
   constexpr std::size_t kLast = Lh5CountTable<TestValue>::kSize - 1;
+  static Lh5CountTable<TestValue> table;
   std::vector<std::thread> threads;
   std::vector<std::size_t> wrong(4, 0);
   for (std::size_t t = 0; t < wrong.size(); ++t) {
@@ -500,7 +500,7 @@ TEST(Lh5CountTableTest, EveryEntryAskedForHoldsItsValue) {
       std::vector<std::size_t> lasts = {0, 4095, 4096, 8191, 30000, kLast - 1, kLast};
       std::shuffle(lasts.begin(), lasts.end(), std::mt19937(static_cast<unsigned>(t)));
       for (std::size_t last : lasts) {
-        const std::uint32_t* values = testTable.Through(last);
+        const std::uint32_t* values = table.Through(last);
         for (std::size_t x = 0; x <= last; ++x) wrong[t] += values[x] != TestValue(x) ? 1 : 0;
       }
     });

@@ -27,7 +27,10 @@ std::uint32_t CountLog(std::size_t x) {
   const double v = static_cast<double>(x);
   return x == 0 ? 0 : static_cast<std::uint32_t>(std::lround(v * std::log2(v) * kScale));
 }
-constinit Lh5CountTable<CountLog> countLogTable;
+Lh5CountTable<CountLog>& CountLogTable() {
+  static Lh5CountTable<CountLog> table;
+  return table;
+}
 
 // Bits of the C-list entry of a used symbol after a run of zeros, spelled the usual way, for
 // every run length.
@@ -129,7 +132,7 @@ double PositionBits(const CountsOf& counts, const std::uint32_t* xlogx) {
 }
 
 double EstimateBits(const CountsOf& counts) {
-  const std::uint32_t* xlogx = countLogTable.Through(counts.Symbols());
+  const std::uint32_t* xlogx = CountLogTable().Through(counts.Symbols());
   return (CharBits(counts, xlogx) + PositionBits(counts, xlogx)) / kScale;
 }
 

@@ -46,7 +46,14 @@ std::uint32_t FixedLog2(std::size_t x) {
                 : static_cast<std::uint32_t>(
                       std::lround(std::log2(static_cast<double>(x)) * (1 << kLogFraction)));
 }
-constinit Lh5CountTable<FixedLog2> fixedLog2Table;
+Lh5CountTable<FixedLog2>& FixedLog2Table() {
+  static Lh5CountTable<FixedLog2> table;
+  return table;
+}
+
+bool SecondRoundPays(std::uint64_t lazyPrice, std::uint64_t firstRoundPrice) {
+  return lazyPrice * kSecondRoundGainParts >= firstRoundPrice * (kSecondRoundGainParts + 1);
+}
 
 std::uint32_t FixedToPrice(std::uint32_t fixed) {
   constexpr int kShift = kLogFraction - std::countr_zero(kScale);
@@ -74,7 +81,7 @@ void InformationPrices(std::span<const std::uint32_t> counts, std::span<std::uin
   }
   constexpr std::size_t kTabled = Lh5CountTable<FixedLog2>::kSize;
   const std::uint32_t* const log2 =
-      fixedLog2Table.Through(std::min<std::uint64_t>(total + 1, kTabled - 1));
+      FixedLog2Table().Through(std::min<std::uint64_t>(total + 1, kTabled - 1));
   auto logOf = [&](std::uint64_t x) { return x < kTabled ? log2[x] : FixedLog2(x); };
   const std::uint32_t logAll = logOf(total);
   const std::uint32_t absentPrice = FixedToPrice(logOf(total + 1));
@@ -120,11 +127,11 @@ void Lh5OptimalParser::Parse(std::span<const std::uint8_t> history,
   tokens.clear();
   ParseLazily(count, tokens);
   PriceByBlocks(tokens, SplitIntoBlocks(tokens, kPricingPiece));
-  const std::uint64_t lazyPrice = PriceOf(tokens);
+  const std::uint64_t lazyPrice = rounds > 1 ? PriceOf(tokens) : 0;
   for (int round = 0; round < rounds; ++round) {
     FindCheapestPath(count);
-    const std::uint64_t pathPrice = costs_[static_cast<std::size_t>(count)];
-    if (round == 0 && lazyPrice * kSecondRoundGainParts < pathPrice * (kSecondRoundGainParts + 1)) {
+    if (round == 0 && rounds > 1 &&
+        !SecondRoundPays(lazyPrice, costs_[static_cast<std::size_t>(count)])) {
       rounds = 1;
     }
     tokens.clear();
