@@ -21,6 +21,7 @@
 #include "packaging/lha/lh5_count_table.h"
 #include "packaging/lha/lh5_huffman.h"
 #include "packaging/lha/lh5_match_finder.h"
+#include "packaging/lha/lh5_parser.h"
 #include "support/extractors.h"
 #include "support/temp_dir.h"
 
@@ -484,6 +485,33 @@ TEST(Lh5MatchFinderTest, MovingTheBaseChangesNoMatch) {
           << pos;
     }
   }
+}
+
+// The tokens of one segment parsed in `rounds` rounds, as (symbol, position) pairs.
+std::vector<std::pair<int, int>> ParsedIn(int rounds, const Bytes& data) {
+  Lh5OptimalParser parser;
+  Lh5Parse parse;
+  parser.Parse({}, data, rounds, parse);
+  std::vector<std::pair<int, int>> tokens;
+  for (Lh5Token token : parse.tokens) tokens.emplace_back(token.symbol, token.position);
+  return tokens;
+}
+
+// Text, whose cheapest path is well below the lazy parse's, is parsed again by the prices of its
+// first parse. A stretch of random bytes that comes back between fresh ones is not: the lazy
+// parse already takes each return whole, and the first round gains too little on it for the
+// second round to pay, though a second round would change a few of its tokens.
+TEST(Lh5ParserTest, ASecondRoundRunsOnlyWhereTheFirstGainedOnTheLazyParse) {
+  const Bytes text = WordText(60000, 5);
+  EXPECT_NE(ParsedIn(2, text), ParsedIn(1, text));
+  const Bytes stretch = RandomBytes(3000, 6, 64);
+  Bytes returns;
+  for (std::uint32_t i = 0; i < 20; ++i) {
+    const Bytes fresh = RandomBytes(300, 100 + i, 64);
+    returns.insert(returns.end(), stretch.begin(), stretch.end());
+    returns.insert(returns.end(), fresh.begin(), fresh.end());
+  }
+  EXPECT_EQ(ParsedIn(2, returns), ParsedIn(1, returns));
 }
 
 std::uint32_t TestValue(std::size_t x) { return static_cast<std::uint32_t>(x * 2654435761u) | 1; }
