@@ -126,8 +126,9 @@ void Lh5OptimalParser::Parse(std::span<const std::uint8_t> history,
   std::vector<Lh5Token>& tokens = parse.tokens;
   tokens.clear();
   ParseLazily(count, tokens);
-  PriceByBlocks(tokens, SplitIntoBlocks(tokens, kPricingPiece));
-  const std::uint64_t lazyPrice = rounds > 1 ? PriceOf(tokens) : 0;
+  const std::vector<Lh5Block> lazyBlocks = SplitIntoBlocks(tokens, kPricingPiece);
+  PriceByBlocks(tokens, lazyBlocks);
+  const std::uint64_t lazyPrice = rounds > 1 ? PriceOf(lazyBlocks) : 0;
   for (int round = 0; round < rounds; ++round) {
     FindCheapestPath(count);
     if (round == 0 && rounds > 1 &&
@@ -180,15 +181,21 @@ void Lh5OptimalParser::PriceByBlocks(std::span<const Lh5Token> tokens,
   }
 }
 
-std::uint64_t Lh5OptimalParser::PriceOf(std::span<const Lh5Token> tokens) const {
+// By the counts: each region holds the tokens of its block.
+std::uint64_t Lh5OptimalParser::PriceOf(const std::vector<Lh5Block>& blocks) const {
   std::uint64_t price = 0;
-  int position = 0;
-  auto region = regions_.begin();
-  for (Lh5Token token : tokens) {
-    while (position >= region->end && region + 1 != regions_.end()) ++region;
-    price += region->prices.chars[token.symbol];
-    if (IsMatch(token)) price += region->prices.slots[PositionSlot(token.position)];
-    position += TokenLength(token);
+  for (std::size_t b = 0; b < blocks.size(); ++b) {
+    const Lh5SymbolCounts& counts = blocks[b].counts;
+    const Lh5Prices& prices = regions_[b].prices;
+    for (std::size_t word = 0; word < counts.charsCounted.size(); ++word) {
+      for (std::uint64_t bits = counts.charsCounted[word]; bits != 0; bits &= bits - 1) {
+        const std::size_t symbol = 64 * word + static_cast<std::size_t>(std::countr_zero(bits));
+        price += std::uint64_t{counts.chars[symbol]} * prices.chars[symbol];
+      }
+    }
+    for (int slot = 0; slot < kPositionSymbols; ++slot) {
+      price += std::uint64_t{counts.positions[slot]} * prices.slots[slot];
+    }
   }
   return price;
 }

@@ -73,8 +73,8 @@ class Lh5OptimalParser {
   void ParseLazily(int count, std::vector<Lh5Token>& tokens) const;
   void TracePath(int count, std::vector<Lh5Token>& tokens) const;
   void PriceByBlocks(std::span<const Lh5Token> tokens, const std::vector<Lh5Block>& blocks);
-  // What the tokens cost by the prices of the regions.
-  std::uint64_t PriceOf(std::span<const Lh5Token> tokens) const;
+  // What the tokens of `blocks` cost by the prices of the regions PriceByBlocks made of them.
+  std::uint64_t PriceOf(const std::vector<Lh5Block>& blocks) const;
 
   Lh5MatchFinder finder_;
   const std::uint8_t* bytes_ = nullptr;    // the segment's first byte in the finder's copy
