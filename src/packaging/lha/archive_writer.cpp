@@ -64,8 +64,9 @@ constexpr std::size_t kSpoolMemory = std::size_t{256} << 10;
 // spool's memory, about 20 MiB, and a share of the segment workers' parsers. Measured: six
 // 64 MiB members started at once held 161 MiB when this was 16 MiB.
 constexpr std::uint64_t kSegmentedMemberHold = std::uint64_t{32} << 20;
-// Segments of one member parsed at once beyond the member's own thread: each parser holds about
-// 7 MiB at its peak, and this many keep one large member within 64 MiB.
+// Segment workers: each parser holds about 7 MiB at its peak, and this many keep one large
+// member within 64 MiB. A member's own thread reads, joins and submits its segments; while it
+// waits it parses only segments no worker has taken: the one it waits for, or other members'.
 constexpr unsigned kMaxSegmentWorkers = 4;
 
 struct Record {
@@ -612,7 +613,8 @@ WriteReport WriteArchive(const std::vector<ArchiveEntry>& entries, const Archive
     ~ParsersReleased() { ReleaseIdleParsers(); }
   } parsersReleased;
   const unsigned threadCount = ThreadCount(threads);
-  Lh5SegmentPool pool(std::min(threadCount - 1, kMaxSegmentWorkers));
+  // On one CPU the member's own thread parses every segment.
+  Lh5SegmentPool pool(threadCount > 1 ? std::min(threadCount, kMaxSegmentWorkers) : 0);
   PackContext context;
   context.pool = &pool;
   std::error_code ignored;

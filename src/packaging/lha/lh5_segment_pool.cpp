@@ -38,6 +38,7 @@ void Lh5SegmentPool::Submit(Lh5SegmentTask& task) {
   {
     std::lock_guard lock(mutex_);
     task.state_ = Lh5SegmentTask::State::kQueued;
+    task.submitter_ = std::this_thread::get_id();
     task.failure_ = nullptr;
     if (workers_.empty()) return;
     queue_.push_back(&task);
@@ -45,17 +46,23 @@ void Lh5SegmentPool::Submit(Lh5SegmentTask& task) {
   queued_.notify_one();
 }
 
-// While a worker parses `task`, the waiting thread parses what is queued rather than idle.
+// While a worker parses `task`, the waiting thread parses what other threads queued rather than
+// idle. It leaves its own later segments to the workers: it is the thread that reads and submits
+// them, and while it parsed one the workers ran out of work.
 void Lh5SegmentPool::Wait(Lh5SegmentTask& task) {
   std::unique_lock lock(mutex_);
+  const std::thread::id self = std::this_thread::get_id();
   while (task.state_ != Lh5SegmentTask::State::kDone) {
     Lh5SegmentTask* next = nullptr;
     if (task.state_ == Lh5SegmentTask::State::kQueued) {
       next = &task;
       queue_.erase(std::remove(queue_.begin(), queue_.end(), &task), queue_.end());
-    } else if (!queue_.empty()) {
-      next = queue_.front();
-      queue_.pop_front();
+    } else if (const auto other = std::find_if(
+                   queue_.begin(), queue_.end(),
+                   [&](const Lh5SegmentTask* queued) { return queued->submitter_ != self; });
+               other != queue_.end()) {
+      next = *other;
+      queue_.erase(other);
     }
     if (next == nullptr) {
       done_.wait(lock);

@@ -27,6 +27,7 @@ struct Lh5SegmentTask {
   friend class Lh5SegmentPool;
   enum class State { kIdle, kQueued, kRunning, kDone };
   State state_ = State::kIdle;
+  std::thread::id submitter_;
   std::exception_ptr failure_;
 };
 
@@ -44,7 +45,7 @@ class Lh5SegmentPool {
   // Queues `task`, which must stay alive until Wait has returned for it.
   void Submit(Lh5SegmentTask& task);
   // Returns when `task` is parsed, parsing it on the calling thread when no worker has taken it
-  // yet; rethrows what its parse threw.
+  // yet, and meanwhile tasks that other threads submitted; rethrows what its parse threw.
   void Wait(Lh5SegmentTask& task);
 
  private:
