@@ -19,12 +19,12 @@ namespace fs = std::filesystem;
 // Every write and copy reports its result, so that a failed profile write fails the run as a
 // missing file does.
 bool GatherPackageFolder(Session& session, TerminalSink& sink) {
-  return FCopy(session, sink, nullptr).Complete();
+  return FCopy(session, sink).Complete();
 }
 
 bool PackArchive(const std::string& archivePath, const std::string& packageDir,
                  TerminalSink& sink) {
-  const ArchiverOutcome outcome = RunArchiver(nullptr, archivePath, packageDir);
+  const ArchiverOutcome outcome = RunArchiver(archivePath, packageDir);
   if (ArchiveMade(outcome)) return true;
   sink.ShowError(ArchiveFailedText(archivePath, outcome.result));
   if (!outcome.summary.empty()) sink.ShowNote(outcome.summary);

@@ -106,11 +106,10 @@ bool IsReplaceableArchive(const std::string& path) {
   return got == static_cast<std::streamsize>(head.size()) && StartsWithLhaHeader(head);
 }
 
-ArchiverOutcome RunArchiver(void* owner, const std::string& archivePath,
-                            const std::string& packageDir) {
+ArchiverOutcome RunArchiver(const std::string& archivePath, const std::string& packageDir) {
   const std::string commandLine = BuildArchiverCommandLine(archivePath, packageDir);
   std::array<char, kOutputBufferSize> output{};
-  const int result = lha::Unlha(owner, commandLine.c_str(), output.data(), kOutputBufferSize);
+  const int result = lha::Unlha(commandLine.c_str(), output.data(), kOutputBufferSize);
   return {result, TextBeforeNul(std::string_view(output.data(), output.size()))};
 }
 

@@ -262,8 +262,7 @@ void WriteSummary(const std::string& summary, char* output, std::uint32_t output
 
 }  // namespace
 
-int Unlha(void* owner, const char* commandLine, char* output, std::uint32_t outputSize) {
-  (void)owner;  // the archiver shows nothing
+int Unlha(const char* commandLine, char* output, std::uint32_t outputSize) {
   Outcome outcome;
   try {
     outcome = Archive(commandLine);
