@@ -11,7 +11,7 @@
 #include <string>
 #include <system_error>
 
-#include "packaging/lha/unlha.h"
+#include "lha/unlha.h"
 
 namespace {
 

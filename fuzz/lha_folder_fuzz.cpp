@@ -18,7 +18,7 @@
 
 #include "content_recipe.h"
 #include "fuzz_support.h"
-#include "packaging/lha/unlha.h"
+#include "lha/unlha.h"
 #include "util/windows_names.h"
 
 namespace {

@@ -19,7 +19,7 @@
 #include <string_view>
 
 #include "fuzz_support.h"
-#include "packaging/lha/unlha.h"
+#include "lha/unlha.h"
 
 namespace {
 

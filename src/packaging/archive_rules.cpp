@@ -5,7 +5,7 @@
 #include <fstream>
 #include <system_error>
 
-#include "packaging/lha/unlha.h"
+#include "lha/unlha.h"
 #include "platform/file_kinds.h"
 #include "platform/native_path.h"
 #include "util/path_text.h"

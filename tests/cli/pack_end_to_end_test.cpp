@@ -11,8 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include "lha/unlha.h"
 #include "pack_fixture.h"
-#include "packaging/lha/unlha.h"
 #include "platform/shift_jis.h"
 
 namespace parvelox::testing {

@@ -20,8 +20,8 @@
 #include <vector>
 
 #include "app/session.h"
+#include "lha/unlha.h"
 #include "packaging/archive_rules.h"
-#include "packaging/lha/unlha.h"
 #include "packaging/package_folder.h"
 #include "platform/shift_jis.h"
 #include "profile/package_file.h"

@@ -10,7 +10,7 @@
 
 #include "app/app_state.h"
 #include "app/listed_files.h"
-#include "packaging/lha/unlha.h"
+#include "lha/unlha.h"
 #include "packaging/package_folder.h"
 #include "platform/shift_jis.h"
 #include "support/fake_ui.h"

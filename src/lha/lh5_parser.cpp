@@ -1,11 +1,11 @@
-#include "packaging/lha/lh5_parser.h"
+#include "lha/lh5_parser.h"
 
 #include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
 
-#include "packaging/lha/lh5_count_table.h"
+#include "lha/lh5_count_table.h"
 
 namespace parvelox::lha {
 namespace {

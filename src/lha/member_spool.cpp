@@ -1,4 +1,4 @@
-#include "packaging/lha/member_spool.h"
+#include "lha/member_spool.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "packaging/lha/archive_writer.h"
+#include "lha/archive_writer.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -19,11 +19,11 @@
 #include <unordered_map>
 #include <utility>
 
-#include "packaging/lha/crc16.h"
-#include "packaging/lha/lh5_encoder.h"
-#include "packaging/lha/lh5_file_compressor.h"
-#include "packaging/lha/lh5_segment_pool.h"
-#include "packaging/lha/member_spool.h"
+#include "lha/crc16.h"
+#include "lha/lh5_encoder.h"
+#include "lha/lh5_file_compressor.h"
+#include "lha/lh5_segment_pool.h"
+#include "lha/member_spool.h"
 #include "platform/cpu_count.h"
 #include "platform/file_kinds.h"
 

@@ -17,10 +17,10 @@
 #include <string>
 #include <vector>
 
-#include "packaging/lha/archive_writer.h"
-#include "packaging/lha/crc16.h"
-#include "packaging/lha/lh5_encoder.h"
-#include "packaging/lha/unlha.h"
+#include "lha/archive_writer.h"
+#include "lha/crc16.h"
+#include "lha/lh5_encoder.h"
+#include "lha/unlha.h"
 #include "support/archive_in_memory.h"
 #include "support/extractors.h"
 #include "support/temp_dir.h"
