@@ -1,9 +1,5 @@
 #include "lha/archive_writer.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
@@ -184,7 +180,7 @@ class FileDescriptor {
  public:
   explicit FileDescriptor(int fd) : fd_(fd) {}
   ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_ >= 0) platform::CloseFile(fd_);
   }
   FileDescriptor(const FileDescriptor&) = delete;
   FileDescriptor& operator=(const FileDescriptor&) = delete;
@@ -234,10 +230,9 @@ struct OpenedFile {
 OpenedFile OpenMemberFile(const std::filesystem::path& path, std::optional<FileDescriptor>& file) {
   file.emplace(platform::OpenForReading(path));
   if (file->get() < 0) return {WriteStatus::kCannotRead, errno, 0};
-  struct stat info {};
-  if (::fstat(file->get(), &info) != 0) return {WriteStatus::kCannotRead, errno, 0};
-  if (!S_ISREG(info.st_mode)) return {WriteStatus::kCannotRead, EISDIR, 0};
-  const auto size = static_cast<std::uint64_t>(info.st_size);
+  std::uint64_t size = 0;
+  if (const int error = platform::PlainFileSize(file->get(), size))
+    return {WriteStatus::kCannotRead, error, 0};
   if (size > kMaxMemberSize) return {WriteStatus::kFileTooLarge, EFBIG, 0};
   return {WriteStatus::kOk, 0, size};
 }

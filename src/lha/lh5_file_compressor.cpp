@@ -1,7 +1,5 @@
 #include "lha/lh5_file_compressor.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <deque>

@@ -39,8 +39,9 @@ bool IsInside(const fs::path& path, const fs::path& folder) {
 // package file or the package folder look like another place.
 fs::path ResolvedPath(const std::string& path) {
   std::error_code error;
-  const fs::path resolved = fs::weakly_canonical(fs::absolute(fs::path(path), error), error);
-  return error ? fs::path(path).lexically_normal() : resolved;
+  const fs::path resolved =
+      fs::weakly_canonical(fs::absolute(platform::PathFromUtf8(path), error), error);
+  return error ? platform::PathFromUtf8(path).lexically_normal() : resolved;
 }
 
 // Every header level keeps the method, such as "-lh5-" or "-lzs-", at offset 2.

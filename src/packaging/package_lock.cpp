@@ -3,6 +3,8 @@
 #include <filesystem>
 
 #include "platform/atomic_file.h"
+#include "platform/file_kinds.h"
+#include "platform/native_path.h"
 #include "util/path_text.h"
 
 namespace parvelox {
@@ -11,8 +13,11 @@ namespace {
 namespace fs = std::filesystem;
 
 fs::path FolderOf(const std::string& path) {
-  const fs::path parent = fs::path(path).parent_path();
-  return parent.empty() ? fs::path(".") : parent;
+  return platform::FolderOf(platform::PathFromUtf8(path));
+}
+
+std::string FileNameOf(const std::string& path) {
+  return platform::Utf8FromPath(platform::PathFromUtf8(path).filename());
 }
 
 }  // namespace
@@ -24,15 +29,13 @@ PackageLock::PackageLock(const AppState& state, NoticeSink& sink)
     return;
   }
   if (!lock_.Held()) return;
-  platform::RemoveStaleTemporaryFiles(fs::path(state.PackageDir));
-  platform::RemoveStaleTemporaryFiles(FolderOf(state.PackagePath),
-                                      fs::path(state.PackagePath).filename().string());
+  platform::RemoveStaleTemporaryFiles(platform::PathFromUtf8(state.PackageDir));
+  platform::RemoveStaleTemporaryFiles(FolderOf(state.PackagePath), FileNameOf(state.PackagePath));
 }
 
 void PackageLock::RemoveStaleArchiveFiles(const std::string& archivePath) const {
   if (!lock_.Held() || archivePath.empty()) return;
-  platform::RemoveStaleTemporaryFiles(FolderOf(archivePath),
-                                      fs::path(archivePath).filename().string());
+  platform::RemoveStaleTemporaryFiles(FolderOf(archivePath), FileNameOf(archivePath));
 }
 
 std::string PackageBusyText(const std::string& packagePath) {

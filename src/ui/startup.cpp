@@ -112,7 +112,7 @@ bool ConfirmProjectPackage(Session& session, StartDialogView& dialog, MainWindow
   dialog.HideExistingOption();
   if (dialog.ShowModal() == DialogOutcome::kCancel) return false;
   KeepProjectPexFound(session);
-  if (platform::IsPlainFile(session.state.PackagePath)) {
+  if (platform::IsPlainFile(platform::PathFromUtf8(session.state.PackagePath))) {
     LoadExistingProjectPackage(session, mainWindow);
   } else {
     mainWindow.ShowPackageInfo();
@@ -157,9 +157,10 @@ void RefuseUnusableLaunchFile(AppState& state) {
   const std::string file = LaunchFileOf(state);
   if (file.empty()) return;
   const std::string kind = LaunchKindOf(state);
-  if (!platform::IsAnythingAt(file)) {
+  if (!platform::IsAnythingAt(platform::PathFromUtf8(file))) {
     Ui().Warn(TwoLines(file, "指定されたファイルが見つかりません"));
-  } else if ((kind != kPackageKind && kind != kProjectKind) || !platform::IsPlainFile(file)) {
+  } else if ((kind != kPackageKind && kind != kProjectKind) ||
+             !platform::IsPlainFile(platform::PathFromUtf8(file))) {
     Ui().Warn(
         TwoLines(file, "パッケージファイル(.pvx)かプロジェクトファイル(.php)を指定して下さい"));
   } else {

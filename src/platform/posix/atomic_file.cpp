@@ -31,11 +31,6 @@ void Tell(CommitStep step, const fs::path& path) {
   if (commitObserver != nullptr) commitObserver(step, path);
 }
 
-fs::path FolderOf(const fs::path& target) {
-  const fs::path parent = target.parent_path();
-  return parent.empty() ? fs::path(".") : parent;
-}
-
 // Hidden, and named after the target, so that one left by a killed process shows whose it was.
 fs::path TemporaryNameBeside(const fs::path& target) {
   return target.parent_path() / TemporaryNameFor(target.filename().string());
