@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "platform/native_path.h"
 #include "util/path_text.h"
 
 namespace parvelox {
@@ -23,7 +24,7 @@ void DerivePackagePaths(AppState& state) {
 std::string PathFromPackageFolder(const std::string& text, const std::string& packagePath) {
   const std::string path = Unquote(text);
   const std::string folder = DirOf(packagePath);
-  if (path.empty() || folder.empty() || std::filesystem::path(path).is_absolute()) return text;
+  if (path.empty() || folder.empty() || platform::PathFromUtf8(path).is_absolute()) return text;
   const std::string resolved = AddBackslash(folder) + path;
   return text.front() == '"' ? "\"" + resolved + "\"" : resolved;
 }

@@ -93,14 +93,13 @@ bool SaveCreatorCommand(const Session& session) {
   return true;
 }
 
-bool CreateInfoFileCommand(Session& session, WindowHandle owner,
-                           const SetButtonEnabled& setButtonEnabled,
+bool CreateInfoFileCommand(Session& session, const SetButtonEnabled& setButtonEnabled,
                            const ShowRequiredField& showMissing) {
   ButtonDisabledWhileRunning disabled(setButtonEnabled);
   const PackageLock lock(session.state, Ui());
   if (lock.Refused()) return false;
   OnceEachSink notices(Ui());
-  const GatherReport report = FCopy(session, notices, owner);
+  const GatherReport report = FCopy(session, notices);
   if (report.Complete()) {
     Ui().Inform(GatheredText(session.state));
   } else {
@@ -111,8 +110,7 @@ bool CreateInfoFileCommand(Session& session, WindowHandle owner,
 
 // The old archive is deleted only once the path is known to be one that may be replaced, and the
 // archive is packed only from a folder whose every file was written: as the batch tool does.
-bool CreateArchiveCommand(Session& session, WindowHandle owner,
-                          const SetButtonEnabled& setButtonEnabled,
+bool CreateArchiveCommand(Session& session, const SetButtonEnabled& setButtonEnabled,
                           const std::function<void()>& repaint,
                           const ShowRequiredField& showMissing) {
   ButtonDisabledWhileRunning disabled(setButtonEnabled);
@@ -137,10 +135,10 @@ bool CreateArchiveCommand(Session& session, WindowHandle owner,
   lock.RemoveStaleArchiveFiles(answer);
   OnceEachSink notices(Ui());
   if (!DeleteOldArchive(answer, notices)) return false;
-  const GatherReport report = FCopy(session, notices, owner);
+  const GatherReport report = FCopy(session, notices);
   const bool packageSaved = report.info == InfoFileResult::kWritten;
   if (!report.Complete()) return packageSaved;
-  const ArchiverOutcome outcome = RunArchiver(owner, answer, session.state.PackageDir);
+  const ArchiverOutcome outcome = RunArchiver(answer, session.state.PackageDir);
   if (ArchiveMade(outcome)) {
     Ui().Inform(ArchiveMadeText(answer));
   } else {

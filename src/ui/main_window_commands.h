@@ -44,8 +44,7 @@ bool SaveCreatorCommand(const Session& session);
 // "qviファイル作成": writes the information file and gathers the package folder, then tells the
 // completion. The button is disabled while it runs. Refused for an empty required field, it
 // brings that field to the front through `showMissing`. True when the package file was saved too.
-bool CreateInfoFileCommand(Session& session, WindowHandle owner,
-                           const SetButtonEnabled& setButtonEnabled,
+bool CreateInfoFileCommand(Session& session, const SetButtonEnabled& setButtonEnabled,
                            const ShowRequiredField& showMissing = {});
 
 // "アプリ格納書庫作成": checks the required fields, asks for the archive's path, refuses a path
@@ -53,8 +52,7 @@ bool CreateInfoFileCommand(Session& session, WindowHandle owner,
 // package folder), deletes an old archive there, gathers the package folder and packs it.
 // `repaint` redraws the main window at once after the dialog. True when the package file was
 // saved on the way.
-bool CreateArchiveCommand(Session& session, WindowHandle owner,
-                          const SetButtonEnabled& setButtonEnabled,
+bool CreateArchiveCommand(Session& session, const SetButtonEnabled& setButtonEnabled,
                           const std::function<void()>& repaint,
                           const ShowRequiredField& showMissing = {});
 

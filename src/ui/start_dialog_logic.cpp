@@ -1,6 +1,7 @@
 #include "ui/start_dialog_logic.h"
 
 #include "platform/file_kinds.h"
+#include "platform/native_path.h"
 #include "platform/system_paths.h"
 #include "ui/window_file_commands.h"
 #include "util/path_text.h"
@@ -21,7 +22,7 @@ bool IsProjectFile(const std::string& path) { return LowerAscii(ExtensionOf(path
 // A new package where a package file stands already would replace it with an empty one at the
 // first save: the author chooses between opening it and going back to the entries.
 bool MayUseExistingPackage(AppState& state, const std::string& packagePath) {
-  if (!platform::IsPlainFile(packagePath)) return true;
+  if (!platform::IsPlainFile(platform::PathFromUtf8(packagePath))) return true;
   if (!Ui().Confirm(TwoLines(TwoLines(packagePath, "は既にあります"),
                              "このパッケージファイルを読み込みますか？"),
                     DefaultButton::kFirst)) {

@@ -63,28 +63,28 @@ INSTANTIATE_TEST_SUITE_P(
     Drops, RegisterListedFileTest,
     ::testing::Values(
         DropCase{"CaseOfAsciiLettersIgnored",
-                 PathStyle::Windows,
+                 PathStyle::kWindows,
                  {R"(C:\a\readme.txt)", R"(D:\b\README.TXT)"},
                  {R"(C:\a\readme.txt)"},
                  {R"(D:\b\README.TXT)"}},
         DropCase{"SameFileTwice",
-                 PathStyle::Posix,
+                 PathStyle::kPosix,
                  {"/a/x.txt", "/a/x.txt"},
                  {"/a/x.txt"},
                  {"/a/x.txt"}},
         DropCase{"RefusalInTheMiddleOfOneDrop",
-                 PathStyle::Posix,
+                 PathStyle::kPosix,
                  {"/a/x.txt", "/b/x.txt", "/a/y.txt"},
                  {"/a/x.txt", "/a/y.txt"},
                  {"/b/x.txt"}},
         DropCase{"PathWithoutSeparatorIsItsOwnName",
-                 PathStyle::Posix,
+                 PathStyle::kPosix,
                  {"notes.txt", "/docs/NOTES.txt"},
                  {"notes.txt"},
                  {"/docs/NOTES.txt"}},
         // Only A-Z fold: full-width letters, accented letters and kana compare exactly.
         DropCase{"OtherCharactersCompareExactly",
-                 PathStyle::Posix,
+                 PathStyle::kPosix,
                  {"/a/ａｂｃ.txt", "/b/ＡＢＣ.txt", "/a/é.txt", "/b/É.txt", "/a/かな.txt",
                   "/b/カナ.txt"},
                  {"/a/ａｂｃ.txt", "/b/ＡＢＣ.txt", "/a/é.txt", "/b/É.txt", "/a/かな.txt",
@@ -92,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {}},
         // The bare name is what follows the platform's separator only.
         DropCase{"QuotedPathSharesTheNameOfTheBarePath",
-                 PathStyle::Posix,
+                 PathStyle::kPosix,
                  {"/a/x.txt", "\"/b/X.txt\""},
                  {"/a/x.txt"},
                  {"\"/b/X.txt\""}}),
@@ -101,10 +101,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ListedFilesTest, ForgetFreesTheNameForAnotherFile) {
   FakeUi ui;
   AppState state;
-  state.ListedNames = ListedFiles(PathStyle::Windows);
+  state.ListedNames = ListedFiles(PathStyle::kWindows);
   RegisterAll(state, {R"(C:\a\readme.txt)", R"(C:\a\other.txt)"});
 
-  ForgetListedFile(state, FileNameOf(R"(C:\a\readme.txt)", PathStyle::Windows));
+  ForgetListedFile(state, FileNameOf(R"(C:\a\readme.txt)", PathStyle::kWindows));
   EXPECT_TRUE(RegisterListedFile(state, R"(D:\b\README.TXT)", ui));
 
   EXPECT_EQ(state.ListedNames.Rows(),
@@ -122,13 +122,13 @@ TEST(ListedFilesTest, ForgetOfAnUnlistedNameChangesNothing) {
 TEST(ListedFilesTest, ClearLetsEveryNameBeAddedAgainAndKeepsThePathStyle) {
   FakeUi ui;
   AppState state;
-  state.ListedNames = ListedFiles(PathStyle::Windows);
+  state.ListedNames = ListedFiles(PathStyle::kWindows);
   const std::vector<std::string> paths = {R"(C:\a\x.txt)", R"(C:\a\y.txt)"};
   RegisterAll(state, paths);
 
   ClearListedFiles(state);
   EXPECT_EQ(state.ListedNames.Count(), 0u);
-  EXPECT_EQ(state.ListedNames.Style(), PathStyle::Windows);
+  EXPECT_EQ(state.ListedNames.Style(), PathStyle::kWindows);
   EXPECT_EQ(RegisterAll(state, paths), (std::vector<bool>{true, true}));
   EXPECT_TRUE(ui.messages.empty());
 }
@@ -152,7 +152,7 @@ TEST(ListedFilesTest, RemoveRowFreesItsNameAndIgnoresAnIndexPastTheEnd) {
 TEST(RegisterListedFile, NamesWindowsReadsAsPathsAreRefusedAndTheRestRegistered) {
   FakeUi ui;
   AppState state;
-  state.ListedNames = ListedFiles(PathStyle::Posix);
+  state.ListedNames = ListedFiles(PathStyle::kPosix);
 
   const std::vector<bool> accepted =
       RegisterAll(state, {"/c/x.txt", R"(/a/b\x.txt)", "/a/ソ.txt", "/a/表.txt", "/a/nul.dat"});
@@ -191,7 +191,7 @@ TEST(ListedFilesTest, NamesStayWithTheirRowsAsTheListGrowsAndRowsAreRemoved) {
   expected.erase(std::find(expected.begin(), expected.end(), "/a/File700.dat"));
   EXPECT_EQ(state.ListedNames.Rows(), expected);
   for (const std::string& path : expected) {
-    EXPECT_TRUE(state.ListedNames.Contains(FileNameOf(path, PathStyle::Posix)));
+    EXPECT_TRUE(state.ListedNames.Contains(FileNameOf(path, PathStyle::kPosix)));
     EXPECT_FALSE(RegisterListedFile(state, "/b" + path, ui));
   }
   for (const char* freed : {"file0.dat", "file501.dat", "file700.dat", "file999.dat"}) {

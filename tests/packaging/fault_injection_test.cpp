@@ -20,8 +20,8 @@
 #include <vector>
 
 #include "app/session.h"
+#include "lha/unlha.h"
 #include "packaging/archive_rules.h"
-#include "packaging/lha/unlha.h"
 #include "packaging/package_folder.h"
 #include "platform/shift_jis.h"
 #include "profile/package_file.h"
@@ -45,7 +45,6 @@ using testing::RunInChild;
 using testing::TempDir;
 using testing::WriteBytes;
 
-WindowHandle const kMainWindow = reinterpret_cast<WindowHandle>(0x51);
 const std::vector<bool> kDisabledThenEnabled = {false, true};
 
 std::string ArchiveFailed(const std::string& archive, int result) {
@@ -93,11 +92,11 @@ struct Package {
     return [this](bool enabled) { buttonStates.push_back(enabled); };
   }
 
-  void RunInfoCommand() { CreateInfoFileCommand(session, kMainWindow, Button()); }
+  void RunInfoCommand() { CreateInfoFileCommand(session, Button()); }
 
   void RunArchiveCommand(const std::string& archive) {
     ui.fileAnswers.push_back(archive);
-    CreateArchiveCommand(session, kMainWindow, Button(), [] {});
+    CreateArchiveCommand(session, Button(), [] {});
   }
 
   std::string savedPackageFile;
@@ -113,7 +112,7 @@ std::set<std::string> EntriesOf(const fs::path& folder) {
 int RunUnlha(const std::string& archive, const std::string& folder) {
   const std::string commandLine = BuildArchiverCommandLine(archive, folder);
   char output[1024] = {};
-  return Unlha(nullptr, commandLine.c_str(), output, sizeof output);
+  return Unlha(commandLine.c_str(), output, sizeof output);
 }
 
 // ---- a package folder that cannot be made
@@ -190,7 +189,7 @@ TEST(PackagingFaults, AFullDiskUnderTheArchiveIsToldAndLeavesNoArchive) {
   const testing::ChildReport child = RunInChild(
       [&](FakeUi& ui) {
         ui.fileAnswers.push_back(archive);
-        CreateArchiveCommand(p.session, kMainWindow, nullptr, [] {});
+        CreateArchiveCommand(p.session, nullptr, [] {});
       },
       kRoomForAllButTheArchive);
 

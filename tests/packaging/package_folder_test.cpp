@@ -32,7 +32,6 @@ using testing::TempDir;
 using testing::WriteBytes;
 
 const std::string kNotGathered = "以下のファイルをパッケージフォルダに集められませんでした";
-constexpr WindowHandle kOwner = nullptr;
 
 // A package file in a temporary folder, the paths derived as start-up derives them, and the
 // required fields filled with a .pex that exists.
@@ -74,8 +73,7 @@ struct Package {
   }
 
   void RunCommand() {
-    CreateInfoFileCommand(session, kOwner,
-                          [this](bool enabled) { buttonStates.push_back(enabled); });
+    CreateInfoFileCommand(session, [this](bool enabled) { buttonStates.push_back(enabled); });
   }
 
   std::string CompletionMessage() const {
@@ -125,7 +123,7 @@ TEST(PackageFolder, CompletionMessageNamesInfoFileFirstAndFolderLast) {
 TEST(PackageFolder, EmptyOptionalFieldsAreNoFault) {
   FakeUi ui;
   Package p;
-  EXPECT_TRUE(FCopy(p.session, ui, kOwner).Complete());
+  EXPECT_TRUE(FCopy(p.session, ui).Complete());
   EXPECT_EQ(p.PackageContents(), (std::set<std::string>{"game.qvi", "Game.pex"}));
   EXPECT_TRUE(ui.messages.empty());
 }
@@ -164,7 +162,7 @@ TEST(PackageFolder, LaterSameNamedFileWinsInCopyOrder) {
     fill(c.earlier,
          p.Source(std::string(slotNames[c.earlier]) + "/Same.dat", slotNames[c.earlier]));
 
-    ASSERT_TRUE(FCopy(p.session, ui, kOwner).Complete());
+    ASSERT_TRUE(FCopy(p.session, ui).Complete());
     EXPECT_EQ(ReadBytes(p.InPackage("Same.dat")), slotNames[c.later]);
   }
 }
@@ -174,14 +172,14 @@ TEST(PackageFolder, FolderKeepsEarlierFilesAndSecondRunReplacesWithoutAsking) {
   Package p;
   const std::string firstPex = p.session.info.Pex;
   ASSERT_TRUE(p.session.state.ListedNames.Register(p.Source("data/Old.dat", "old row")));
-  ASSERT_TRUE(FCopy(p.session, ui, kOwner).Complete());
+  ASSERT_TRUE(FCopy(p.session, ui).Complete());
 
   p.session.info.Pex = p.Source("bin2/Other.pex", "other pex");
   p.session.state.ListedNames.RemoveRow(0);
   WriteBytes(firstPex, "pex, rebuilt");
   p.session.state.ListedNames.Register(firstPex);
-  ASSERT_TRUE(FCopy(p.session, ui, kOwner).Complete());
-  ASSERT_TRUE(FCopy(p.session, ui, kOwner).Complete());
+  ASSERT_TRUE(FCopy(p.session, ui).Complete());
+  ASSERT_TRUE(FCopy(p.session, ui).Complete());
 
   EXPECT_EQ(p.PackageContents(),
             (std::set<std::string>{"game.qvi", "Game.pex", "Old.dat", "Other.pex"}));
@@ -196,7 +194,7 @@ TEST(PackageFolder, QuotedPexIsCopiedFromInsideTheQuotes) {
   Package p;
   p.session.info.Pex = "\"" + p.Source("my bin/Quoted.pex", "quoted") + "\"";
 
-  ASSERT_TRUE(FCopy(p.session, ui, kOwner).Complete());
+  ASSERT_TRUE(FCopy(p.session, ui).Complete());
   EXPECT_EQ(ReadBytes(p.InPackage("Quoted.pex")), "quoted");
   EXPECT_TRUE(ui.messages.empty());
 }
@@ -258,7 +256,7 @@ TEST(PackageFolder, FCopyReportsWhatWasNotGathered) {
   FakeUi ui;
   Package p;
   p.session.info.Readme = p.dir / "doc/Missing.txt";
-  EXPECT_FALSE(FCopy(p.session, ui, kOwner).Gathered());
+  EXPECT_FALSE(FCopy(p.session, ui).Gathered());
   EXPECT_EQ(ui.Texts(), std::vector<std::string>{kNotGathered + "\r\n" + p.session.info.Readme +
                                                  "（見つかりません）"});
 }
@@ -300,7 +298,7 @@ TEST(ShellCopy, ReplacesByRenameSoOtherLinksToTheOldFileKeepIt) {
   WriteBytes(dir / "dest/a.bin", "old");
   fs::create_hard_link(dir / "dest/a.bin", dir / "old-link.bin");
 
-  EXPECT_TRUE(ShellCopy(kOwner, "\"" + (dir / "src/a.bin") + "\"", "\"" + (dir / "dest") + "\""));
+  EXPECT_TRUE(ShellCopy("\"" + (dir / "src/a.bin") + "\"", "\"" + (dir / "dest") + "\""));
 
   EXPECT_EQ(ReadBytes(dir / "dest/a.bin"), "new");
   EXPECT_EQ(ReadBytes(dir / "old-link.bin"), "old");
@@ -312,10 +310,10 @@ TEST(ShellCopy, RefusesWhatIsNoFileOrNoFolder) {
   fs::create_directories(dir / "dest");
   fs::create_directories(dir / "folder");
   WriteBytes(dir / "file.bin", "x");
-  EXPECT_FALSE(ShellCopy(kOwner, "", dir / "dest"));
-  EXPECT_FALSE(ShellCopy(kOwner, dir / "folder", dir / "dest"));
-  EXPECT_FALSE(ShellCopy(kOwner, dir / "missing.bin", dir / "dest"));
-  EXPECT_FALSE(ShellCopy(kOwner, dir / "file.bin", dir / "no-such-folder"));
+  EXPECT_FALSE(ShellCopy("", dir / "dest"));
+  EXPECT_FALSE(ShellCopy(dir / "folder", dir / "dest"));
+  EXPECT_FALSE(ShellCopy(dir / "missing.bin", dir / "dest"));
+  EXPECT_FALSE(ShellCopy(dir / "file.bin", dir / "no-such-folder"));
   EXPECT_TRUE(fs::is_empty(dir / "dest"));
 }
 
@@ -343,7 +341,7 @@ TEST(ShellCopy, CopiesGetThePermissionBitsWithoutSetIdBitsLessTheUmask) {
     }
     ASSERT_EQ(chmod(source.c_str(), c.source), 0);
     const mode_t old = umask(c.umask);
-    const bool copied = ShellCopy(kOwner, source, dir / "pkg");
+    const bool copied = ShellCopy(source, dir / "pkg");
     umask(old);
 
     ASSERT_TRUE(copied);
@@ -380,7 +378,7 @@ TEST(PackageFolder, NothingIsWrittenThroughALinkInThePackageFolder) {
     fs::create_directories(p.session.state.PackageDir);
     fs::create_symlink(outside, p.InPackage(c.linkName));
 
-    ASSERT_TRUE(FCopy(p.session, ui, kOwner).Complete()) << ::testing::PrintToString(ui.Texts());
+    ASSERT_TRUE(FCopy(p.session, ui).Complete()) << ::testing::PrintToString(ui.Texts());
 
     const fs::path link = p.InPackage(c.linkName);
     EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(link))) << "the link itself was replaced";
@@ -403,7 +401,7 @@ TEST(PackageFolder, PseudoFilesAreGatheredWhole) {
   ASSERT_TRUE(p.session.state.ListedNames.Register("/proc/cpuinfo"));
   ASSERT_EQ(fs::file_size("/proc/cpuinfo"), 0u) << "the file system reports no size";
 
-  ASSERT_TRUE(FCopy(p.session, ui, kOwner).Complete());
+  ASSERT_TRUE(FCopy(p.session, ui).Complete());
 
   EXPECT_EQ(ReadBytes(p.InPackage("version")), ReadBytes("/proc/version"));
   EXPECT_FALSE(ReadBytes(p.InPackage("version")).empty());
@@ -423,7 +421,7 @@ TEST(PackageFolder, UnreadableFilesAndAFullDiskAreToldWithTheirReason) {
     Package p;
     const std::string unreadable = "/proc/sys/vm/drop_caches";  // write-only, also for root
     ASSERT_TRUE(p.session.state.ListedNames.Register(unreadable));
-    EXPECT_FALSE(FCopy(p.session, ui, kOwner).Gathered());
+    EXPECT_FALSE(FCopy(p.session, ui).Gathered());
     EXPECT_EQ(ui.Texts(),
               std::vector<std::string>{kNotGathered + "\r\n" + unreadable + "（読み込めません）"});
   }
@@ -438,7 +436,7 @@ TEST(PackageFolder, UnreadableFilesAndAFullDiskAreToldWithTheirReason) {
         ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
         ::mount("tmpfs", p.session.state.PackageDir.c_str(), "tmpfs", 0, "size=64k") != 0)
       return;
-    FCopy(p.session, ui, kOwner);
+    FCopy(p.session, ui);
   });
   ASSERT_TRUE(child.exitedNormally);
   if (child.messages.empty()) GTEST_SKIP() << "no private mount namespace here";

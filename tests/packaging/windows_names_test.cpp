@@ -10,7 +10,7 @@
 
 #include "app/app_state.h"
 #include "app/listed_files.h"
-#include "packaging/lha/unlha.h"
+#include "lha/unlha.h"
 #include "packaging/package_folder.h"
 #include "platform/shift_jis.h"
 #include "support/fake_ui.h"
@@ -112,7 +112,7 @@ TEST(WindowsNames, TheListTheGatheringAndTheArchiverRefuseTheSameNames) {
       session.info.Pex = dir / "src/Game.pex";
       WriteBytes(session.info.Pex, "pex");
       session.info.Readme = source;
-      const GatherReport report = FCopy(session, ui, nullptr);
+      const GatherReport report = FCopy(session, ui);
       EXPECT_EQ(fs::exists(fs::symlink_status(dir / ("pkg/" + std::string(c.name)))), !refused);
       if (refused) {
         EXPECT_EQ(ui.Texts(), std::vector<std::string>{
@@ -132,8 +132,7 @@ TEST(WindowsNames, TheListTheGatheringAndTheArchiverRefuseTheSameNames) {
       WriteBytes(member, "member");
       const fs::path archive = dir.path() / (asFolder ? "tree.lzh" : "flat.lzh");
       char output[512] = {};
-      const int result =
-          lha::Unlha(nullptr, ArchiveCommand(archive, folder).c_str(), output, sizeof output);
+      const int result = lha::Unlha(ArchiveCommand(archive, folder).c_str(), output, sizeof output);
       EXPECT_EQ(result, refused ? lha::kUnlhaBadWindowsName : lha::kUnlhaOk) << output;
       EXPECT_EQ(fs::exists(archive), !refused);
     }

@@ -636,7 +636,7 @@ TEST(FaultInjection, APackageFileThatIsNoFileLoadsEmptyWithoutHanging) {
       void HideLocationFrame() override {}
       void HideExistingFrame() override {}
       void HideExistingOption() override {}
-      DialogOutcome ShowModal() override { return DialogOutcome::Ok; }
+      DialogOutcome ShowModal() override { return DialogOutcome::kOk; }
     } dialog;
     ApplyProject(ImportProject(path), imported, dialog);
     EXPECT_EQ(imported.info.Title, "");

@@ -62,7 +62,7 @@ struct Package {
 
   void Run(const std::string& watchedArchive = "") {
     CreateArchiveCommand(
-        session, kMainWindow, [this](bool enabled) { buttonStates.push_back(enabled); },
+        session, [this](bool enabled) { buttonStates.push_back(enabled); },
         [this, watchedArchive] {
           ++repaints;
           dialogsBeforeRepaint = ui.fileRequests.size();

@@ -231,12 +231,11 @@ TEST(PackageLockInTheWindow, CommandsThatWriteThePackageAreRefusedWhileAnotherHo
   };
   const Case cases[] = {
       {"保存", [](Session& session) { SaveCommand(session); }},
-      {"qviファイル作成",
-       [](Session& session) { CreateInfoFileCommand(session, nullptr, [](bool) {}); }},
+      {"qviファイル作成", [](Session& session) { CreateInfoFileCommand(session, [](bool) {}); }},
       {"アプリ格納書庫作成",
        [](Session& session) {
          CreateArchiveCommand(
-             session, nullptr, [](bool) {}, [] {});
+             session, [](bool) {}, [] {});
        }},
   };
   for (const Case& c : cases) {

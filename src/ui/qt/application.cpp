@@ -80,7 +80,7 @@ int RunApplication(int argc, char** argv) {
     MainWindowHost mainWindow(session);
     StartDialogHost dialog(session, mainWindow);
     const std::string tail = CommandTailOf(ArgumentsOf(argc, argv));
-    if (Main(tail, session, dialog, mainWindow) == StartupResult::Running) {
+    if (Main(tail, session, dialog, mainWindow) == StartupResult::kRunning) {
       if (tour != nullptr) tour->TourMainWindow(mainWindow.Window());
       exitCode = QApplication::exec();
     }

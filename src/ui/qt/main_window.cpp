@@ -245,12 +245,11 @@ void MainWindow::ConnectCommands() {
   const auto showField = [this](RequiredField field) { ShowField(field); };
   connect(createInfo_, &QPushButton::clicked, this, [this, showField] {
     NotePackageSaved(CreateInfoFileCommand(
-        session_, this, [this](bool enabled) { SetButtonEnabled(createInfo_, enabled); },
-        showField));
+        session_, [this](bool enabled) { SetButtonEnabled(createInfo_, enabled); }, showField));
   });
   connect(createArchive_, &QPushButton::clicked, this, [this, showField] {
     NotePackageSaved(CreateArchiveCommand(
-        session_, this, [this](bool enabled) { SetButtonEnabled(createArchive_, enabled); },
+        session_, [this](bool enabled) { SetButtonEnabled(createArchive_, enabled); },
         [this] { repaint(); }, showField));
   });
   connect(save_, &QPushButton::clicked, this, [this] { NotePackageSaved(SaveCommand(session_)); });

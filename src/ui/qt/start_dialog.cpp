@@ -201,20 +201,20 @@ void StartDialog::AcceptEntries() {
   entries.folder = TextOf(folder_);
   entries.name = TextOf(name_);
   entries.existingFile = TextOf(existingFile_);
-  if (AcceptStartDialog(session_.state, entries)) CloseByCode(DialogOutcome::Ok);
+  if (AcceptStartDialog(session_.state, entries)) CloseByCode(DialogOutcome::kOk);
 }
 
 // The main window goes first, its unload handling run as at every end of a run; never shown, it
 // stores no placement and asks nothing.
 void StartDialog::CancelRun() {
   mainWindow_.Unload();
-  CloseByCode(DialogOutcome::Cancel);
+  CloseByCode(DialogOutcome::kCancel);
 }
 
 void StartDialog::CloseByCode(DialogOutcome outcome) {
   outcome_ = outcome;
   closingByCode_ = true;
-  done(outcome == DialogOutcome::Ok ? QDialog::Accepted : QDialog::Rejected);
+  done(outcome == DialogOutcome::kOk ? QDialog::Accepted : QDialog::Rejected);
   closingByCode_ = false;
 }
 
@@ -309,8 +309,8 @@ void StartDialogHost::HideExistingOption() {
 DialogOutcome StartDialogHost::ShowModal() {
   Load();
   dialog_->exec();
-  const DialogOutcome outcome = dialog_ ? dialog_->Outcome() : DialogOutcome::Cancel;
-  if (outcome == DialogOutcome::Cancel && mainWindow_.IsLoaded()) mainWindow_.Unload();
+  const DialogOutcome outcome = dialog_ ? dialog_->Outcome() : DialogOutcome::kCancel;
+  if (outcome == DialogOutcome::kCancel && mainWindow_.IsLoaded()) mainWindow_.Unload();
   Unload();
   return outcome;
 }

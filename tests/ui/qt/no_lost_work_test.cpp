@@ -48,7 +48,7 @@ struct Run : ToolRun {
     WriteWithFolders(package,
                      "[INSTALL]\r\nTITLE=Game\r\nVERSION=1.00\r\n[FILES]\r\nPEX=game.pex\r\n");
     WriteWithFolders(config.SettingsPath(), "[CREATOR]\r\nNAME=Maker\r\n");
-    if (Start(package) != StartupResult::Running) qWarning("the package did not open");
+    if (Start(package) != StartupResult::kRunning) qWarning("the package did not open");
     return package;
   }
 
@@ -162,7 +162,7 @@ class NoLostWorkTest : public QObject {
     QCOMPARE(run.ui.fake.messages[0].buttons, MessageButtons::kOkCancel);
     QCOMPARE(Q(ReadBytes(package)), Q(bytes));
     if (open) {
-      QCOMPARE(result, StartupResult::Running);
+      QCOMPARE(result, StartupResult::kRunning);
       QCOMPARE(run.Get<QLineEdit>(names::kTitleField)->text(), QStringLiteral("Kept"));
       QCOMPARE(Rows(run.Get<QTreeWidget>(names::kOtherFilesList)),
                QStringList{QStringLiteral("/a/stage.dat")});
@@ -171,7 +171,7 @@ class NoLostWorkTest : public QObject {
       QVERIFY(seen.stillOpen);
       QCOMPARE(seen.folder, Q(run.tmp.path().string()));
       QCOMPARE(seen.name, QStringLiteral("game"));
-      QCOMPARE(result, StartupResult::Ended);
+      QCOMPARE(result, StartupResult::kEnded);
     }
   }
 
@@ -273,7 +273,7 @@ class NoLostWorkTest : public QObject {
       }
       QTest::mouseClick(DialogChild<QPushButton>(dialog, names::kOkButton), Qt::LeftButton);
     });
-    QCOMPARE(run.Start(""), StartupResult::Running);
+    QCOMPARE(run.Start(""), StartupResult::kRunning);
     if (fileBecameFolder) {
       QCOMPARE(run.Get<QTreeWidget>(names::kOtherFilesList)->topLevelItemCount(), rows);
       fs::remove(package);
@@ -385,7 +385,7 @@ class NoLostWorkTest : public QObject {
       QTest::mouseClick(DialogChild<QPushButton>(dialog, names::kOkButton), Qt::LeftButton);
     });
 
-    QCOMPARE(run.Start(file), StartupResult::Running);
+    QCOMPARE(run.Start(file), StartupResult::kRunning);
 
     QCOMPARE(toldBeforeTheDialog, std::vector<std::string>{file + "\r\n" + reason.toStdString()});
     QVERIFY(existingOptionShown);
@@ -410,10 +410,10 @@ class NoLostWorkTest : public QObject {
     WriteWithFolders(run.config.SettingsPath(), "[CREATOR]\r\nNAME=Star Team\r\n");
 
     const StartupResult result = run.Start(package);
-    if (result == StartupResult::Running) run.Click(names::kCreateInfoButton, 4);
+    if (result == StartupResult::kRunning) run.Click(names::kCreateInfoButton, 4);
     fs::current_path(before);
 
-    QCOMPARE(result, StartupResult::Running);
+    QCOMPARE(result, StartupResult::kRunning);
     const std::vector<std::string> texts = run.Texts();
     QCOMPARE(texts.size(), std::size_t{1});
     QVERIFY2(texts[0].find("ファイルを作成しました") != std::string::npos, texts[0].c_str());
@@ -440,13 +440,13 @@ class NoLostWorkTest : public QObject {
     });
 
     const StartupResult result = run.Start((dev / "game.php").string());
-    if (result == StartupResult::Running) {
+    if (result == StartupResult::kRunning) {
       run.Type(names::kVersionField, 1, QStringLiteral("1.00"));
       run.Click(names::kCreateInfoButton, 4);
     }
     fs::current_path(before);
 
-    QCOMPARE(result, StartupResult::Running);
+    QCOMPARE(result, StartupResult::kRunning);
     QCOMPARE(run.Get<QLineEdit>(names::kPexField)->text(), QStringLiteral("out/game.pex"));
     QCOMPARE(run.Texts().size(), std::size_t{1});
     QCOMPARE(Q(ReadBytes(dev / "pkg/game.pex")), QStringLiteral("pex code"));

@@ -1,4 +1,4 @@
-#include "packaging/lha/lh5_huffman.h"
+#include "lha/lh5_huffman.h"
 
 #include <algorithm>
 

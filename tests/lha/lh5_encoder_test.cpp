@@ -1,4 +1,4 @@
-#include "packaging/lha/lh5_encoder.h"
+#include "lha/lh5_encoder.h"
 
 #include <gtest/gtest.h>
 
@@ -15,13 +15,13 @@
 #include <thread>
 #include <vector>
 
-#include "packaging/lha/archive_writer.h"
-#include "packaging/lha/crc16.h"
-#include "packaging/lha/lh5_block_coder.h"
-#include "packaging/lha/lh5_count_table.h"
-#include "packaging/lha/lh5_huffman.h"
-#include "packaging/lha/lh5_match_finder.h"
-#include "packaging/lha/lh5_parser.h"
+#include "lha/archive_writer.h"
+#include "lha/crc16.h"
+#include "lha/lh5_block_coder.h"
+#include "lha/lh5_count_table.h"
+#include "lha/lh5_huffman.h"
+#include "lha/lh5_match_finder.h"
+#include "lha/lh5_parser.h"
 #include "support/extractors.h"
 #include "support/temp_dir.h"
 

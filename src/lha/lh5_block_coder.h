@@ -6,8 +6,8 @@
 #include <span>
 #include <vector>
 
-#include "packaging/lha/lh5_bit_writer.h"
-#include "packaging/lha/lh5_format.h"
+#include "lha/lh5_bit_writer.h"
+#include "lha/lh5_format.h"
 
 namespace parvelox::lha {
 

@@ -1,9 +1,9 @@
-#include "packaging/lha/lh5_segment_pool.h"
+#include "lha/lh5_segment_pool.h"
 
 #include <algorithm>
 #include <utility>
 
-#include "packaging/lha/lh5_encoder.h"
+#include "lha/lh5_encoder.h"
 
 namespace parvelox::lha {
 

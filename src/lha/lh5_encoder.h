@@ -5,8 +5,8 @@
 #include <span>
 #include <vector>
 
-#include "packaging/lha/lh5_bit_writer.h"
-#include "packaging/lha/lh5_parser.h"
+#include "lha/lh5_bit_writer.h"
+#include "lha/lh5_parser.h"
 
 namespace parvelox::lha {
 

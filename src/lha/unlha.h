@@ -22,7 +22,6 @@ enum UnlhaResult : int {
 // FOLDER, to a temporary file beside ARCHIVE that is renamed when complete; the tool's own
 // temporary files (platform/atomic_file.h) are never packed. `output` receives a
 // short NUL-terminated summary, never more than `outputSize` bytes. Returns an UnlhaResult.
-// `owner` is the caller's window; the archiver shows nothing and never looks at it.
-int Unlha(void* owner, const char* commandLine, char* output, std::uint32_t outputSize);
+int Unlha(const char* commandLine, char* output, std::uint32_t outputSize);
 
 }  // namespace parvelox::lha

@@ -1,6 +1,4 @@
-#include "packaging/lha/lh5_file_compressor.h"
-
-#include <unistd.h>
+#include "lha/lh5_file_compressor.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -8,8 +6,8 @@
 #include <limits>
 #include <memory>
 
-#include "packaging/lha/crc16.h"
-#include "packaging/lha/lh5_encoder.h"
+#include "lha/crc16.h"
+#include "lha/lh5_encoder.h"
 #include "platform/file_kinds.h"
 
 namespace parvelox::lha {

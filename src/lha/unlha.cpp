@@ -1,4 +1,4 @@
-#include "packaging/lha/unlha.h"
+#include "lha/unlha.h"
 
 #include <cerrno>
 #include <cstring>
@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "packaging/lha/archive_writer.h"
+#include "lha/archive_writer.h"
 #include "platform/atomic_file.h"
 #include "platform/file_kinds.h"
 #include "platform/native_path.h"
@@ -262,8 +262,7 @@ void WriteSummary(const std::string& summary, char* output, std::uint32_t output
 
 }  // namespace
 
-int Unlha(void* owner, const char* commandLine, char* output, std::uint32_t outputSize) {
-  (void)owner;  // the archiver shows nothing
+int Unlha(const char* commandLine, char* output, std::uint32_t outputSize) {
   Outcome outcome;
   try {
     outcome = Archive(commandLine);

@@ -1,11 +1,11 @@
-#include "packaging/lha/lh5_parser.h"
+#include "lha/lh5_parser.h"
 
 #include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
 
-#include "packaging/lha/lh5_count_table.h"
+#include "lha/lh5_count_table.h"
 
 namespace parvelox::lha {
 namespace {
@@ -31,7 +31,6 @@ constexpr double kLongestPrice = kMaxCodeLength;
 // they compare as signed 32-bit numbers, as the vector lanes do. The cost of a position not
 // reached yet is one byte repeated, so that the cost array is cleared as bytes are.
 constexpr int kUnreachedByte = 0x7F;
-constexpr std::uint32_t kUnreached = 0x01010101u * kUnreachedByte;
 // The relaxation writes this many positions at a time; the arrays have room for them past the
 // segment's end.
 constexpr int kLanes = 8;

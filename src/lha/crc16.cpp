@@ -1,4 +1,4 @@
-#include "packaging/lha/crc16.h"
+#include "lha/crc16.h"
 
 #include <array>
 

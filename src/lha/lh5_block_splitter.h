@@ -5,8 +5,8 @@
 #include <span>
 #include <vector>
 
-#include "packaging/lha/lh5_block_coder.h"
-#include "packaging/lha/lh5_format.h"
+#include "lha/lh5_block_coder.h"
+#include "lha/lh5_format.h"
 
 namespace parvelox::lha {
 

@@ -5,10 +5,10 @@
 #include <span>
 #include <vector>
 
-#include "packaging/lha/lh5_block_coder.h"
-#include "packaging/lha/lh5_block_splitter.h"
-#include "packaging/lha/lh5_format.h"
-#include "packaging/lha/lh5_match_finder.h"
+#include "lha/lh5_block_coder.h"
+#include "lha/lh5_block_splitter.h"
+#include "lha/lh5_format.h"
+#include "lha/lh5_match_finder.h"
 
 namespace parvelox::lha {
 

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "packaging/lha/lh5_segment_pool.h"
-#include "packaging/lha/member_spool.h"
+#include "lha/lh5_segment_pool.h"
+#include "lha/member_spool.h"
 
 namespace parvelox::lha {
 

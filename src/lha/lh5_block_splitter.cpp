@@ -1,4 +1,4 @@
-#include "packaging/lha/lh5_block_splitter.h"
+#include "lha/lh5_block_splitter.h"
 
 #include <algorithm>
 #include <array>
@@ -8,7 +8,7 @@
 #include <span>
 #include <tuple>
 
-#include "packaging/lha/lh5_count_table.h"
+#include "lha/lh5_count_table.h"
 
 namespace parvelox::lha {
 namespace {

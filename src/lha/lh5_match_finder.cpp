@@ -1,4 +1,4 @@
-#include "packaging/lha/lh5_match_finder.h"
+#include "lha/lh5_match_finder.h"
 
 #include <algorithm>
 #include <bit>

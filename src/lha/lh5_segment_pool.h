@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "packaging/lha/lh5_parser.h"
+#include "lha/lh5_parser.h"
 
 namespace parvelox::lha {
 

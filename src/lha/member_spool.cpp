@@ -1,7 +1,4 @@
-#include "packaging/lha/member_spool.h"
-
-#include <fcntl.h>
-#include <unistd.h>
+#include "lha/member_spool.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -9,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/file_kinds.h"
 #include "platform/temporary_folder.h"
 
 namespace parvelox::lha {
@@ -18,8 +16,8 @@ int WriteFully(int fd, std::span<const std::uint8_t> bytes) {
   while (!bytes.empty()) {
     // At most 1 GiB a call, as every system's write takes.
     constexpr std::size_t kMostAtOnce = std::size_t{1} << 30;
-    const auto count = static_cast<unsigned>(std::min(bytes.size(), kMostAtOnce));
-    const auto written = ::write(fd, bytes.data(), count);
+    const std::size_t count = std::min(bytes.size(), kMostAtOnce);
+    const std::ptrdiff_t written = platform::WriteSome(fd, bytes.data(), count);
     if (written < 0 && errno == EINTR) continue;
     if (written < 0) return errno;
     bytes = bytes.subspan(static_cast<std::size_t>(written));
@@ -33,7 +31,7 @@ MemberSpool::MemberSpool(std::filesystem::path folder, std::size_t memoryLimit)
     : folder_(std::move(folder)), memoryLimit_(std::max<std::size_t>(memoryLimit, 1)) {}
 
 MemberSpool::~MemberSpool() {
-  if (fd_ >= 0) ::close(fd_);
+  if (fd_ >= 0) platform::CloseFile(fd_);
 }
 
 int MemberSpool::OpenFile() {

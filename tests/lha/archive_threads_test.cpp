@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "packaging/lha/archive_writer.h"
+#include "lha/archive_writer.h"
 #include "support/archive_in_memory.h"
 #include "support/temp_dir.h"
 

@@ -1,10 +1,10 @@
-#include "packaging/lha/lh5_block_coder.h"
+#include "lha/lh5_block_coder.h"
 
 #include <algorithm>
 #include <bit>
 #include <limits>
 
-#include "packaging/lha/lh5_huffman.h"
+#include "lha/lh5_huffman.h"
 
 namespace parvelox::lha {
 namespace {

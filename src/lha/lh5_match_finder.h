@@ -5,7 +5,7 @@
 #include <span>
 #include <vector>
 
-#include "packaging/lha/lh5_format.h"
+#include "lha/lh5_format.h"
 
 namespace parvelox::lha {
 

@@ -1,4 +1,4 @@
-#include "packaging/lha/lh5_encoder.h"
+#include "lha/lh5_encoder.h"
 
 #include <algorithm>
 #include <memory>
@@ -6,9 +6,9 @@
 #include <new>
 #include <vector>
 
-#include "packaging/lha/lh5_bit_writer.h"
-#include "packaging/lha/lh5_block_coder.h"
-#include "packaging/lha/lh5_parser.h"
+#include "lha/lh5_bit_writer.h"
+#include "lha/lh5_block_coder.h"
+#include "lha/lh5_parser.h"
 
 namespace parvelox::lha {
 namespace {

@@ -1,8 +1,4 @@
-#include "packaging/lha/archive_writer.h"
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "lha/archive_writer.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -19,39 +15,21 @@
 #include <unordered_map>
 #include <utility>
 
-#include "packaging/lha/crc16.h"
-#include "packaging/lha/lh5_encoder.h"
-#include "packaging/lha/lh5_file_compressor.h"
-#include "packaging/lha/lh5_segment_pool.h"
-#include "packaging/lha/member_spool.h"
+#include "lha/crc16.h"
+#include "lha/lh5_encoder.h"
+#include "lha/lh5_file_compressor.h"
+#include "lha/lh5_segment_pool.h"
+#include "lha/member_file.h"
+#include "lha/member_spool.h"
 #include "platform/cpu_count.h"
 #include "platform/file_kinds.h"
 
 namespace parvelox::lha {
 namespace {
 
-// Level-2 header layout.
-constexpr std::size_t kBaseHeaderSize = 26;
-constexpr std::size_t kRecordOverhead = 3;  // type byte and the size of the next record
-constexpr std::size_t kMaxHeaderSize = 0xFFFF;
-constexpr std::uint8_t kReservedByte = 0x20;  // bsdtar does not recognise the header without it
-constexpr std::uint8_t kHeaderLevel = 2;
-constexpr std::uint8_t kOsIdUnix = 'U';  // lhasa keeps upper-case names as they are
-constexpr std::uint32_t kCodePageCp932 = 932;
-
-enum RecordType : std::uint8_t {
-  kRecordHeaderCrc = 0x00,
-  kRecordFileName = 0x01,
-  kRecordDirectory = 0x02,
-  kRecordCodePage = 0x46,
-  kRecordUnixTime = 0x54,
-};
-
 // A -lh5- stream shorter than this can end in a block that libarchive misreads; such files are
 // stored instead.
 constexpr std::size_t kMinimumLh5Stream = 8;
-
-constexpr std::uint64_t kMaxMemberSize = std::numeric_limits<std::uint32_t>::max();
 
 // Files up to this size are read whole and compressed in memory; larger ones are read and
 // compressed a segment at a time, their stream spooled, so that a member's memory does not grow
@@ -68,76 +46,6 @@ constexpr std::uint64_t kSegmentedMemberHold = std::uint64_t{32} << 20;
 // member within 64 MiB. A member's own thread reads, joins and submits its segments; while it
 // waits it parses only segments no worker has taken: the one it waits for, or other members'.
 constexpr unsigned kMaxSegmentWorkers = 4;
-
-struct Record {
-  std::uint8_t type;
-  std::string payload;
-};
-
-void PutLe16(std::vector<std::uint8_t>& out, std::size_t value) {
-  out.push_back(static_cast<std::uint8_t>(value & 0xFFU));
-  out.push_back(static_cast<std::uint8_t>((value >> 8) & 0xFFU));
-}
-
-void PutLe32(std::vector<std::uint8_t>& out, std::uint32_t value) {
-  for (int shift = 0; shift < 32; shift += 8)
-    out.push_back(static_cast<std::uint8_t>((value >> shift) & 0xFFU));
-}
-
-std::string Le32Text(std::uint32_t value) {
-  std::vector<std::uint8_t> bytes;
-  PutLe32(bytes, value);
-  return std::string(bytes.begin(), bytes.end());
-}
-
-std::vector<Record> RecordsOf(const MemberHeader& header) {
-  std::vector<Record> records;
-  records.push_back({kRecordHeaderCrc, std::string(2, '\0')});
-  records.push_back({kRecordFileName, header.storedName});
-  if (!header.storedDir.empty()) records.push_back({kRecordDirectory, header.storedDir});
-  records.push_back({kRecordCodePage, Le32Text(kCodePageCp932)});
-  return records;
-}
-
-std::size_t HeaderSizeOf(const std::vector<Record>& records) {
-  std::size_t size = kBaseHeaderSize;
-  for (const Record& record : records) size += kRecordOverhead + record.payload.size();
-  return size;
-}
-
-void AvoidSizeMultipleOf256(std::vector<Record>& records, std::uint32_t time) {
-  if (HeaderSizeOf(records) % 256 == 0) records.push_back({kRecordUnixTime, Le32Text(time)});
-}
-
-void PutBase(std::vector<std::uint8_t>& out, const MemberHeader& header, std::size_t headerSize,
-             std::size_t firstRecordSize) {
-  PutLe16(out, headerSize);
-  out.insert(out.end(), header.method.begin(), header.method.end());
-  PutLe32(out, header.packedSize);
-  PutLe32(out, header.originalSize);
-  PutLe32(out, header.time);
-  out.push_back(kReservedByte);
-  out.push_back(kHeaderLevel);
-  PutLe16(out, header.dataCrc);
-  out.push_back(kOsIdUnix);
-  PutLe16(out, firstRecordSize);
-}
-
-void PutRecords(std::vector<std::uint8_t>& out, const std::vector<Record>& records) {
-  for (std::size_t i = 0; i < records.size(); ++i) {
-    out.push_back(records[i].type);
-    out.insert(out.end(), records[i].payload.begin(), records[i].payload.end());
-    PutLe16(out, i + 1 < records.size() ? kRecordOverhead + records[i + 1].payload.size() : 0);
-  }
-}
-
-// The CRC record is the first one: its two payload bytes follow the base and the record type.
-void StoreHeaderCrc(std::vector<std::uint8_t>& header) {
-  constexpr std::size_t kCrcOffset = kBaseHeaderSize + 1;
-  const std::uint16_t crc = Crc16Of(header);
-  header[kCrcOffset] = static_cast<std::uint8_t>(crc & 0xFFU);
-  header[kCrcOffset + 1] = static_cast<std::uint8_t>(crc >> 8);
-}
 
 // A large member stored after all: its bytes are read again from the file when it is written,
 // and must be those that were compressed.
@@ -172,74 +80,6 @@ PackedMember Failure(WriteStatus status, int error) {
   member.status = status;
   member.error = error;
   return member;
-}
-
-struct FileBytes {
-  WriteStatus status = WriteStatus::kOk;
-  int error = 0;
-  std::vector<std::uint8_t> bytes;
-};
-
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
-
-FileBytes ReadFailure(WriteStatus status, int error) {
-  FileBytes result;
-  result.status = status;
-  result.error = error;
-  return result;
-}
-
-// Reads the rest of the open file; it may change size while being read, and what was read is
-// what counts.
-FileBytes ReadWholeFile(int fd, std::uint64_t sizeAtOpen) {
-  FileBytes result;
-  result.bytes.resize(static_cast<std::size_t>(sizeAtOpen) + 1);
-  std::size_t filled = 0;
-  for (;;) {
-    if (filled == result.bytes.size()) {
-      if (filled > kMaxMemberSize) return ReadFailure(WriteStatus::kFileTooLarge, EFBIG);
-      result.bytes.resize(filled * 2);
-    }
-    const std::ptrdiff_t got =
-        platform::ReadSome(fd, result.bytes.data() + filled, result.bytes.size() - filled);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return ReadFailure(WriteStatus::kCannotRead, errno);
-    if (got == 0) break;
-    filled += static_cast<std::size_t>(got);
-  }
-  if (filled > kMaxMemberSize) return ReadFailure(WriteStatus::kFileTooLarge, EFBIG);
-  result.bytes.resize(filled);
-  return result;
-}
-
-// Opens a member's file; its size then, or the failure.
-struct OpenedFile {
-  WriteStatus status = WriteStatus::kOk;
-  int error = 0;
-  std::uint64_t size = 0;
-};
-
-OpenedFile OpenMemberFile(const std::filesystem::path& path, std::optional<FileDescriptor>& file) {
-  file.emplace(platform::OpenForReading(path));
-  if (file->get() < 0) return {WriteStatus::kCannotRead, errno, 0};
-  struct stat info {};
-  if (::fstat(file->get(), &info) != 0) return {WriteStatus::kCannotRead, errno, 0};
-  if (!S_ISREG(info.st_mode)) return {WriteStatus::kCannotRead, EISDIR, 0};
-  const auto size = static_cast<std::uint64_t>(info.st_size);
-  if (size > kMaxMemberSize) return {WriteStatus::kFileTooLarge, EFBIG, 0};
-  return {WriteStatus::kOk, 0, size};
 }
 
 // The -lh5- stream when it is worth keeping: smaller than the file and long enough for every
@@ -536,19 +376,6 @@ WriteReport Failed(WriteReport report, WriteStatus status, int error) {
 }
 
 }  // namespace
-
-std::optional<std::vector<std::uint8_t>> EncodeLevel2Header(const MemberHeader& header) {
-  std::vector<Record> records = RecordsOf(header);
-  AvoidSizeMultipleOf256(records, header.time);
-  const std::size_t size = HeaderSizeOf(records);
-  if (size > kMaxHeaderSize) return std::nullopt;
-  std::vector<std::uint8_t> bytes;
-  bytes.reserve(size);
-  PutBase(bytes, header, size, kRecordOverhead + records.front().payload.size());
-  PutRecords(bytes, records);
-  StoreHeaderCrc(bytes);
-  return bytes;
-}
 
 std::string ArchiveOrderKey(const ArchiveEntry& entry) {
   return entry.storedDir + entry.storedName;

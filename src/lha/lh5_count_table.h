@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <mutex>
 
-#include "packaging/lha/lh5_format.h"
+#include "lha/lh5_format.h"
 
 namespace parvelox::lha {
 

@@ -17,10 +17,10 @@
 #include <string>
 #include <vector>
 
-#include "packaging/lha/archive_writer.h"
-#include "packaging/lha/crc16.h"
-#include "packaging/lha/lh5_encoder.h"
-#include "packaging/lha/unlha.h"
+#include "lha/archive_writer.h"
+#include "lha/crc16.h"
+#include "lha/lh5_encoder.h"
+#include "lha/unlha.h"
 #include "support/archive_in_memory.h"
 #include "support/extractors.h"
 #include "support/temp_dir.h"
@@ -179,7 +179,7 @@ void Put(const fs::path& file, const std::string& bytes) {
 int RunUnlha(const std::string& commandLine, std::string* summary = nullptr) {
   char output[1024];
   std::memset(output, 'X', sizeof output);
-  const int result = Unlha(nullptr, commandLine.c_str(), output, sizeof output);
+  const int result = Unlha(commandLine.c_str(), output, sizeof output);
   if (summary != nullptr) *summary = output;
   return result;
 }
@@ -664,7 +664,7 @@ TEST(LhaArchive, CommandLinesOtherThanTheArchiveCommandsAreRefused) {
     EXPECT_EQ(RunUnlha(line, &summary), kUnlhaBadCommandLine);
     EXPECT_FALSE(summary.empty());
   }
-  EXPECT_EQ(Unlha(nullptr, nullptr, nullptr, 0), kUnlhaBadCommandLine);
+  EXPECT_EQ(Unlha(nullptr, nullptr, 0), kUnlhaBadCommandLine);
   EXPECT_FALSE(fs::exists(a));
 }
 
@@ -716,19 +716,18 @@ TEST(LhaArchive, SummaryIsCutToTheBufferAndAlwaysEndsWithNul) {
   const std::string line = CommandLineFor(dir.path() / "x.lzh", folder);
   char buffer[16];
   std::memset(buffer, '#', sizeof buffer);
-  ASSERT_EQ(Unlha(nullptr, line.c_str(), buffer, 6), kUnlhaOk);
+  ASSERT_EQ(Unlha(line.c_str(), buffer, 6), kUnlhaOk);
   EXPECT_EQ(std::strlen(buffer), 5U);
   EXPECT_EQ(std::string(buffer + 6, 10), std::string(10, '#'));
   std::memset(buffer, '#', sizeof buffer);
-  ASSERT_EQ(Unlha(nullptr, line.c_str(), buffer, 1), kUnlhaOk);
+  ASSERT_EQ(Unlha(line.c_str(), buffer, 1), kUnlhaOk);
   EXPECT_EQ(buffer[0], '\0');
   EXPECT_EQ(buffer[1], '#');
-  ASSERT_EQ(Unlha(nullptr, line.c_str(), nullptr, 0), kUnlhaOk);
+  ASSERT_EQ(Unlha(line.c_str(), nullptr, 0), kUnlhaOk);
   // A multi-byte character is never cut in half: "folder not found: " is 18 bytes, and the
   // 19th, the first of 無's three, does not fit with the NUL.
   char twenty[20];
-  ASSERT_EQ(Unlha(nullptr, "a x.lzh -x1r2a2 無無無/ *.*", twenty, sizeof twenty),
-            kUnlhaFolderNotFound);
+  ASSERT_EQ(Unlha("a x.lzh -x1r2a2 無無無/ *.*", twenty, sizeof twenty), kUnlhaFolderNotFound);
   EXPECT_EQ(std::string(twenty), "folder not found: ");
 }
 
