@@ -19,7 +19,7 @@ namespace parvelox::testing {
 
 struct ChildReport {
   bool exitedNormally = false;
-  std::vector<std::string> messages;  // the texts of the child's message boxes, in order
+  std::vector<std::string> messages;  // the texts the child recorded, in order
 };
 
 // Runs `body` in a forked child with a `Recorder` of its own (a RecordingSink, or the window's
