@@ -18,6 +18,9 @@ set(PARVELOX_POSIX_ONLY_TESTS
     ${CMAKE_CURRENT_SOURCE_DIR}/profile/settings_file_test.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/profile/tool_registry_test.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/ui/archive_command_test.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/ui/command_faults_test.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/ui/info_file_command_test.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/ui/settings_commands_test.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/ui/startup_test.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/ui/window_file_commands_test.cpp)
 
