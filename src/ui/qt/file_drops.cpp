@@ -9,6 +9,7 @@
 #include <QStyleOptionFrame>
 #include <QUrl>
 
+#include "ui/window_design.h"
 #include "ui/window_file_commands.h"
 
 namespace parvelox::qt {
@@ -56,7 +57,7 @@ PathDropLineEdit::PathDropLineEdit(QWidget* parent) : QLineEdit(parent) {
 QMenu* PathDropLineEdit::CreateContextMenu() {
   QMenu* menu = createStandardContextMenu();
   menu->addSeparator();
-  QAction* choose = menu->addAction(QStringLiteral("ファイルを選択..."));
+  QAction* choose = menu->addAction(QString::fromUtf8(design::kChooseFileCaption));
   connect(choose, &QAction::triggered, this, [this] { emit FileChoiceRequested(); });
   return menu;
 }
@@ -114,9 +115,7 @@ void ReadHomeFolderWhenLeft(QLineEdit* field) {
   });
 }
 
-QString EmptyListHint() {
-  return QStringLiteral("ここにファイルをドロップするか、\n右クリックで追加します");
-}
+QString EmptyListHint() { return QString::fromUtf8(design::kEmptyListHint); }
 
 void FileDropList::SetRows(const std::vector<std::string>& rows) {
   clear();

@@ -11,9 +11,9 @@
 #include <optional>
 
 #include "packaging/archive_rules.h"
+#include "ui/control_names.h"
 #include "ui/main_window_commands.h"
 #include "ui/qt/app_icon.h"
-#include "ui/qt/control_names.h"
 #include "ui/qt/file_drops.h"
 #include "ui/qt/list_context_menu.h"
 #include "ui/qt/tab_strip.h"

@@ -10,8 +10,8 @@
 #include <limits>
 
 #include "build_info.h"
+#include "ui/control_names.h"
 #include "ui/qt/caption_frame.h"
-#include "ui/qt/control_names.h"
 #include "ui/qt/file_drops.h"
 #include "ui/qt/window_decorations.h"
 #include "ui/start_dialog_logic.h"

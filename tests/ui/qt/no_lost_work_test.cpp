@@ -13,7 +13,7 @@
 #include "qt/qt_test_support.h"
 #include "qt/tool_run.h"
 #include "support/extractors.h"
-#include "ui/qt/control_names.h"
+#include "ui/control_names.h"
 #include "ui/qt/main_window.h"
 #include "ui/qt/start_dialog.h"
 
@@ -21,7 +21,7 @@ namespace parvelox::testing {
 namespace {
 
 namespace fs = std::filesystem;
-namespace names = qt::names;
+namespace names = parvelox::names;
 
 const std::string kWriteFailed = "\rへの書き込みに失敗しました";
 const std::string kDuplicateNotice = "は同名のファイルが既に登録されているので除外しました";
