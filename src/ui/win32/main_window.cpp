@@ -375,8 +375,6 @@ void MainWindow::OnCommand(int id, int code, HWND control) {
   }
 }
 
-void MainWindow::UpdateTooltip(HWND field) { (void)field; }
-
 void MainWindow::OnNotify(const NMHDR& header) {
   if (header.hwndFrom == Control(names::kTabStrip) && header.code == TCN_SELCHANGE) {
     SwitchTab(static_cast<int>(::SendMessageW(header.hwndFrom, TCM_GETCURSEL, 0, 0)) + 1);
