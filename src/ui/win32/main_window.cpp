@@ -3,6 +3,7 @@
 #include <commctrl.h>
 #include <shellapi.h>
 
+#include <cmath>
 #include <functional>
 #include <utility>
 
@@ -165,7 +166,8 @@ void MainWindow::Relayout(UINT dpi) {
   builder_->Apply(dpi, design::kMainClientWidth, design::kMainClientHeight);
   LVCOLUMNW column{};
   column.mask = LVCF_WIDTH;
-  column.cx = PixelsOf(design::kListColumnWidth, dpi);
+  column.cx = static_cast<int>(
+      std::lround(PixelsOf(design::kListColumnWidth, dpi) * builder_->WideningFactor()));
   ::SendMessageW(Control(names::kOtherFilesList), LVM_SETCOLUMNW, 0,
                  reinterpret_cast<LPARAM>(&column));
 }

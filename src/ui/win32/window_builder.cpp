@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+
+#include "ui/design_fit.h"
 
 #include "ui/win32/wide.h"
 
@@ -16,6 +19,11 @@ using design::DesignedControl;
 constexpr int kFirstControlId = 1000;
 constexpr int kTwipsPerInch = 1440;
 constexpr int kDesignPointSize = 9;
+constexpr double kTwipsPerInchD = 1440.0;
+// Room for a push button's bevel on each side of its caption, and between an option's circle and
+// its caption.
+constexpr int kButtonBevelTwips = 90;
+constexpr int kOptionGapTwips = 60;
 
 struct ClassAndStyle {
   const wchar_t* className;
@@ -118,36 +126,91 @@ void WindowBuilder::CreateControls(HINSTANCE instance) {
     made_.push_back({control, Create(instance, *control)});
 }
 
-design::TwipsRect WindowBuilder::InWindow(const DesignedControl& control) const {
-  design::TwipsRect rect = control.rect;
-  for (const DesignedControl* container = design::FindControl(design_, control.container);
-       container != nullptr; container = design::FindControl(design_, container->container)) {
-    rect.left += container->rect.left;
-    rect.top += container->rect.top;
+// What the control's caption needs in pixels with the window's font selected into `dc`; nothing
+// for controls without a caption.
+SIZE WindowBuilder::CaptionSize(HDC dc, const Made& made, UINT dpi) const {
+  const design::ControlKind kind = made.design->kind;
+  if (kind == ControlKind::kTabStrip) {
+    const auto count = static_cast<int>(::SendMessageW(made.window, TCM_GETITEMCOUNT, 0, 0));
+    RECT last{};
+    if (count == 0 || !::SendMessageW(made.window, TCM_GETITEMRECT, static_cast<WPARAM>(count - 1),
+                                      reinterpret_cast<LPARAM>(&last))) {
+      return {0, 0};
+    }
+    return {last.right + 2, last.bottom - last.top};
   }
-  return rect;
+  if (*made.design->caption == '\0') return {0, 0};
+  const std::wstring caption = Wide(made.design->caption);
+  SIZE text{};
+  ::GetTextExtentPoint32W(dc, caption.c_str(), static_cast<int>(caption.size()), &text);
+  TEXTMETRICW metrics{};
+  ::GetTextMetricsW(dc, &metrics);
+  switch (kind) {
+    case ControlKind::kLabel:
+      return {text.cx, metrics.tmHeight};
+    case ControlKind::kButton:
+      return {text.cx + 2 * PixelsOf(kButtonBevelTwips, dpi), metrics.tmHeight + 2};
+    case ControlKind::kOption: {
+      const int box = ::GetSystemMetricsForDpi(SM_CXMENUCHECK, dpi);
+      return {box + PixelsOf(kOptionGapTwips, dpi) + text.cx, std::max<int>(metrics.tmHeight, box)};
+    }
+    default:
+      return {0, 0};
+  }
 }
 
-// Edges are scaled rather than sizes, so that controls that touch in the design touch on the
-// screen.
 void WindowBuilder::Apply(UINT dpi, int clientWidthTwips, int clientHeightTwips) {
   HFONT previous = font_;
   font_ = CreateDesignFont(dpi);
   for (const Made& made : made_) {
-    const design::TwipsRect rect = InWindow(*made.design);
-    const int left = PixelsOf(rect.left, dpi);
-    const int top = PixelsOf(rect.top, dpi);
-    ::SetWindowPos(made.window, nullptr, left, top, PixelsOf(rect.left + rect.width, dpi) - left,
-                   PixelsOf(rect.top + rect.height, dpi) - top, SWP_NOZORDER | SWP_NOACTIVATE);
     ::SendMessageW(made.window, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
   }
-  RECT frame{0, 0, PixelsOf(clientWidthTwips, dpi), PixelsOf(clientHeightTwips, dpi)};
+  HDC dc = ::GetDC(window_);
+  HGDIOBJ oldFont = ::SelectObject(dc, font_);
+  std::vector<design::FitEntry> fit;
+  for (const Made& made : made_) {
+    int container = -1;
+    for (std::size_t i = 0; i < made_.size(); ++i) {
+      if (std::string_view(made_[i].design->name) == made.design->container) {
+        container = static_cast<int>(i);
+      }
+    }
+    const SIZE wanted = CaptionSize(dc, made, dpi);
+    fit.push_back({made.design->name,
+                   container,
+                   made.design->rect,
+                   static_cast<int>(wanted.cx),
+                   static_cast<int>(wanted.cy),
+                   {}});
+  }
+  ::SelectObject(dc, oldFont);
+  ::ReleaseDC(window_, dc);
+  wchar_t className[32] = {};
+  ::GetClassNameW(window_, className, 32);
+  const design::FitResult result = design::FitCaptions(
+      fit, {0, 0, clientWidthTwips, clientHeightTwips}, dpi / kTwipsPerInchD, Utf8(className));
+  adjustments_ = result.adjustments;
+  factor_ = result.factor;
+  for (std::size_t i = 0; i < made_.size(); ++i) {
+    design::PixelRect place = fit[i].pixels;
+    for (int c = fit[i].container; c >= 0; c = fit[static_cast<std::size_t>(c)].container) {
+      place.left += fit[static_cast<std::size_t>(c)].pixels.left;
+      place.top += fit[static_cast<std::size_t>(c)].pixels.top;
+    }
+    ::SetWindowPos(made_[i].window, nullptr, place.left, place.top, place.width, place.height,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  RECT frame{0, 0, result.client.width, result.client.height};
   const auto style = static_cast<DWORD>(::GetWindowLongPtrW(window_, GWL_STYLE));
   const auto exStyle = static_cast<DWORD>(::GetWindowLongPtrW(window_, GWL_EXSTYLE));
   ::AdjustWindowRectExForDpi(&frame, style, FALSE, exStyle, dpi);
   ::SetWindowPos(window_, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
                  SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE);
   if (previous != nullptr) ::DeleteObject(previous);
+}
+
+WindowBuilder::~WindowBuilder() {
+  if (font_ != nullptr) ::DeleteObject(font_);
 }
 
 HWND WindowBuilder::Control(std::string_view name) const {

@@ -3,6 +3,7 @@
 #include "ui/win32/windows_api.h"
 
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -25,12 +26,19 @@ int PixelsOf(int twips, UINT dpi);
 class WindowBuilder {
  public:
   WindowBuilder(HWND window, std::span<const design::DesignedControl> design);
+  ~WindowBuilder();
+  WindowBuilder(const WindowBuilder&) = delete;
+  WindowBuilder& operator=(const WindowBuilder&) = delete;
 
   // Creates every control: those that take the focus in the design's focus order, then labels,
   // then frames and panels at the bottom, so that nothing they hold is drawn over.
   void CreateControls(HINSTANCE instance);
-  // Places every control and sets the font for `dpi`; also sizes the window's client area.
+  // Sets the font for `dpi` and places every control, each caption fitted by the rule of
+  // ui/design_fit.h; also sizes the window's client area.
   void Apply(UINT dpi, int clientWidthTwips, int clientHeightTwips);
+  // What the fitting changed against the design, and the widening factor (1 for none).
+  const std::vector<std::string>& Adjustments() const { return adjustments_; }
+  double WideningFactor() const { return factor_; }
 
   HWND Control(std::string_view name) const;
   // The controls the design puts into `container`, directly or inside a frame of it.
@@ -42,13 +50,15 @@ class WindowBuilder {
     const design::DesignedControl* design;
     HWND window;
   };
-  design::TwipsRect InWindow(const design::DesignedControl& control) const;
+  SIZE CaptionSize(HDC dc, const Made& made, UINT dpi) const;
   HWND Create(HINSTANCE instance, const design::DesignedControl& control);
 
   HWND window_;
   std::span<const design::DesignedControl> design_;
   std::vector<Made> made_;
   HFONT font_ = nullptr;
+  std::vector<std::string> adjustments_;
+  double factor_ = 1.0;
 };
 
 // The window's design font: 9-point MS UI Gothic, Shift_JIS, at `dpi`.

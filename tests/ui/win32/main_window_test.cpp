@@ -6,6 +6,8 @@
 // After windows.h.
 #include <commctrl.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <set>
 
@@ -166,23 +168,30 @@ TEST(Win32MainWindow, IsAFixedWindowWithItsCaptionAndIcon) {
   EXPECT_NE(::GetClassLongPtrW(f.Handle(), GCLP_HICON), 0);
 }
 
+// Vertical measures follow the design exactly at the window's dpi; horizontal ones may be widened
+// in proportion, and a control whose caption needs it may be wider still (ui/design_fit.h).
 TEST(Win32MainWindow, EveryControlStandsWhereTheDesignPutsItAtTheWindowsDpi) {
   Fixture f;
   const UINT dpi = ::GetDpiForWindow(f.Handle());
   RECT client{};
   ::GetClientRect(f.Handle(), &client);
-  EXPECT_EQ(client.right, win32::PixelsOf(design::kMainClientWidth, dpi));
+  const int designedWidth = win32::PixelsOf(design::kMainClientWidth, dpi);
   EXPECT_EQ(client.bottom, win32::PixelsOf(design::kMainClientHeight, dpi));
+  EXPECT_GE(client.right, designedWidth);
+  const double factor = static_cast<double>(client.right) / designedWidth;
+  const auto widened = [&](int twips) {
+    return static_cast<int>(std::lround(twips * dpi / 1440.0 * factor));
+  };
   for (const design::DesignedControl& c : design::MainWindowDesign()) {
     HWND control = f.Get(c.name);
     ASSERT_NE(control, nullptr) << c.name;
     EXPECT_EQ(::GetParent(control), f.Handle()) << c.name;
     const RECT r = ClientRectOf(control);
     const design::TwipsRect t = InWindow(c);
-    EXPECT_EQ(r.left, win32::PixelsOf(t.left, dpi)) << c.name;
     EXPECT_EQ(r.top, win32::PixelsOf(t.top, dpi)) << c.name;
-    EXPECT_EQ(r.right, win32::PixelsOf(t.left + t.width, dpi)) << c.name;
     EXPECT_EQ(r.bottom, win32::PixelsOf(t.top + t.height, dpi)) << c.name;
+    EXPECT_LE(std::abs(r.left - widened(t.left)), 1) << c.name;
+    EXPECT_GE(r.right - r.left, widened(t.left + t.width) - widened(t.left) - 1) << c.name;
     if (*c.caption != '\0') {
       EXPECT_EQ(TextOf(control), c.caption) << c.name;
     }
@@ -197,6 +206,27 @@ TEST(Win32MainWindow, EveryControlStandsWhereTheDesignPutsItAtTheWindowsDpi) {
                    reinterpret_cast<LPARAM>(&item));
     EXPECT_EQ(win32::Utf8(text), design::kTabCaptions[i]);
   }
+}
+
+// Every caption is measured in the window's own font and fits its control.
+TEST(Win32MainWindow, NoCaptionIsCutOff) {
+  Fixture f;
+  HWND window = f.Handle();
+  HDC dc = ::GetDC(window);
+  for (const design::DesignedControl& c : design::MainWindowDesign()) {
+    if (c.kind != design::ControlKind::kLabel) continue;
+    HWND control = f.Get(c.name);
+    const auto font = reinterpret_cast<HFONT>(::SendMessageW(control, WM_GETFONT, 0, 0));
+    HGDIOBJ old = ::SelectObject(dc, font);
+    const std::wstring caption = win32::Wide(c.caption);
+    SIZE text{};
+    ::GetTextExtentPoint32W(dc, caption.c_str(), static_cast<int>(caption.size()), &text);
+    ::SelectObject(dc, old);
+    RECT r{};
+    ::GetClientRect(control, &r);
+    EXPECT_GE(r.right, text.cx) << c.name;
+  }
+  ::ReleaseDC(window, dc);
 }
 
 TEST(Win32MainWindow, StartsOnTheFirstTabAndEachTabShowsExactlyItsPanel) {
