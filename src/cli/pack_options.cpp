@@ -1,6 +1,7 @@
 #include "cli/pack_options.h"
 
 #include <CLI/CLI.hpp>
+#include <string_view>
 
 #include "build_info.h"
 
@@ -41,6 +42,13 @@ void DescribeExitStatus(CLI::App& app) {
       "usage.\nMessages go to standard error, prefixed by \"エラー: \" or \"警告: \".");
 }
 
+// "/?", as Windows users ask every console program for its help; it is never a package file.
+bool AsksForHelp(int argc, const char* const* argv) {
+  for (int i = 1; i < argc; ++i)
+    if (std::string_view(argv[i]) == "/?") return true;
+  return false;
+}
+
 }  // namespace
 
 std::string VersionText() {
@@ -60,6 +68,7 @@ ParsedCommandLine ParsePackCommandLine(int argc, const char* const* argv, std::o
   // CLI11 takes "/name" for an option on Windows; there it is a path, as everywhere.
   app.allow_windows_style_options(false);
   try {
+    if (AsksForHelp(argc, argv)) throw CLI::CallForHelp();
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {
     if (error.get_exit_code() == static_cast<int>(CLI::ExitCodes::Success)) {

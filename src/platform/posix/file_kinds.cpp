@@ -99,6 +99,13 @@ int ExamineEntry(const fs::path& path, EntryStatus& status) {
   return 0;
 }
 
+int ListFolder(const fs::path& folder, std::vector<fs::path>& names) {
+  std::error_code error;
+  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+    names.push_back(it->path().filename());
+  return error.value();
+}
+
 int OpenForReading(const fs::path& path) { return open(path.c_str(), O_RDONLY | O_CLOEXEC); }
 
 // Without blocking, so that a FIFO put under the name meanwhile never holds the caller up.
