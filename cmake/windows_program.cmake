@@ -5,11 +5,15 @@
 #   - `cmake --install` installs it stripped: the runtime is linked in statically, and its symbols
 #     are most of the file.
 # Call it after the install(TARGETS) of the program:
-#   parvelox_windows_program(TARGET DESCRIPTION "text" [WINDOW])
+#   parvelox_windows_program(TARGET DESCRIPTION "text" [COMPONENT name] [WINDOW])
 set(PARVELOX_WINDOWS_RESOURCES ${CMAKE_CURRENT_LIST_DIR}/windows)
 
 function(parvelox_windows_program target)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "WINDOW" "DESCRIPTION" "")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "WINDOW" "DESCRIPTION;COMPONENT" "")
+  set(component)
+  if(arg_COMPONENT)
+    set(component COMPONENT ${arg_COMPONENT})
+  endif()
   set(PARVELOX_PROGRAM_NAME ${target})
   set(PARVELOX_PROGRAM_FILE ${target}.exe)
   set(PARVELOX_PROGRAM_DESCRIPTION "${arg_DESCRIPTION}")
@@ -34,5 +38,5 @@ function(parvelox_windows_program target)
   endif()
   install(CODE "execute_process(COMMAND \"${CMAKE_STRIP}\"
     \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/${target}.exe\"
-    COMMAND_ERROR_IS_FATAL ANY)")
+    COMMAND_ERROR_IS_FATAL ANY)" ${component})
 endfunction()
