@@ -66,7 +66,7 @@ void PrintArchiveSummary(const std::string& archivePath, const FolderContents& c
 FolderContents CountFolderContents(const std::string& folder) {
   FolderContents contents;
   for (const platform::FileUnderFolder& file :
-       platform::PlainFilesUnder(platform::PathFromUtf8(folder))) {
+       platform::PlainFilesUnder(platform::PathFromUtf8(folder), true)) {
     // Never packed: the archiver leaves the tool's temporary files out.
     if (platform::IsTemporaryFileName(platform::Utf8FromPath(file.relative.filename()))) continue;
     ++contents.files;

@@ -110,7 +110,7 @@ bool PassesPresenceTest(const GatherStep& step) {
 
 PackageFolderListing::PackageFolderListing(const std::string& packageDir) {
   for (const platform::FileUnderFolder& file :
-       platform::PlainFilesUnder(platform::PathFromUtf8(packageDir))) {
+       platform::PlainFilesUnder(platform::PathFromUtf8(packageDir), false)) {
     files_.push_back(
         {platform::Utf8FromPath(file.relative), file.direct,
          platform::IsTemporaryFileName(platform::Utf8FromPath(file.relative.filename()))});

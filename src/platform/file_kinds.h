@@ -79,13 +79,14 @@ int ListFolder(const std::filesystem::path& folder, std::vector<std::filesystem:
 // A plain file found under a folder (a link to one included), by its path below that folder.
 struct FileUnderFolder {
   std::filesystem::path relative;  // its name alone when it lies in the folder itself
-  std::uint64_t size = 0;
-  bool direct = false;  // in the folder itself, not in a subfolder
+  std::uint64_t size = 0;          // 0 unless asked for
+  bool direct = false;             // in the folder itself, not in a subfolder
 };
 
 // Every plain file under `folder`, subfolders included but not those behind a link, as the
-// archiver finds them. What cannot be read is passed over.
-std::vector<FileUnderFolder> PlainFilesUnder(const std::filesystem::path& folder);
+// archiver finds them; their sizes only when `withSizes` (on POSIX systems each costs a call).
+// What cannot be read is passed over.
+std::vector<FileUnderFolder> PlainFilesUnder(const std::filesystem::path& folder, bool withSizes);
 
 // A descriptor of the C library opened for reading only, in binary mode, not inherited by the
 // programs the tool starts; -1 with errno set when the file cannot be opened.

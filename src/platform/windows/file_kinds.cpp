@@ -163,6 +163,52 @@ int ListFolder(const fs::path& folder, std::vector<fs::path>& names) {
   return error == ERROR_NO_MORE_FILES ? 0 : windows::SystemError(error).value();
 }
 
+namespace {
+
+// Kinds and sizes come with the listing; only a link (a reparse point) is examined on its own,
+// to be described by what it points to.
+void AddPlainFilesUnder(const fs::path& folder, const fs::path& below,
+                        std::vector<FileUnderFolder>& files) {
+  std::wstring pattern = windows::ForSystemCalls(folder.native());
+  if (!pattern.empty() && pattern.back() != L'\\' && pattern.back() != L'/') pattern += L'\\';
+  pattern += L'*';
+  WIN32_FIND_DATAW found{};
+  HANDLE search = ::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found,
+                                     FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
+  if (search == INVALID_HANDLE_VALUE) return;
+  std::vector<fs::path> subfolders;
+  do {
+    const std::wstring_view name = found.cFileName;
+    if (name == L"." || name == L"..") continue;
+    const fs::path relative = below.empty() ? fs::path(name) : below / name;
+    EntryStatus status;
+    status.kind = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0
+                      ? EntryStatus::Kind::kFolder
+                      : EntryStatus::Kind::kFile;
+    status.size = (static_cast<std::uint64_t>(found.nFileSizeHigh) << 32) | found.nFileSizeLow;
+    if ((found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 &&
+        (ExamineEntry(folder / name, status) != 0 || status.kind != EntryStatus::Kind::kFile))
+      continue;
+    if (status.kind == EntryStatus::Kind::kFile) {
+      files.push_back({relative, status.size, below.empty()});
+    } else {
+      subfolders.push_back(relative);
+    }
+  } while (::FindNextFileW(search, &found));
+  ::FindClose(search);
+  for (const fs::path& subfolder : subfolders)
+    AddPlainFilesUnder(folder / subfolder.filename(), subfolder, files);
+}
+
+}  // namespace
+
+// The sizes come with the listing at no cost, so they are always given.
+std::vector<FileUnderFolder> PlainFilesUnder(const fs::path& folder, bool /*withSizes*/) {
+  std::vector<FileUnderFolder> files;
+  AddPlainFilesUnder(folder, {}, files);
+  return files;
+}
+
 int OpenForReading(const fs::path& path) {
   int fd = -1;
   const errno_t error = ::_wsopen_s(&fd, windows::ForSystemCalls(path.native()).c_str(),
