@@ -93,11 +93,15 @@ struct Package {
     return [this](bool enabled) { buttonStates.push_back(enabled); };
   }
 
-  void RunInfoCommand() { CreateInfoFileCommand(session, kMainWindow, Button()); }
+  void RunInfoCommand() {
+    SavedDescription saved;
+    CreateInfoFileCommand(session, saved, kMainWindow, Button());
+  }
 
   void RunArchiveCommand(const std::string& archive) {
     ui.fileAnswers.push_back(archive);
-    CreateArchiveCommand(session, kMainWindow, Button(), [] {});
+    SavedDescription saved;
+    CreateArchiveCommand(session, saved, kMainWindow, Button(), [] {});
   }
 
   std::string savedPackageFile;
@@ -190,7 +194,8 @@ TEST(PackagingFaults, AFullDiskUnderTheArchiveIsToldAndLeavesNoArchive) {
   const testing::ChildReport child = RunInChild(
       [&](FakeUi& ui) {
         ui.fileAnswers.push_back(archive);
-        CreateArchiveCommand(p.session, kMainWindow, nullptr, [] {});
+        SavedDescription saved;
+        CreateArchiveCommand(p.session, saved, kMainWindow, nullptr, [] {});
       },
       kRoomForAllButTheArchive);
 

@@ -74,7 +74,8 @@ struct Package {
   }
 
   void RunCommand() {
-    CreateInfoFileCommand(session, kOwner,
+    SavedDescription saved;
+    CreateInfoFileCommand(session, saved, kOwner,
                           [this](bool enabled) { buttonStates.push_back(enabled); });
   }
 

@@ -163,7 +163,8 @@ std::vector<WriterCase> WriterCases() {
        [](const std::string& file) {
          Session session = Described("/unused/game.pvx");
          session.state.SettingsPath = file;
-         SaveCreatorCommand(session);
+         SavedDescription saved;
+         SaveCreatorCommand(session, saved);
        },
        // The command tells its file once and confirms nothing.
        [](const std::string& file) { return Repeated(WriteFailed(file), 1); }},
@@ -265,7 +266,8 @@ TEST(FaultInjection, SettingsFolderThatVanishesAfterTheFirstWriteFailsTheRestAlo
   session.state.SettingsPath = folder + "/parvelox.ini";
   AfterFirstWrite vanish([&](const std::string&) { fs::remove_all(folder); });
 
-  SaveCreatorCommand(session);
+  SavedDescription saved;
+  SaveCreatorCommand(session, saved);
 
   EXPECT_EQ(ui.Texts(), Repeated(WriteFailed(session.state.SettingsPath), 1));
   EXPECT_FALSE(fs::exists(folder)) << "folders are never made by a profile write";

@@ -61,8 +61,9 @@ struct Package {
   }
 
   void Run(const std::string& watchedArchive = "") {
+    SavedDescription saved;
     CreateArchiveCommand(
-        session, kMainWindow, [this](bool enabled) { buttonStates.push_back(enabled); },
+        session, saved, kMainWindow, [this](bool enabled) { buttonStates.push_back(enabled); },
         [this, watchedArchive] {
           ++repaints;
           dialogsBeforeRepaint = ui.fileRequests.size();

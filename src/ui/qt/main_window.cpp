@@ -244,16 +244,17 @@ void MainWindow::SetButtonEnabled(QPushButton* button, bool enabled) {
 void MainWindow::ConnectCommands() {
   const auto showField = [this](RequiredField field) { ShowField(field); };
   connect(createInfo_, &QPushButton::clicked, this, [this, showField] {
-    NotePackageSaved(CreateInfoFileCommand(
-        session_, this, [this](bool enabled) { SetButtonEnabled(createInfo_, enabled); },
-        showField));
+    CreateInfoFileCommand(
+        session_, saved_, this, [this](bool enabled) { SetButtonEnabled(createInfo_, enabled); },
+        showField);
   });
   connect(createArchive_, &QPushButton::clicked, this, [this, showField] {
-    NotePackageSaved(CreateArchiveCommand(
-        session_, this, [this](bool enabled) { SetButtonEnabled(createArchive_, enabled); },
-        [this] { repaint(); }, showField));
+    CreateArchiveCommand(
+        session_, saved_, this,
+        [this](bool enabled) { SetButtonEnabled(createArchive_, enabled); }, [this] { repaint(); },
+        showField);
   });
-  connect(save_, &QPushButton::clicked, this, [this] { NotePackageSaved(SaveCommand(session_)); });
+  connect(save_, &QPushButton::clicked, this, [this] { SaveCommand(session_, saved_); });
   connect(exit_, &QPushButton::clicked, this, [this] { close(); });
   connect(clear_, &QPushButton::clicked, this, [this] {
     ClearListCommand(session_);
@@ -265,13 +266,8 @@ void MainWindow::ConnectCommands() {
                                        : std::optional<std::size_t>(static_cast<std::size_t>(row)));
     ShowListRows();
   });
-  connect(saveCreator_, &QPushButton::clicked, this, [this] {
-    if (SaveCreatorCommand(session_)) saved_.TakeCreator(session_);
-  });
-}
-
-void MainWindow::NotePackageSaved(bool saved) {
-  if (saved) saved_.TakePackage(session_);
+  connect(saveCreator_, &QPushButton::clicked, this,
+          [this] { SaveCreatorCommand(session_, saved_); });
 }
 
 void MainWindow::ConnectDrops() {
@@ -351,14 +347,14 @@ void MainWindow::SwitchTab(int index) {
 
 void MainWindow::TakeDropOnField(QLineEdit* field, const std::vector<std::string>& paths) {
   activateWindow();
-  if (const std::optional<std::string> path = DroppedPathForField(paths)) {
+  if (const std::optional<std::string> path = DroppedPathForField(session_.state, paths)) {
     field->setText(QString::fromStdString(*path));
   }
 }
 
 void MainWindow::TakeDropOnList(const std::vector<std::string>& paths) {
   activateWindow();
-  DropOnList(session_, paths);
+  AddPathsToList(session_, paths);
   ShowListRows();
 }
 
