@@ -50,7 +50,7 @@ std::optional<std::string> StoredPathOf(const AppState& state, const std::string
   std::string stored = PathForPackage(named, state.PackagePath);
   const std::string missing = CharactersWithoutShiftJis(stored);
   if (!missing.empty()) {
-    sink.Warn(NoShiftJisText(stored, missing, outcome));
+    sink.Warn(NoShiftJisText(named, missing, outcome));
     return std::nullopt;
   }
   return stored;

@@ -15,6 +15,7 @@
 #include "ui/qt/qt_ui_services.h"
 #include "ui/qt/screenshot_tour.h"
 #include "ui/qt/start_dialog.h"
+#include "ui/qt/window_decorations.h"
 #include "ui/startup.h"
 
 namespace parvelox::qt {
@@ -49,15 +50,14 @@ void UseDesignFont() {
   QApplication::setFont(font);
 }
 
-// The command tail as the shell passed it: the arguments Qt did not take for itself, in the
-// system's own bytes.
-std::vector<std::string> ArgumentsOf(int argc, char** argv) {
+}  // namespace
+
+std::string TakeCommandTail(int& argc, char** argv) {
   std::vector<std::string> arguments;
   for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
-  return arguments;
+  argc = argc > 0 ? 1 : 0;
+  return CommandTailOf(arguments);
 }
-
-}  // namespace
 
 void PrepareApplication(QApplication& app) {
   QApplication::setApplicationName(QStringLiteral("parvelox"));
@@ -65,9 +65,11 @@ void PrepareApplication(QApplication& app) {
   QApplication::setWindowIcon(AppIcon());
   LoadQtJapaneseTexts(app);
   UseDesignFont();
+  UndoMinimizeWhileModal(app);
 }
 
 int RunApplication(int argc, char** argv) {
+  const std::string tail = TakeCommandTail(argc, argv);
   QApplication app(argc, argv);
   PrepareApplication(app);
   QtUiServices services;
@@ -79,7 +81,6 @@ int RunApplication(int argc, char** argv) {
     Session session;
     MainWindowHost mainWindow(session);
     StartDialogHost dialog(session, mainWindow);
-    const std::string tail = CommandTailOf(ArgumentsOf(argc, argv));
     if (Main(tail, session, dialog, mainWindow) == StartupResult::Running) {
       if (tour != nullptr) tour->TourMainWindow(mainWindow.Window());
       exitCode = QApplication::exec();

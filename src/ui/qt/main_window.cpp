@@ -59,6 +59,8 @@ MainWindow::MainWindow(Session& session, QWidget* parent)
   layoutAdjustments_ = layout.Adjustments();
   list_->setColumnWidth(0, static_cast<int>(std::lround(kListColumnWidth * logicalDpiX() /
                                                         kTwipsPerInch * layout.WideningFactor())));
+  // The designed height holds three and a half rows at 96 dpi: the half row would look cut.
+  list_->resize(list_->width(), list_->HeightShowingWholeRows(list_->height()));
   SetFocusOrder();
   ConnectFields();
   ConnectCommands();

@@ -296,13 +296,16 @@ class NoLostWorkTest : public QObject {
   void aDropOfTwentyDuplicatesGivesOneBox() {
     Run run;
     run.OpenFilledPackage();
-    QStringList first, again;
+    // Inside the package folder: the list holds them relative to it.
+    QStringList first, again, firstRows, againRows;
     for (int i = 0; i < 20; ++i) {
       const std::string name = "stage" + std::to_string(i) + ".dat";
       WriteWithFolders(run.tmp / ("a/" + name), "a");
       WriteWithFolders(run.tmp / ("b/" + name), "b");
       first << Q(run.tmp / ("a/" + name));
       again << Q(run.tmp / ("b/" + name));
+      firstRows << Q("a/" + name);
+      againRows << Q("b/" + name);
     }
     run.SelectTab(2);
     auto* list = run.Get<QTreeWidget>(names::kOtherFilesList);
@@ -314,9 +317,9 @@ class NoLostWorkTest : public QObject {
     QCOMPARE(run.Texts().size(), std::size_t{1});
     QCOMPARE(run.ui.fake.messages[0].icon, MessageIcon::kExclamation);
     QStringList expected;
-    for (const QString& path : again) expected << path << Q(kDuplicateNotice);
+    for (const QString& path : againRows) expected << path << Q(kDuplicateNotice);
     QCOMPARE(Lines(run.Texts()[0]), expected);
-    QCOMPARE(Rows(list), first);
+    QCOMPARE(Rows(list), firstRows);
   }
 
   void aNameShiftJisCannotHoldIsRefusedWhereItIsDropped_data() {
@@ -338,7 +341,7 @@ class NoLostWorkTest : public QObject {
       run.SelectTab(2);
       auto* list = run.Get<QTreeWidget>(names::kOtherFilesList);
       QVERIFY(DropFiles(list->viewport(), {Q(cafe), Q(plain), Q(smile)}));
-      QCOMPARE(Rows(list), QStringList{Q(plain)});
+      QCOMPARE(Rows(list), QStringList{QStringLiteral("ステージ.dat")});
       QCOMPARE(run.Texts(),
                std::vector<std::string>{
                    cafe + "\r\nは Shift_JIS で表せない文字「é」を含むので除外しました\r\n" + smile +
@@ -359,8 +362,9 @@ class NoLostWorkTest : public QObject {
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("exists");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("missing package")
-        << "missing.pvx" << false << QStringLiteral("指定されたファイルが見つかりません");
+    QTest::newRow("a package in a missing folder")
+        << "no-such-folder/missing.pvx" << false
+        << QStringLiteral("指定されたファイルが見つかりません");
     QTest::newRow("missing project")
         << "missing.php" << false << QStringLiteral("指定されたファイルが見つかりません");
     QTest::newRow("a text file")
