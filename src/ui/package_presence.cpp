@@ -1,6 +1,7 @@
 #include "ui/package_presence.h"
 
-#include <map>
+#include <optional>
+#include <utility>
 
 #include "platform/native_path.h"
 #include "platform/presence_lock.h"
@@ -8,23 +9,30 @@
 namespace parvelox {
 namespace {
 
-// One process is one window, so the presence is the process's: it ends with it. The window
-// joins once per package; a package joined already is not told again.
-std::map<std::string, platform::PresenceLock>& Presences() {
-  static std::map<std::string, platform::PresenceLock> presences;
-  return presences;
+struct Presence {
+  std::string packagePath;
+  platform::PresenceLock lock;
+};
+
+// One process holds one main window, and so one presence.
+std::optional<Presence>& WindowsPresence() {
+  static std::optional<Presence> presence;
+  return presence;
 }
 
 }  // namespace
 
 void JoinPackagePresence(const std::string& packagePath, NoticeSink& sink) {
-  if (packagePath.empty() || Presences().count(packagePath) != 0) return;
-  platform::PresenceLock presence =
-      platform::PresenceLock::Join(platform::PathFromUtf8(packagePath));
-  const bool othersPresent = presence.OthersWerePresent();
-  Presences().emplace(packagePath, std::move(presence));
+  std::optional<Presence>& held = WindowsPresence();
+  if (packagePath.empty() || (held && held->packagePath == packagePath)) return;
+  held.reset();
+  platform::PresenceLock lock = platform::PresenceLock::Join(platform::PathFromUtf8(packagePath));
+  const bool othersPresent = lock.OthersWerePresent();
+  held = Presence{packagePath, std::move(lock)};
   if (othersPresent) sink.Inform(OpenElsewhereText(packagePath));
 }
+
+void LeavePackagePresence() { WindowsPresence().reset(); }
 
 std::string OpenElsewhereText(const std::string& packagePath) {
   return TwoLines(packagePath, "は他のウィンドウでも開かれています");

@@ -231,7 +231,7 @@ TEST(MayCloseWindowTest, AsksAboutEachUnsavedPartByItsName) {
 
 // Two windows of one package in one process stand in for two processes here: each joins with its
 // own open file, as a second process would.
-TEST(PackagePresence, TheSecondWindowIsToldOnceAndTheFirstNever) {
+TEST(PackagePresence, TheSecondWindowIsToldOnceAndAClosedOneIsGone) {
   FakeUi ui;
   TempDir tmp;
   const std::string package = tmp / "game.pvx";
@@ -244,6 +244,11 @@ TEST(PackagePresence, TheSecondWindowIsToldOnceAndTheFirstNever) {
   EXPECT_EQ(ui.Texts(), std::vector<std::string>{package + "\r\nは他のウィンドウでも開かれています"});
   EXPECT_EQ(ui.messages[0].icon, MessageIcon::kInformation);
   EXPECT_FALSE(std::filesystem::exists(package)) << "the package file is not created";
+
+  // Closed, the window is no longer there.
+  LeavePackagePresence();
+  first = platform::PresenceLock();
+  EXPECT_FALSE(platform::PresenceLock::Join(package).OthersWerePresent());
 }
 
 }  // namespace

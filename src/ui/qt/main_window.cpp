@@ -12,6 +12,7 @@
 
 #include "packaging/archive_rules.h"
 #include "ui/main_window_commands.h"
+#include "ui/package_presence.h"
 #include "ui/qt/app_icon.h"
 #include "ui/qt/control_names.h"
 #include "ui/qt/file_drops.h"
@@ -386,6 +387,7 @@ void MainWindow::RunUnloadHandling() {
   if (unloaded_) return;
   unloaded_ = true;
   if (shown_) SaveWindowPlacementOf(this, session_.state.SettingsPath);
+  LeavePackagePresence();
 }
 
 void MainWindow::Unload() {
