@@ -51,7 +51,8 @@ std::string PathForPackage(const std::string& path, const std::string& packagePa
   const fs::path file = platform::PathFromUtf8(path);
   if (path.empty() || folder.empty() || !file.is_absolute()) return path;
   const fs::path base = platform::PathFromUtf8(folder);
-  std::optional<fs::path> relative = RelativeInside(file.lexically_normal(), base.lexically_normal());
+  std::optional<fs::path> relative =
+      RelativeInside(file.lexically_normal(), base.lexically_normal());
   if (!relative) {
     relative = RelativeInside(platform::ResolvedPath(file), platform::ResolvedPath(base));
   }

@@ -81,7 +81,8 @@ void DeleteRowCommand(Session& session, std::optional<std::size_t> selectedRow) 
   if (selectedRow) RemoveListedRow(session.state, *selectedRow);
 }
 
-const std::string kUnsavedCreatorQuestion = TwoLines("製作者情報が変更されています", "保存しますか？");
+const std::string kUnsavedCreatorQuestion =
+    TwoLines("製作者情報が変更されています", "保存しますか？");
 
 std::string UnsavedPackageQuestion(const std::string& packagePath) {
   return TwoLines(TwoLines(packagePath, "の内容が変更されています"), "保存しますか？");
@@ -180,8 +181,7 @@ bool MayCloseWindow(const Session& session, SavedDescription& saved) {
     return false;
   }
   return !saved.CreatorChanged(session) ||
-         MayLeavePart(kUnsavedCreatorQuestion,
-                      [&] { return SaveCreatorFields(session, saved); });
+         MayLeavePart(kUnsavedCreatorQuestion, [&] { return SaveCreatorFields(session, saved); });
 }
 
 void SaveWindowPlacementOf(WindowHandle window, const std::string& settingsPath) {

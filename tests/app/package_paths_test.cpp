@@ -55,9 +55,9 @@ TEST(PathForPackageTest, AFileInsideThePackageFolderIsStoredRelativeToIt) {
     EXPECT_EQ(PathForPackage(c.path, c.packagePath), c.stored) << c.path;
     // Stored relative, it is found again from the package file's folder.
     if (c.stored != c.path) {
-      EXPECT_EQ(std::filesystem::path(PathFromPackageFolder(c.stored, c.packagePath))
-                    .lexically_normal(),
-                std::filesystem::path(c.path).lexically_normal());
+      EXPECT_EQ(
+          std::filesystem::path(PathFromPackageFolder(c.stored, c.packagePath)).lexically_normal(),
+          std::filesystem::path(c.path).lexically_normal());
     }
   }
 }

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/presence_lock.h"
 #include "profile/package_file.h"
 #include "support/fake_ui.h"
 #include "support/temp_dir.h"
 #include "ui/main_window_commands.h"
-#include "platform/presence_lock.h"
 #include "ui/package_presence.h"
 
 namespace parvelox {
@@ -56,9 +56,7 @@ std::vector<WriteCase> CommandsThatWriteThePackage() {
       {"qviファイル作成",
        [](LoadedPackage& p) { CreateInfoFileCommand(p.session, p.saved, nullptr, {}); }},
       {"アプリ格納書庫作成",
-       [](LoadedPackage& p) {
-         CreateArchiveCommand(p.session, p.saved, nullptr, {}, {});
-       }},
+       [](LoadedPackage& p) { CreateArchiveCommand(p.session, p.saved, nullptr, {}, {}); }},
       {"保存 on closing", [](LoadedPackage& p) { MayCloseWindow(p.session, p.saved); }},
   };
 }
@@ -81,8 +79,8 @@ TEST(ChangedElsewhere, EveryWriteOfThePackageAsksAndNoWritesNothing) {
 
     c.run(p);
 
-    const std::string question = p.session.state.PackagePath +
-                                 "\r\nは他のプログラムで変更されています\r\n上書きしますか？";
+    const std::string question =
+        p.session.state.PackagePath + "\r\nは他のプログラムで変更されています\r\n上書きしますか？";
     ASSERT_FALSE(ui.messages.empty());
     EXPECT_EQ(ui.messages.back().text, question);
     EXPECT_EQ(ui.messages.back().buttons, MessageButtons::kYesNo);
@@ -241,7 +239,8 @@ TEST(PackagePresence, TheSecondWindowIsToldOnceAndAClosedOneIsGone) {
   JoinPackagePresence(package, ui);
   JoinPackagePresence(package, ui);  // the same window again: told once
 
-  EXPECT_EQ(ui.Texts(), std::vector<std::string>{package + "\r\nは他のウィンドウでも開かれています"});
+  EXPECT_EQ(ui.Texts(),
+            std::vector<std::string>{package + "\r\nは他のウィンドウでも開かれています"});
   EXPECT_EQ(ui.messages[0].icon, MessageIcon::kInformation);
   EXPECT_FALSE(std::filesystem::exists(package)) << "the package file is not created";
 

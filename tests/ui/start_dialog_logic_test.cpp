@@ -34,9 +34,9 @@ struct OkCase {
   const char* what;
   StartDialogEntries entries;
   bool accepted;
-  std::string packagePath;  // expected afterwards ("" for untouched)
-  std::string launchPath;   // expected afterwards ("tail" for untouched)
-  std::string message;      // the one message shown, or ""
+  std::string packagePath;                         // expected afterwards ("" for untouched)
+  std::string launchPath;                          // expected afterwards ("tail" for untouched)
+  std::string message;                             // the one message shown, or ""
   std::optional<StartField> focus = std::nullopt;  // the field the focus is put in
 };
 

@@ -349,8 +349,8 @@ TEST_F(StartupTest, AMissingPackageFileInAFolderThatExistsStartsANewPackage) {
 
   EXPECT_EQ(Run(package), StartupResult::Running);
 
-  EXPECT_EQ(ui.Texts(),
-            std::vector<std::string>{package + "\r\nはまだないので、新しいパッケージとして始めます"});
+  EXPECT_EQ(ui.Texts(), std::vector<std::string>{
+                            package + "\r\nはまだないので、新しいパッケージとして始めます"});
   EXPECT_EQ(ui.messages[0].icon, MessageIcon::kInformation);
   EXPECT_TRUE(dialog.showings.empty());
   EXPECT_EQ(session.state.PackagePath, package);

@@ -253,9 +253,8 @@ void MainWindow::ConnectCommands() {
   });
   connect(createArchive_, &QPushButton::clicked, this, [this, showField] {
     CreateArchiveCommand(
-        session_, saved_, this,
-        [this](bool enabled) { SetButtonEnabled(createArchive_, enabled); }, [this] { repaint(); },
-        showField);
+        session_, saved_, this, [this](bool enabled) { SetButtonEnabled(createArchive_, enabled); },
+        [this] { repaint(); }, showField);
   });
   connect(save_, &QPushButton::clicked, this, [this] { SaveCommand(session_, saved_); });
   connect(exit_, &QPushButton::clicked, this, [this] { close(); });

@@ -99,7 +99,8 @@ class MinimizeUndoer final : public QObject {
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (IsToolWindowMinimized(watched, event) && QApplication::activeModalWidget() != nullptr) {
-      QMetaObject::invokeMethod(this, [] { BringBackModalChain(); }, Qt::QueuedConnection);
+      QMetaObject::invokeMethod(
+          this, [] { BringBackModalChain(); }, Qt::QueuedConnection);
     }
     return QObject::eventFilter(watched, event);
   }

@@ -258,9 +258,9 @@ class MainWindowTest : public QObject {
         // The list gives up the part of a row that would show cut: less than a row, which is
         // less than two lines of its font.
         const int designed = Pixels(c.height, pixelsPerTwip);
-        QVERIFY2(r.height() <= designed &&
-                     designed - r.height() < 2 * control->fontMetrics().height(),
-                 c.name);
+        QVERIFY2(
+            r.height() <= designed && designed - r.height() < 2 * control->fontMetrics().height(),
+            c.name);
         continue;
       }
       QVERIFY2(r.height() == Pixels(c.height, pixelsPerTwip), c.name);

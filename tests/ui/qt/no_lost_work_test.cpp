@@ -506,7 +506,8 @@ class NoLostWorkTest : public QObject {
 
     run.Window()->close();
 
-    QCOMPARE(run.Texts(), std::vector<std::string>{"製作者情報が変更されています\r\n保存しますか？"});
+    QCOMPARE(run.Texts(),
+             std::vector<std::string>{"製作者情報が変更されています\r\n保存しますか？"});
     QVERIFY(run.Window()->IsUnloaded());
     QCOMPARE(Q(ReadBytes(package)), Q(saved));
     QVERIFY(ReadBytes(run.config.SettingsPath()).find("NAME=Maker Two") != std::string::npos);

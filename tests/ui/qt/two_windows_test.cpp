@@ -111,7 +111,8 @@ class WindowProcess {
     const std::string line = read.toStdString();
     Reply reply;
     reply.state = line.substr(0, line.find('\t'));
-    std::string boxes = line.find('\t') == std::string::npos ? "" : line.substr(line.find('\t') + 1);
+    std::string boxes =
+        line.find('\t') == std::string::npos ? "" : line.substr(line.find('\t') + 1);
     boxes = ReplaceAll(boxes, std::string(1, kLineSeparator), "\r\n");
     for (std::size_t start = 0; start < boxes.size();) {
       const std::size_t end = std::min(boxes.find(kBoxSeparator, start), boxes.size());

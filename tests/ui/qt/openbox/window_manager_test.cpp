@@ -96,8 +96,8 @@ bool MinimizedComesBack(QWidget* window, const QList<QWidget*>& alsoBack) {
 }
 
 QRect FrameOnScreen(const QWidget* window) {
-  const QString geometry = Run(QStringLiteral("xdotool"),
-                               {QStringLiteral("getwindowgeometry"), QString::number(window->winId())});
+  const QString geometry = Run(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"),
+                                                           QString::number(window->winId())});
   const QString position = geometry.section(QStringLiteral("Position: "), 1).section(u' ', 0, 0);
   const QString size = geometry.section(QStringLiteral("Geometry: "), 1).trimmed();
   return QRect(position.section(u',', 0, 0).toInt(), position.section(u',', 1, 1).toInt(),
@@ -298,20 +298,23 @@ class WindowManagerTest : public QObject {
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), Q(tmp / "config"));
     tool.setProcessEnvironment(environment);
     tool.setWorkingDirectory(Q(tmp.path().string()));
-    tool.start(QStringLiteral(PARVELOX_PROGRAM), {QStringLiteral("-style"), QStringLiteral("game.pvx")});
+    tool.start(QStringLiteral(PARVELOX_PROGRAM),
+               {QStringLiteral("-style"), QStringLiteral("game.pvx")});
     QVERIFY(tool.waitForStarted());
     const QString pid = QString::number(tool.processId());
     const auto windowNamed = [&pid](const char* name) {
       return Run(QStringLiteral("xdotool"),
                  {QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--pid"), pid,
-                  QStringLiteral("--onlyvisible"), QStringLiteral("--name"), QString::fromUtf8(name)})
+                  QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                  QString::fromUtf8(name)})
           .trimmed();
     };
 
     const bool mainWindowShown = WaitFor([&] { return !windowNamed("^Parvelox Ver ").isEmpty(); });
     const bool startDialogShown = !windowNamed("^Parvelox$").isEmpty();
     const QString mainWindow = windowNamed("^Parvelox Ver ");
-    if (!mainWindow.isEmpty()) Xdotool({QStringLiteral("windowclose"), mainWindow.section(u'\n', 0, 0)});
+    if (!mainWindow.isEmpty())
+      Xdotool({QStringLiteral("windowclose"), mainWindow.section(u'\n', 0, 0)});
     if (!tool.waitForFinished(5000)) tool.kill();
 
     QVERIFY2(mainWindowShown, "the package named by the whole tail did not open");
