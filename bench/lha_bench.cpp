@@ -11,7 +11,7 @@
 #include <string>
 #include <system_error>
 
-#include "packaging/lha/unlha.h"
+#include "lha/unlha.h"
 
 namespace {
 
@@ -64,7 +64,7 @@ int main(int argc, char** argv) {
   char summary[512] = {};
 
   const auto start = std::chrono::steady_clock::now();
-  const int result = parvelox::lha::Unlha(nullptr, commandLine.c_str(), summary, sizeof summary);
+  const int result = parvelox::lha::Unlha(commandLine.c_str(), summary, sizeof summary);
   const auto stop = std::chrono::steady_clock::now();
   if (result != parvelox::lha::kUnlhaOk) {
     std::fprintf(stderr, "lha_bench: archiver failed (%d): %s\n", result, summary);

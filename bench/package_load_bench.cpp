@@ -95,7 +95,7 @@ int LoadAndSave(std::size_t rows, const fs::path& folder) {
   const double baseMiB = PeakResidentMiB();
 
   parvelox::Session session;
-  session.state.ListedNames = parvelox::ListedFiles(parvelox::PathStyle::Posix);
+  session.state.ListedNames = parvelox::ListedFiles(parvelox::PathStyle::kPosix);
   session.state.PackagePath = path.string();
   Clock::time_point start = Clock::now();
   double cpuStart = CpuSeconds();

@@ -13,9 +13,9 @@
 
 #include "content_recipe.h"
 #include "fuzz_support.h"
-#include "packaging/lha/archive_writer.h"
-#include "packaging/lha/crc16.h"
-#include "packaging/lha/lh5_encoder.h"
+#include "lha/archive_writer.h"
+#include "lha/crc16.h"
+#include "lha/lh5_encoder.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 
 #include "content_recipe.h"
 #include "fuzz_support.h"
-#include "packaging/lha/unlha.h"
+#include "lha/unlha.h"
 #include "util/windows_names.h"
 
 namespace {
@@ -115,7 +115,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string commandLine =
       "a " + archive.string() + " -x1r2a2 " + (root / "pkg").string() + "/ *.*";
   char output[1024] = {};
-  const int result = parvelox::lha::Unlha(nullptr, commandLine.c_str(), output, sizeof output);
+  const int result = parvelox::lha::Unlha(commandLine.c_str(), output, sizeof output);
 
   // The folder is scanned in the order the system lists it, so when names of both kinds are there,
   // either refusal may come first; duplicates are found after the scan.

@@ -48,7 +48,7 @@ class RecordingDialog final : public StartDialogView {
   void HideLocationFrame() override {}
   void HideExistingFrame() override {}
   void HideExistingOption() override {}
-  DialogOutcome ShowModal() override { return DialogOutcome::Ok; }
+  DialogOutcome ShowModal() override { return DialogOutcome::kOk; }
 
   bool loaded = false;
   int fills = 0;

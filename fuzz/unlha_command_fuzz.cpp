@@ -19,7 +19,7 @@
 #include <string_view>
 
 #include "fuzz_support.h"
-#include "packaging/lha/unlha.h"
+#include "lha/unlha.h"
 
 namespace {
 
@@ -104,7 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const FileTree before = MakeFixture();
   // Exactly the size announced, so that the address sanitizer sees a write past its end.
   std::unique_ptr<char[]> output(new char[outputSize == 0 ? 1 : outputSize]);
-  const int result = parvelox::lha::Unlha(nullptr, commandLine.c_str(),
+  const int result = parvelox::lha::Unlha(commandLine.c_str(),
                                           outputSize == 0 ? nullptr : output.get(), outputSize);
   FUZZ_CHECK(result >= parvelox::lha::kUnlhaOk && result <= parvelox::lha::kUnlhaBadWindowsName,
              "an unknown result " + std::to_string(result));

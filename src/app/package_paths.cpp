@@ -41,7 +41,7 @@ void DerivePackagePaths(AppState& state) {
 std::string PathFromPackageFolder(const std::string& text, const std::string& packagePath) {
   const std::string path = Unquote(text);
   const std::string folder = DirOf(packagePath);
-  if (path.empty() || folder.empty() || std::filesystem::path(path).is_absolute()) return text;
+  if (path.empty() || folder.empty() || platform::PathFromUtf8(path).is_absolute()) return text;
   const std::string resolved = AddBackslash(folder) + path;
   return text.front() == '"' ? "\"" + resolved + "\"" : resolved;
 }

@@ -19,12 +19,12 @@ namespace fs = std::filesystem;
 // Every write and copy reports its result, so that a failed profile write fails the run as a
 // missing file does.
 bool GatherPackageFolder(Session& session, TerminalSink& sink) {
-  return FCopy(session, sink, nullptr).Complete();
+  return FCopy(session, sink).Complete();
 }
 
 bool PackArchive(const std::string& archivePath, const std::string& packageDir,
                  TerminalSink& sink) {
-  const ArchiverOutcome outcome = RunArchiver(nullptr, archivePath, packageDir);
+  const ArchiverOutcome outcome = RunArchiver(archivePath, packageDir);
   if (ArchiveMade(outcome)) return true;
   sink.ShowError(ArchiveFailedText(archivePath, outcome.result));
   if (!outcome.summary.empty()) sink.ShowNote(outcome.summary);
@@ -62,12 +62,12 @@ void PrintArchiveSummary(const std::string& archivePath, const FolderContents& c
 FolderContents CountFolderContents(const std::string& folder) {
   FolderContents contents;
   std::error_code error;
-  for (fs::recursive_directory_iterator entry(folder, error), end; !error && entry != end;
-       entry.increment(error)) {
+  for (fs::recursive_directory_iterator entry(platform::PathFromUtf8(folder), error), end;
+       !error && entry != end; entry.increment(error)) {
     std::error_code statusError;
     if (!entry->is_regular_file(statusError)) continue;
     // Never packed: the archiver leaves the tool's temporary files out.
-    if (platform::IsTemporaryFileName(entry->path().filename().string())) continue;
+    if (platform::IsTemporaryFileName(platform::Utf8FromPath(entry->path().filename()))) continue;
     ++contents.files;
     const std::uintmax_t size = entry->file_size(statusError);
     if (!statusError) contents.bytes += size;

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <system_error>
 
-#include "packaging/lha/unlha.h"
+#include "lha/unlha.h"
 #include "platform/file_kinds.h"
 #include "platform/native_path.h"
 #include "util/path_text.h"
@@ -39,8 +39,9 @@ bool IsInside(const fs::path& path, const fs::path& folder) {
 // package file or the package folder look like another place.
 fs::path ResolvedPath(const std::string& path) {
   std::error_code error;
-  const fs::path resolved = fs::weakly_canonical(fs::absolute(fs::path(path), error), error);
-  return error ? fs::path(path).lexically_normal() : resolved;
+  const fs::path resolved =
+      fs::weakly_canonical(fs::absolute(platform::PathFromUtf8(path), error), error);
+  return error ? platform::PathFromUtf8(path).lexically_normal() : resolved;
 }
 
 // Every header level keeps the method, such as "-lh5-" or "-lzs-", at offset 2.
@@ -106,11 +107,10 @@ bool IsReplaceableArchive(const std::string& path) {
   return got == static_cast<std::streamsize>(head.size()) && StartsWithLhaHeader(head);
 }
 
-ArchiverOutcome RunArchiver(void* owner, const std::string& archivePath,
-                            const std::string& packageDir) {
+ArchiverOutcome RunArchiver(const std::string& archivePath, const std::string& packageDir) {
   const std::string commandLine = BuildArchiverCommandLine(archivePath, packageDir);
   std::array<char, kOutputBufferSize> output{};
-  const int result = lha::Unlha(owner, commandLine.c_str(), output.data(), kOutputBufferSize);
+  const int result = lha::Unlha(commandLine.c_str(), output.data(), kOutputBufferSize);
   return {result, TextBeforeNul(std::string_view(output.data(), output.size()))};
 }
 

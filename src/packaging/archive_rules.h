@@ -38,10 +38,8 @@ struct ArchiverOutcome {
   std::string summary;  // the archiver's own short report
 };
 
-// Packs the package folder into `archivePath` with the built-in archiver. `owner` is the
-// caller's window, passed through untouched.
-ArchiverOutcome RunArchiver(void* owner, const std::string& archivePath,
-                            const std::string& packageDir);
+// Packs the package folder into `archivePath` with the built-in archiver.
+ArchiverOutcome RunArchiver(const std::string& archivePath, const std::string& packageDir);
 
 bool ArchiveMade(const ArchiverOutcome& outcome);
 

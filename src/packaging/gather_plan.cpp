@@ -120,7 +120,7 @@ PackageFolderListing::PackageFolderListing(const std::string& packageDir) {
     const bool direct = entry.depth() == 0;
     files_.push_back(
         {platform::Utf8FromPath(direct ? name : entry->path().lexically_relative(folder)), direct,
-         platform::IsTemporaryFileName(name.string())});
+         platform::IsTemporaryFileName(platform::Utf8FromPath(name))});
   }
   if (files_.size() >= kNoFile) throw std::length_error("too many files in the package folder");
   std::size_t size = 16;

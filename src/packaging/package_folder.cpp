@@ -58,11 +58,11 @@ GatherProblem CopyIntoPackageFolder(const std::string& source, const std::string
   return ProblemOfCopy(error, sourceFailed);
 }
 
-bool ShellCopy(void* /*owner*/, const std::string& source, const std::string& destinationDir) {
+bool ShellCopy(const std::string& source, const std::string& destinationDir) {
   return CopyIntoPackageFolder(Unquote(source), Unquote(destinationDir)) == GatherProblem::kNone;
 }
 
-GatherReport FCopy(Session& session, NoticeSink& sink, void* /*owner*/) {
+GatherReport FCopy(Session& session, NoticeSink& sink) {
   GatherReport report;
   report.info = Create_QVI(session, sink);
   if (report.info == InfoFileResult::kRefused) return report;

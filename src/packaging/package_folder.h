@@ -12,9 +12,8 @@ namespace parvelox {
 
 // Copies one file into `destinationDir` under its own name, replacing a file of that name without
 // a question. Both paths are unquoted first. A source that is already the destination file is left
-// intact. Returns whether the file is now in the folder. `owner` is the caller's window, passed
-// through untouched.
-bool ShellCopy(void* owner, const std::string& source, const std::string& destinationDir);
+// intact. Returns whether the file is now in the folder.
+bool ShellCopy(const std::string& source, const std::string& destinationDir);
 
 // The copy behind ShellCopy, on unquoted paths: kNone when `source` is now in `folder`, else why
 // not (the source is no readable plain file, the disk is full, the copy cannot be written).
@@ -36,7 +35,7 @@ struct GatherReport {
 // folder. A refusal of the information file is told and nothing is copied; the files that could
 // not be gathered are told in one warning listing each with its reason (NotGatheredText). A file
 // whose name Windows cannot hold is not gathered.
-GatherReport FCopy(Session& session, NoticeSink& sink, void* owner);
+GatherReport FCopy(Session& session, NoticeSink& sink);
 
 // The information text of a gathering that succeeded.
 std::string GatheredText(const AppState& state);

@@ -3,6 +3,8 @@
 #include <filesystem>
 
 #include "platform/atomic_file.h"
+#include "platform/file_kinds.h"
+#include "platform/native_path.h"
 #include "util/path_text.h"
 
 namespace parvelox {
@@ -10,29 +12,32 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path FolderOf(const std::string& path) {
-  const fs::path parent = fs::path(path).parent_path();
-  return parent.empty() ? fs::path(".") : parent;
+// The folder that holds the file at `path`, and the file's name in it, by the path's rules.
+fs::path FolderHolding(const std::string& path) {
+  return platform::FolderOf(platform::PathFromUtf8(path));
+}
+
+std::string NameInFolder(const std::string& path) {
+  return platform::Utf8FromPath(platform::PathFromUtf8(path).filename());
 }
 
 }  // namespace
 
 PackageLock::PackageLock(const AppState& state, NoticeSink& sink)
-    : lock_(platform::FolderLock::TryLock(FolderOf(state.PackagePath))) {
+    : lock_(platform::FolderLock::TryLock(FolderHolding(state.PackagePath))) {
   if (Refused()) {
     sink.Warn(PackageBusyText(state.PackagePath));
     return;
   }
   if (!lock_.Held()) return;
-  platform::RemoveStaleTemporaryFiles(fs::path(state.PackageDir));
-  platform::RemoveStaleTemporaryFiles(FolderOf(state.PackagePath),
-                                      fs::path(state.PackagePath).filename().string());
+  platform::RemoveStaleTemporaryFiles(platform::PathFromUtf8(state.PackageDir));
+  platform::RemoveStaleTemporaryFiles(FolderHolding(state.PackagePath),
+                                      NameInFolder(state.PackagePath));
 }
 
 void PackageLock::RemoveStaleArchiveFiles(const std::string& archivePath) const {
   if (!lock_.Held() || archivePath.empty()) return;
-  platform::RemoveStaleTemporaryFiles(FolderOf(archivePath),
-                                      fs::path(archivePath).filename().string());
+  platform::RemoveStaleTemporaryFiles(FolderHolding(archivePath), NameInFolder(archivePath));
 }
 
 std::string PackageBusyText(const std::string& packagePath) {

@@ -17,6 +17,11 @@ bool IsFolder(const fs::path& path) {
   return fs::is_directory(fs::status(path, error));
 }
 
+fs::path FolderOf(const fs::path& path) {
+  const fs::path parent = path.parent_path();
+  return parent.empty() ? fs::path(".") : parent;
+}
+
 bool IsAnythingAt(const fs::path& path) {
   std::error_code error;
   return fs::exists(fs::symlink_status(path, error));

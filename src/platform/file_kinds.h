@@ -26,6 +26,9 @@ std::string FollowSymlinks(const std::string& path);
 // a part that cannot be examined is kept as it is written.
 std::filesystem::path ResolvedPath(const std::filesystem::path& path);
 
+// The folder that holds `path`: its parent, or "." for a bare name, which is in the current folder.
+std::filesystem::path FolderOf(const std::filesystem::path& path);
+
 struct FileOwner {
   std::uint32_t user = 0;
   std::uint32_t group = 0;
@@ -77,5 +80,16 @@ bool CanOpenForReading(const std::string& path);
 
 // Reads up to `size` bytes as read(2) does: the count, 0 at the end, -1 with errno set.
 std::ptrdiff_t ReadSome(int fd, void* buffer, std::size_t size);
+
+// Writes up to `size` bytes as write(2) does: the count, or -1 with errno set. A call may write
+// fewer bytes than asked, so a caller loops.
+std::ptrdiff_t WriteSome(int fd, const void* buffer, std::size_t size);
+
+// The size of the plain file open as `fd` (64 bits on every system): 0, EISDIR when it is no
+// plain file, or the errno that kept it from being examined.
+int PlainFileSize(int fd, std::uint64_t& size);
+
+// Closes a descriptor of OpenForReading or OpenUnnamedTemporaryFile.
+void CloseFile(int fd);
 
 }  // namespace parvelox::platform

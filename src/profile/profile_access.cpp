@@ -40,11 +40,6 @@ ProfileWriteObserver writeObserver = nullptr;
 // encoding only when the file has been read.
 std::string_view CallerText(std::string_view utf8) { return utf8.substr(0, utf8.find('\0')); }
 
-std::filesystem::path FolderOf(const std::string& path) {
-  const std::filesystem::path parent = platform::PathFromUtf8(path).parent_path();
-  return parent.empty() ? std::filesystem::path(".") : parent;
-}
-
 // The path is the link's target already, so that a link to the file stays a link; the
 // replacement keeps the old file's permission bits and, where it may, its owner.
 bool ReplaceFile(const std::string& path, std::string_view bytes,
@@ -295,7 +290,8 @@ StepsOutcome ApplyStepsToFile(const std::string& file, const RecordedSteps& step
   }
   if (onDisk.state == FileOnDisk::State::kMissing) {
     if (edited->Equals(""))
-      return IsFolder(FolderOf(target)) ? StepsOutcome::kWritten : StepsOutcome::kFailed;
+      return IsFolder(platform::FolderOf(platform::PathFromUtf8(target))) ? StepsOutcome::kWritten
+                                                                          : StepsOutcome::kFailed;
     if (!ReplaceFileWith(target, *edited, std::nullopt)) return StepsOutcome::kFailed;
   } else {
     if (edited->Equals(before)) return StepsOutcome::kWritten;

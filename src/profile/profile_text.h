@@ -94,7 +94,8 @@ class EditedContent {
 };
 
 // The same by calling SetKey, RemoveKey and RemoveSection one after another, each on the whole
-// content: quadratic, kept as the plain statement of what ApplyEdits must give.
+// content: quadratic in the number of edits, so the writer uses it for a save of a few steps, where
+// one scan each costs less than indexing the lines; ApplyEdits must give the same bytes.
 std::string ApplyEditsOneByOne(std::string_view content, const std::vector<Edit>& edits);
 
 // `name` with A-Z folded and double-byte characters kept as they are: two names are NamesEqual

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <utility>
 
 namespace parvelox {
 
@@ -11,8 +12,9 @@ using SetButtonEnabled = std::function<void(bool enabled)>;
 // included.
 class ButtonDisabledWhileRunning {
  public:
-  explicit ButtonDisabledWhileRunning(const SetButtonEnabled& setButtonEnabled)
-      : setButtonEnabled_(setButtonEnabled) {
+  // Kept by value: a lambda handed in is a temporary that ends before the command does.
+  explicit ButtonDisabledWhileRunning(SetButtonEnabled setButtonEnabled)
+      : setButtonEnabled_(std::move(setButtonEnabled)) {
     if (setButtonEnabled_) setButtonEnabled_(false);
   }
   ~ButtonDisabledWhileRunning() {
@@ -22,7 +24,7 @@ class ButtonDisabledWhileRunning {
   ButtonDisabledWhileRunning& operator=(const ButtonDisabledWhileRunning&) = delete;
 
  private:
-  const SetButtonEnabled& setButtonEnabled_;
+  const SetButtonEnabled setButtonEnabled_;
 };
 
 }  // namespace parvelox

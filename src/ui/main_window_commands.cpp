@@ -111,7 +111,7 @@ bool SaveCreatorCommand(const Session& session, SavedDescription& saved) {
 
 // The question comes before the lock is taken, so that an open box never blocks another command;
 // with a required field empty nothing is written and nothing is asked.
-bool CreateInfoFileCommand(Session& session, SavedDescription& saved, WindowHandle owner,
+bool CreateInfoFileCommand(Session& session, SavedDescription& saved,
                            const SetButtonEnabled& setButtonEnabled,
                            const ShowRequiredField& showMissing) {
   ButtonDisabledWhileRunning disabled(setButtonEnabled);
@@ -121,7 +121,7 @@ bool CreateInfoFileCommand(Session& session, SavedDescription& saved, WindowHand
   const PackageLock lock(session.state, Ui());
   if (lock.Refused()) return false;
   OnceEachSink notices(Ui());
-  const GatherReport report = FCopy(session, notices, owner);
+  const GatherReport report = FCopy(session, notices);
   const bool packageSaved = report.info == InfoFileResult::kWritten;
   if (packageSaved) saved.TakePackage(session);
   if (report.Complete()) {
@@ -134,7 +134,7 @@ bool CreateInfoFileCommand(Session& session, SavedDescription& saved, WindowHand
 
 // The old archive is deleted only once the path is known to be one that may be replaced, and the
 // archive is packed only from a folder whose every file was written: as the batch tool does.
-bool CreateArchiveCommand(Session& session, SavedDescription& saved, WindowHandle owner,
+bool CreateArchiveCommand(Session& session, SavedDescription& saved,
                           const SetButtonEnabled& setButtonEnabled,
                           const std::function<void()>& repaint,
                           const ShowRequiredField& showMissing) {
@@ -161,11 +161,11 @@ bool CreateArchiveCommand(Session& session, SavedDescription& saved, WindowHandl
   lock.RemoveStaleArchiveFiles(answer);
   OnceEachSink notices(Ui());
   if (!DeleteOldArchive(answer, notices)) return false;
-  const GatherReport report = FCopy(session, notices, owner);
+  const GatherReport report = FCopy(session, notices);
   const bool packageSaved = report.info == InfoFileResult::kWritten;
   if (packageSaved) saved.TakePackage(session);
   if (!report.Complete()) return packageSaved;
-  const ArchiverOutcome outcome = RunArchiver(owner, answer, session.state.PackageDir);
+  const ArchiverOutcome outcome = RunArchiver(answer, session.state.PackageDir);
   if (ArchiveMade(outcome)) {
     Ui().Inform(ArchiveMadeText(answer));
   } else {

@@ -47,7 +47,7 @@ bool SaveCreatorCommand(const Session& session, SavedDescription& saved);
 // "qviファイル作成": writes the information file and gathers the package folder, then tells the
 // completion. The button is disabled while it runs. Refused for an empty required field, it
 // brings that field to the front through `showMissing`. True when the package file was saved too.
-bool CreateInfoFileCommand(Session& session, SavedDescription& saved, WindowHandle owner,
+bool CreateInfoFileCommand(Session& session, SavedDescription& saved,
                            const SetButtonEnabled& setButtonEnabled,
                            const ShowRequiredField& showMissing = {});
 
@@ -56,7 +56,7 @@ bool CreateInfoFileCommand(Session& session, SavedDescription& saved, WindowHand
 // package folder), deletes an old archive there, gathers the package folder and packs it.
 // `repaint` redraws the main window at once after the dialog. True when the package file was
 // saved on the way.
-bool CreateArchiveCommand(Session& session, SavedDescription& saved, WindowHandle owner,
+bool CreateArchiveCommand(Session& session, SavedDescription& saved,
                           const SetButtonEnabled& setButtonEnabled,
                           const std::function<void()>& repaint,
                           const ShowRequiredField& showMissing = {});

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/file_kinds.h"
+#include "platform/native_path.h"
 #include "platform/system_paths.h"
 #include "profile/package_file.h"
 #include "ui/window_file_commands.h"
@@ -60,7 +61,7 @@ std::string NewPackageRefusal(const std::vector<StartField>& fields, bool folder
 // A new package where a package file stands already would replace it with an empty one at the
 // first save: the author chooses between opening it and going back to the entries.
 bool MayUseExistingPackage(AppState& state, const std::string& packagePath) {
-  if (!platform::IsPlainFile(packagePath)) return true;
+  if (!platform::IsPlainFile(platform::PathFromUtf8(packagePath))) return true;
   if (!MayOpenAsPackage(packagePath, Ui())) return false;
   if (!Ui().Confirm(TwoLines(TwoLines(packagePath, "は既にあります"),
                              "このパッケージファイルを読み込みますか？"),

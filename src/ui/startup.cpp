@@ -113,9 +113,9 @@ void LoadExistingProjectPackage(Session& session, MainWindowView& mainWindow) {
 // file. False when the dialog was cancelled: the project file stays untouched.
 bool ConfirmProjectPackage(Session& session, StartDialogView& dialog, MainWindowView& mainWindow) {
   dialog.HideExistingOption();
-  if (dialog.ShowModal() == DialogOutcome::Cancel) return false;
+  if (dialog.ShowModal() == DialogOutcome::kCancel) return false;
   KeepProjectPexFound(session);
-  if (platform::IsPlainFile(session.state.PackagePath)) {
+  if (platform::IsPlainFile(platform::PathFromUtf8(session.state.PackagePath))) {
     LoadExistingProjectPackage(session, mainWindow);
   } else {
     mainWindow.ShowPackageInfo();
@@ -142,7 +142,7 @@ bool StartFromPickedProject(Session& session, StartDialogView& dialog, MainWindo
 }
 
 bool StartFromDialog(Session& session, StartDialogView& dialog, MainWindowView& mainWindow) {
-  if (dialog.ShowModal() == DialogOutcome::Cancel) return false;
+  if (dialog.ShowModal() == DialogOutcome::kCancel) return false;
   const std::string kind = LaunchKindOf(session.state);
   if (kind == kProjectKind) return StartFromPickedProject(session, dialog, mainWindow);
   if (kind == kPackageKind) {
@@ -171,10 +171,11 @@ void RefuseUnusableLaunchFile(AppState& state) {
   const std::string file = LaunchFileOf(state);
   if (file.empty()) return;
   const std::string kind = LaunchKindOf(state);
-  if (!platform::IsAnythingAt(file)) {
+  if (!platform::IsAnythingAt(platform::PathFromUtf8(file))) {
     if (StartsNewPackage(file, kind)) return;
     Ui().Warn(TwoLines(file, "指定されたファイルが見つかりません"));
-  } else if ((kind != kPackageKind && kind != kProjectKind) || !platform::IsPlainFile(file)) {
+  } else if ((kind != kPackageKind && kind != kProjectKind) ||
+             !platform::IsPlainFile(platform::PathFromUtf8(file))) {
     Ui().Warn(
         TwoLines(file, "パッケージファイル(.pvx)かプロジェクトファイル(.php)を指定して下さい"));
   } else if (kind != kPackageKind || MayOpenAsPackage(file, Ui())) {
@@ -223,12 +224,12 @@ StartupResult Main(const std::string& commandTail, Session& session, StartDialog
   LoadWindows(dialog, mainWindow);
   FillCreatorFields(session, mainWindow);
   // Cancel in the start dialog has unloaded both windows; the run ends without a derived path.
-  if (!SettlePackageFile(session, dialog, mainWindow)) return StartupResult::Ended;
+  if (!SettlePackageFile(session, dialog, mainWindow)) return StartupResult::kEnded;
   DerivePackagePaths(state);
   JoinPackagePresence(state.PackagePath, Ui());
   // Applying the placement is what first shows the main window.
   RestoreWindowPlacementOf(mainWindow.Handle(), state.SettingsPath);
-  return StartupResult::Running;
+  return StartupResult::kRunning;
 }
 
 }  // namespace parvelox

@@ -11,7 +11,7 @@
 // the tests' fakes plug in alike.
 namespace parvelox {
 
-enum class DialogOutcome { Ok, Cancel };
+enum class DialogOutcome { kOk, kCancel };
 
 // The start dialog (Form2).
 class StartDialogView {
@@ -47,8 +47,8 @@ class MainWindowView {
 };
 
 enum class StartupResult {
-  Running,  // the main window is shown; the event loop takes over
-  Ended,    // the start dialog was cancelled; the program ends at once
+  kRunning,  // the main window is shown; the event loop takes over
+  kEnded,    // the start dialog was cancelled; the program ends at once
 };
 
 // The command tail on Linux: the program's arguments joined with single blanks, "" for none.

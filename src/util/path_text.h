@@ -9,17 +9,17 @@
 namespace parvelox {
 
 enum class PathStyle {
-  Windows,  // "\" separates, "/" is an ordinary character
-  Posix,    // "/" separates, "\" is an ordinary character
+  kWindows,  // "\" separates, "/" is an ordinary character
+  kPosix,    // "/" separates, "\" is an ordinary character
 };
 
 #ifdef _WIN32
-inline constexpr PathStyle kNativePathStyle = PathStyle::Windows;
+inline constexpr PathStyle kNativePathStyle = PathStyle::kWindows;
 #else
-inline constexpr PathStyle kNativePathStyle = PathStyle::Posix;
+inline constexpr PathStyle kNativePathStyle = PathStyle::kPosix;
 #endif
 
-constexpr char SeparatorOf(PathStyle style) { return style == PathStyle::Windows ? '\\' : '/'; }
+constexpr char SeparatorOf(PathStyle style) { return style == PathStyle::kWindows ? '\\' : '/'; }
 
 // The separator of the platform, as a text: "\" on Windows, "/" elsewhere.
 inline std::string NativeSeparator() { return std::string(1, SeparatorOf(kNativePathStyle)); }

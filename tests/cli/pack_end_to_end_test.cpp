@@ -11,8 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include "lha/unlha.h"
 #include "pack_fixture.h"
-#include "packaging/lha/unlha.h"
 #include "platform/shift_jis.h"
 
 namespace parvelox::testing {
@@ -499,7 +499,7 @@ TEST(PackEndToEnd, TemporaryFilesOfKilledRunsAreNeitherPackedNorKept) {
   char output[512] = {};
   const std::string archive = (fixture.Root() / "direct.lzh").string();
   const std::string command = "a " + archive + " -x1r2a2 " + fixture.PackageDir() + "/ *.*";
-  ASSERT_EQ(lha::Unlha(nullptr, command.c_str(), output, sizeof output), lha::kUnlhaOk) << output;
+  ASSERT_EQ(lha::Unlha(command.c_str(), output, sizeof output), lha::kUnlhaOk) << output;
   ASSERT_EQ(ExtractWithLhasa(archive, scratch).status, 0);
   const FileTree extracted = ReadFileTree(scratch);
   EXPECT_EQ(extracted.count(".f00662.dat.parvelox-oKMEH5.tmp"), 0u);

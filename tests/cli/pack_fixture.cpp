@@ -144,7 +144,7 @@ std::string PackageFixture::WindowInfoFile() const {
 
   FakeUi ui;
   SavedDescription saved;
-  CreateInfoFileCommand(session, saved, nullptr, {});
+  CreateInfoFileCommand(session, saved, {});
   EXPECT_EQ(ui.messages.size(), 1u);
   if (!ui.messages.empty()) {
     EXPECT_EQ(ui.messages.front().icon, MessageIcon::kInformation) << ui.messages.front().text;

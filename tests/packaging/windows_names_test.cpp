@@ -10,17 +10,17 @@
 
 #include "app/app_state.h"
 #include "app/listed_files.h"
-#include "packaging/lha/unlha.h"
+#include "lha/unlha.h"
 #include "packaging/package_folder.h"
 #include "platform/shift_jis.h"
-#include "support/fake_ui.h"
+#include "support/recording_sink.h"
 #include "support/temp_dir.h"
 
 namespace parvelox {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::FakeUi;
+using testing::RecordingSink;
 using testing::TempDir;
 using testing::WriteBytes;
 
@@ -84,23 +84,23 @@ TEST(WindowsNames, TheListTheGatheringAndTheArchiverRefuseTheSameNames) {
 
     // The list: refused with a message shaped as the duplicate one, and no row.
     {
-      FakeUi ui;
+      RecordingSink sink;
       AppState state;
-      EXPECT_EQ(RegisterListedFile(state, source, ui), !refused);
+      EXPECT_EQ(RegisterListedFile(state, source, sink), !refused);
       EXPECT_EQ(state.ListedNames.Count(), refused ? 0u : 1u);
       if (refused) {
-        EXPECT_EQ(ui.Texts(), std::vector<std::string>{source +
-                                                       "\r\nは Windows で使えない名前なので除外し"
-                                                       "ました\r\n" +
-                                                       WindowsNameFaultText(c.fault)});
+        EXPECT_EQ(sink.Texts(), std::vector<std::string>{source +
+                                                         "\r\nは Windows で使えない名前なので除外し"
+                                                         "ました\r\n" +
+                                                         WindowsNameFaultText(c.fault)});
       } else {
-        EXPECT_TRUE(ui.Texts().empty());
+        EXPECT_TRUE(sink.Texts().empty());
       }
     }
 
     // The gathering: as the description file, it is not copied and is listed with its reason.
     {
-      FakeUi ui;
+      RecordingSink sink;
       Session session;
       session.state.PackagePath = dir / "game.pvx";
       session.state.PackageDir = dir / "pkg";
@@ -112,12 +112,12 @@ TEST(WindowsNames, TheListTheGatheringAndTheArchiverRefuseTheSameNames) {
       session.info.Pex = dir / "src/Game.pex";
       WriteBytes(session.info.Pex, "pex");
       session.info.Readme = source;
-      const GatherReport report = FCopy(session, ui, nullptr);
+      const GatherReport report = FCopy(session, sink);
       EXPECT_EQ(fs::exists(fs::symlink_status(dir / ("pkg/" + std::string(c.name)))), !refused);
       if (refused) {
-        EXPECT_EQ(ui.Texts(), std::vector<std::string>{
-                                  "以下のファイルをパッケージフォルダに集められませんでした\r\n" +
-                                  source + "（" + WindowsNameFaultText(c.fault) + "）"});
+        EXPECT_EQ(sink.Texts(), std::vector<std::string>{
+                                    "以下のファイルをパッケージフォルダに集められませんでした\r\n" +
+                                    source + "（" + WindowsNameFaultText(c.fault) + "）"});
       } else {
         EXPECT_TRUE(report.Complete());
       }
@@ -132,8 +132,7 @@ TEST(WindowsNames, TheListTheGatheringAndTheArchiverRefuseTheSameNames) {
       WriteBytes(member, "member");
       const fs::path archive = dir.path() / (asFolder ? "tree.lzh" : "flat.lzh");
       char output[512] = {};
-      const int result =
-          lha::Unlha(nullptr, ArchiveCommand(archive, folder).c_str(), output, sizeof output);
+      const int result = lha::Unlha(ArchiveCommand(archive, folder).c_str(), output, sizeof output);
       EXPECT_EQ(result, refused ? lha::kUnlhaBadWindowsName : lha::kUnlhaOk) << output;
       EXPECT_EQ(fs::exists(archive), !refused);
     }

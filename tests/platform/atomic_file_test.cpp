@@ -19,6 +19,7 @@ namespace parvelox::platform {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::EntriesOf;
 using testing::ReadBytes;
 using testing::TempDir;
 using testing::WriteBytes;
@@ -62,13 +63,6 @@ const std::vector<Writer>& Writers() {
       {"a file written in pieces", WriteInPieces},
   };
   return writers;
-}
-
-std::set<std::string> EntriesOf(const fs::path& folder) {
-  std::set<std::string> names;
-  for (const fs::directory_entry& entry : fs::directory_iterator(folder))
-    names.insert(entry.path().filename().string());
-  return names;
 }
 
 std::optional<std::string> BytesIfFile(const fs::path& path) {

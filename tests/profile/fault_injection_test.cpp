@@ -31,12 +31,12 @@
 #include "profile/project_link.h"
 #include "profile/settings_file.h"
 #include "profile/tool_registry.h"
-#include "support/fake_ui.h"
 #include "support/forked_child.h"
 #include "support/package_checks.h"
+#include "support/profile_writes.h"
+#include "support/recording_sink.h"
 #include "support/temp_dir.h"
-#include "ui/main_window_commands.h"
-#include "ui/startup.h"
+#include "util/notice_filters.h"
 #include "util/path_text.h"
 #include "util/windows_names.h"
 
@@ -49,20 +49,18 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::string_literals;
+using testing::AfterFirstWrite;
+using testing::EachProfileWrite;
+using testing::EntriesOf;
 using testing::ExpectSameDescription;
-using testing::FakeUi;
 using testing::FixturePath;
 using testing::Loaded;
 using testing::ReadBytes;
+using testing::RecordingSink;
 using testing::RunInChild;
 using testing::TempDir;
 using testing::WriteBytes;
-
-const std::string kSavedCreator = "製作者情報を保存しました";
-
-std::string WriteFailed(const std::string& file) {
-  return file + "\r" + "への書き込みに失敗しました";
-}
+using testing::WriteFailedText;
 
 std::vector<std::string> Repeated(const std::string& text, std::size_t times) {
   return std::vector<std::string>(times, text);
@@ -109,14 +107,6 @@ std::size_t InfoFileWrites(const Session& session) {
   return 11 + session.state.ListedNames.Count();
 }
 
-// The entries of a folder, so that a test sees every temporary file a write left behind.
-std::set<std::string> EntriesOf(const fs::path& folder) {
-  std::set<std::string> names;
-  for (const fs::directory_entry& entry : fs::directory_iterator(folder))
-    names.insert(entry.path().filename().string());
-  return names;
-}
-
 // ---- files the tool may not write
 
 // One profile file of the tool, made read-only or put out of reach, and the command that writes
@@ -124,7 +114,7 @@ std::set<std::string> EntriesOf(const fs::path& folder) {
 struct WriterCase {
   const char* name;
   std::string (*place)(const TempDir& dir);  // writes the file's old content, returns its path
-  std::function<void(const std::string& file)> run;
+  std::function<void(const std::string& file, NoticeSink& notices)> run;
   std::function<std::vector<std::string>(const std::string& file)> expectedMessages;
 };
 
@@ -155,34 +145,34 @@ std::string PlaceProject(const TempDir& dir) {
 std::vector<WriterCase> WriterCases() {
   return {
       {"package file saved", PlacePackage,
-       [](const std::string& file) { Put_pvx(Described(file), Ui()); },
+       [](const std::string& file, NoticeSink& notices) { Put_pvx(Described(file), notices); },
        [](const std::string& file) {
-         return Repeated(WriteFailed(file), SaveCalls(Described(file)));
+         return Repeated(WriteFailedText(file), SaveCalls(Described(file)));
        }},
       {"creator information saved", PlaceSettings,
-       [](const std::string& file) {
+       [](const std::string& file, NoticeSink& notices) {
          Session session = Described("/unused/game.pvx");
          session.state.SettingsPath = file;
-         SavedDescription saved;
-         SaveCreatorCommand(session, saved);
+         OnceEachSink once(notices);  // as the window's command saves it
+         SaveCreatorInfo(session, once);
        },
-       // The command tells its file once and confirms nothing.
-       [](const std::string& file) { return Repeated(WriteFailed(file), 1); }},
+       // The file is told once, and nothing is confirmed.
+       [](const std::string& file) { return Repeated(WriteFailedText(file), 1); }},
       {"tool registered", PlaceRegistry,
-       [](const std::string& file) {
+       [](const std::string& file, NoticeSink& notices) {
          AppState state;
          state.RegistryPath = file;
-         RegisterTool(state, "Parvelox", Ui());
+         RegisterTool(state, "Parvelox", notices);
        },
-       [](const std::string& file) { return Repeated(WriteFailed(file), 2); }},
+       [](const std::string& file) { return Repeated(WriteFailedText(file), 2); }},
       {"project linked", PlaceProject,
-       [](const std::string& file) {
+       [](const std::string& file, NoticeSink& notices) {
          AppState state;
          state.LaunchPath = file;
          state.PackagePath = DirOf(file) + "/game.pvx";
-         LinkProject(state, Ui());
+         LinkProject(state, notices);
        },
-       [](const std::string& file) { return Repeated(WriteFailed(file), 1); }},
+       [](const std::string& file) { return Repeated(WriteFailedText(file), 1); }},
   };
 }
 
@@ -190,18 +180,17 @@ TEST(FaultInjection, ReadOnlyFilesAreToldOncePerWriteAndStayAsTheyWere) {
   for (const WriterCase& c : WriterCases()) {
     SCOPED_TRACE(c.name);
     TempDir dir;
-    FakeUi ui;
+    RecordingSink sink;
     const std::string file = c.place(dir);
     const std::string before = ReadBytes(file);
     fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     const std::set<std::string> entries = EntriesOf(dir.path());
 
-    c.run(file);
+    c.run(file, sink);
 
-    EXPECT_EQ(ui.Texts(), c.expectedMessages(file));
-    for (const FakeUi::Message& message : ui.messages)
-      EXPECT_EQ(message.icon, message.text == kSavedCreator ? MessageIcon::kInformation
-                                                            : MessageIcon::kExclamation);
+    EXPECT_EQ(sink.Texts(), c.expectedMessages(file));
+    for (const testing::Notice& notice : sink.messages)
+      EXPECT_EQ(notice.kind, NoticeKind::kWarning);
     EXPECT_EQ(ReadBytes(file), before);
     EXPECT_EQ(fs::status(file).permissions(),
               fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
@@ -213,15 +202,15 @@ TEST(FaultInjection, ReadOnlyFilesAreToldOncePerWriteAndStayAsTheyWere) {
 // command refuses with one message and saves nothing, as when the file cannot be deleted at all.
 TEST(FaultInjection, AReadOnlyInformationFileIsNeitherDeletedNorReplaced) {
   TempDir dir;
-  FakeUi ui;
+  RecordingSink sink;
   Session session = Described(dir / "game.pvx");
   fs::create_directories(session.state.PackageDir);
   WriteBytes(session.state.InfoPath, "[INSTALL]\r\nTITLE=edited by hand\r\n");
   fs::permissions(session.state.InfoPath, fs::perms::owner_read | fs::perms::group_read);
 
-  EXPECT_EQ(Create_QVI(session, ui), InfoFileResult::kRefused);
+  EXPECT_EQ(Create_QVI(session, sink), InfoFileResult::kRefused);
 
-  EXPECT_EQ(ui.Texts(),
+  EXPECT_EQ(sink.Texts(),
             std::vector<std::string>{session.state.InfoPath + "\r\nを削除できませんでした"});
   EXPECT_EQ(ReadBytes(session.state.InfoPath), "[INSTALL]\r\nTITLE=edited by hand\r\n");
   EXPECT_FALSE(fs::exists(session.state.PackagePath)) << "a refusal saves nothing";
@@ -229,71 +218,44 @@ TEST(FaultInjection, AReadOnlyInformationFileIsNeitherDeletedNorReplaced) {
 
 // ---- a folder that disappears between two writes
 
-std::function<void(const std::string&)> betweenWrites;
-
-void CallBetweenWrites(const std::string& file) {
-  if (betweenWrites) betweenWrites(file);
-}
-
-// Runs `action` once after the first file the layer replaces, while it lives.
-class AfterFirstWrite {
- public:
-  explicit AfterFirstWrite(std::function<void(const std::string&)> action) {
-    betweenWrites = [this, action](const std::string& file) {
-      if (done_) return;
-      done_ = true;
-      action(file);
-    };
-    SetProfileWriteObserver(CallBetweenWrites);
-  }
-  ~AfterFirstWrite() {
-    SetProfileWriteObserver(nullptr);
-    betweenWrites = nullptr;
-  }
-  AfterFirstWrite(const AfterFirstWrite&) = delete;
-  AfterFirstWrite& operator=(const AfterFirstWrite&) = delete;
-
- private:
-  bool done_ = false;
-};
-
 TEST(FaultInjection, SettingsFolderThatVanishesAfterTheFirstWriteFailsTheRestAloud) {
   TempDir dir;
-  FakeUi ui;
+  RecordingSink sink;
   const std::string folder = dir / "config";
   fs::create_directories(folder);
   Session session = Described(dir / "game.pvx");
   session.state.SettingsPath = folder + "/parvelox.ini";
   AfterFirstWrite vanish([&](const std::string&) { fs::remove_all(folder); });
 
-  SavedDescription saved;
-  SaveCreatorCommand(session, saved);
+  OnceEachSink once(sink);  // as the window's command saves it
+  SaveCreatorInfo(session, once);
 
-  EXPECT_EQ(ui.Texts(), Repeated(WriteFailed(session.state.SettingsPath), 1));
+  EXPECT_EQ(sink.Texts(), Repeated(WriteFailedText(session.state.SettingsPath), 1));
   EXPECT_FALSE(fs::exists(folder)) << "folders are never made by a profile write";
 }
 
 TEST(FaultInjection, PackageFolderThatVanishesAfterTheSaveFailsEveryInformationWrite) {
   TempDir dir;
-  FakeUi ui;
+  RecordingSink sink;
   const Session session = Described(dir / "game.pvx");
   {
     AfterFirstWrite vanish([&](const std::string& file) {
       EXPECT_EQ(file, session.state.PackagePath) << "the package file is saved first";
       fs::remove_all(session.state.PackageDir);
     });
-    EXPECT_EQ(Create_QVI(session, ui), InfoFileResult::kWriteFailed)
+    EXPECT_EQ(Create_QVI(session, sink), InfoFileResult::kWriteFailed)
         << "failed writes are told, the command carries on";
   }
 
-  EXPECT_EQ(ui.Texts(), Repeated(WriteFailed(session.state.InfoPath), InfoFileWrites(session)));
+  EXPECT_EQ(sink.Texts(),
+            Repeated(WriteFailedText(session.state.InfoPath), InfoFileWrites(session)));
   EXPECT_FALSE(fs::exists(session.state.PackageDir));
-  ExpectSameDescription(Loaded(session.state.PackagePath), session);
+  ExpectSameDescription(Loaded(sink, session.state.PackagePath), session);
 
-  ui.messages.clear();
-  EXPECT_EQ(Create_QVI(session, ui), InfoFileResult::kWritten)
+  sink.messages.clear();
+  EXPECT_EQ(Create_QVI(session, sink), InfoFileResult::kWritten)
       << "the next run makes the folder again";
-  EXPECT_TRUE(ui.messages.empty());
+  EXPECT_TRUE(sink.messages.empty());
   EXPECT_TRUE(fs::is_regular_file(session.state.InfoPath));
 }
 
@@ -310,7 +272,8 @@ TEST(FaultInjection, AFullDiskLeavesEveryOldFileWhole) {
     const std::string before = ReadBytes(file);
     const std::set<std::string> entries = EntriesOf(dir.path());
 
-    const testing::ChildReport child = RunInChild([&](FakeUi&) { c.run(file); }, kFullDisk);
+    const testing::ChildReport child =
+        RunInChild([&](RecordingSink& sink) { c.run(file, sink); }, kFullDisk);
 
     ASSERT_TRUE(child.exitedNormally);
     EXPECT_EQ(child.messages, c.expectedMessages(file));
@@ -329,12 +292,12 @@ TEST(FaultInjection, AFullDiskDuringTheInformationFileKeepsThePackageFile) {
   WriteBytes(session.state.InfoPath, "[INSTALL]\r\nTITLE=old\r\n");
 
   const testing::ChildReport child =
-      RunInChild([&](FakeUi&) { Create_QVI(session, Ui()); }, kFullDisk);
+      RunInChild([&](RecordingSink& sink) { Create_QVI(session, sink); }, kFullDisk);
 
   ASSERT_TRUE(child.exitedNormally);
   EXPECT_EQ(child.messages,
-            Joined(Repeated(WriteFailed(session.state.PackagePath), SaveCalls(session)),
-                   Repeated(WriteFailed(session.state.InfoPath), InfoFileWrites(session))));
+            Joined(Repeated(WriteFailedText(session.state.PackagePath), SaveCalls(session)),
+                   Repeated(WriteFailedText(session.state.InfoPath), InfoFileWrites(session))));
   EXPECT_EQ(ReadBytes(session.state.PackagePath),
             ReadBytes(FixturePath("profile/package_file/full.pvx")));
   EXPECT_EQ(ReadBytes(session.state.InfoPath), "[INSTALL]\r\nTITLE=old\r\n");
@@ -406,7 +369,7 @@ TEST(FaultInjection, ASaveKilledAnywhereLeavesOneWholeVersion) {
   // Two versions of different length and row count, so that a cut file could not pass for either.
   const Session a = Described(file, 1, "short");
   const Session b = Described(file, 60, std::string(200, 'B'));
-  FakeUi ui;
+  RecordingSink sink;
   const auto cutTemporaries = [&] {
     std::size_t count = 0;
     for (const std::string& name : EntriesOf(dir.path()))
@@ -416,13 +379,13 @@ TEST(FaultInjection, ASaveKilledAnywhereLeavesOneWholeVersion) {
   constexpr std::size_t kEnoughCutSaves = 10;
   KilledWrites run;
   KillWhileWriting(
-      file, 8, [&] { Put_pvx(a, ui); }, [&] { Put_pvx(b, ui); },
+      file, 8, [&] { Put_pvx(a, sink); }, [&] { Put_pvx(b, sink); },
       [&] { return cutTemporaries() > kEnoughCutSaves; }, run);
   if (HasFatalFailure()) return;
   EXPECT_EQ(run.seen.size(), 2u) << "the kills landed while both versions were being written";
   // A kill inside a save leaves its hidden temporary file; the package file itself is whole.
   EXPECT_GT(cutTemporaries(), kEnoughCutSaves) << "enough kills landed in the middle of a save";
-  ExpectSameDescription(Loaded(file), ReadBytes(file) == run.bytesA ? a : b);
+  ExpectSameDescription(Loaded(sink, file), ReadBytes(file) == run.bytesA ? a : b);
 }
 
 // A kill between the old information file and the new one never leaves the folder without one:
@@ -431,12 +394,12 @@ TEST(FaultInjection, AnInformationFileWriteKilledAnywhereLeavesOneWholeVersion) 
   TempDir dir;
   const Session a = Described(dir / "game.pvx", 1, "short");
   const Session b = Described(dir / "game.pvx", 60, std::string(200, 'B'));
-  FakeUi ui;
-  ASSERT_EQ(Create_QVI(b, ui), InfoFileResult::kWritten);
-  ASSERT_EQ(Create_QVI(a, ui), InfoFileResult::kWritten);
+  RecordingSink sink;
+  ASSERT_EQ(Create_QVI(b, sink), InfoFileResult::kWritten);
+  ASSERT_EQ(Create_QVI(a, sink), InfoFileResult::kWritten);
   KilledWrites run;
   KillWhileWriting(
-      a.state.InfoPath, 12, [&] { Create_QVI(a, ui); }, [&] { Create_QVI(b, ui); },
+      a.state.InfoPath, 12, [&] { Create_QVI(a, sink); }, [&] { Create_QVI(b, sink); },
       [] { return true; }, run);
   if (HasFatalFailure()) return;
   EXPECT_EQ(run.seen.size(), 2u) << "the kills landed while both versions were being written";
@@ -446,7 +409,7 @@ TEST(FaultInjection, AnInformationFileWriteKilledAnywhereLeavesOneWholeVersion) 
 
 TEST(FaultInjection, AnotherToolRegisteringBetweenOurTwoWritesKeepsItsKeys) {
   TempDir dir;
-  FakeUi ui;
+  RecordingSink sink;
   AppState state;
   state.RegistryPath = dir / "DAZADAVO.INI";
   WriteBytes(state.RegistryPath, "[Ver]\r\nDazzle=120\r\n[Path]\r\nDazzle=C:\\dazzle.exe\r\n");
@@ -457,9 +420,9 @@ TEST(FaultInjection, AnotherToolRegisteringBetweenOurTwoWritesKeepsItsKeys) {
     WriteBytes(file, bytes);
   });
 
-  RegisterTool(state, "Parvelox", ui);
+  RegisterTool(state, "Parvelox", sink);
 
-  EXPECT_TRUE(ui.messages.empty());
+  EXPECT_TRUE(sink.messages.empty());
   EXPECT_EQ(ReadProfileString("Ver", "Dazzle", "", state.RegistryPath), "120");
   EXPECT_EQ(ReadProfileString("Path", "Vortex", "", state.RegistryPath), "C:\\vortex.exe");
   EXPECT_EQ(ReadProfileString("Ver", "Parvelox", "", state.RegistryPath), "15");
@@ -471,9 +434,9 @@ TEST(FaultInjection, AnotherToolRegisteringBetweenOurTwoWritesKeepsItsKeys) {
 
 TEST(FaultInjection, ChangesBetweenTwoSavesOfThePackageFileSurvive) {
   TempDir dir;
-  FakeUi ui;
+  RecordingSink sink;
   Session session = Described(dir / "game.pvx", 3);
-  Put_pvx(session, ui);
+  Put_pvx(session, sink);
   // Another program adds a section, a key of its own to [INSTALL] and a comment.
   std::string bytes = ReadBytes(session.state.PackagePath);
   bytes.insert(bytes.find("[FILES]"), "EDITOR=vi\r\n; edited\r\n");
@@ -482,10 +445,10 @@ TEST(FaultInjection, ChangesBetweenTwoSavesOfThePackageFileSurvive) {
 
   session.info.Title = "新しい題名";
   session.state.ListedNames.RemoveRow(0);
-  Put_pvx(session, ui);
+  Put_pvx(session, sink);
 
-  EXPECT_TRUE(ui.messages.empty());
-  ExpectSameDescription(Loaded(session.state.PackagePath), session);
+  EXPECT_TRUE(sink.messages.empty());
+  ExpectSameDescription(Loaded(sink, session.state.PackagePath), session);
   const std::string saved = ReadBytes(session.state.PackagePath);
   EXPECT_NE(saved.find("EDITOR=vi\r\n; edited\r\n"), std::string::npos);
   EXPECT_NE(saved.find("[EXTRA]\r\nKEY=\x82\xa0\r\n"), std::string::npos);
@@ -494,30 +457,25 @@ TEST(FaultInjection, ChangesBetweenTwoSavesOfThePackageFileSurvive) {
 
 TEST(FaultInjection, ACreatorChangedDuringThePlacementSaveSurvives) {
   TempDir dir;
-  FakeUi ui;
+  RecordingSink sink;
   const std::string file = dir / "parvelox.ini";
   WriteBytes(file, "[CREATOR]\r\nNAME=Old\r\n");
   int writes = 0;
-  betweenWrites = [&](const std::string& written) {
-    if (++writes != 5) return;
-    std::string bytes = ReadBytes(written);
-    bytes.replace(bytes.find("NAME=Old"), 8, "NAME=New");
-    WriteBytes(written, bytes);
-  };
-  SetProfileWriteObserver(CallBetweenWrites);
-  WindowHandle window = &writes;
-  ui.placements[window] = WindowPlacement{0, -1, -2, 3, 4, 500, 10, 700, 20, kShowMaximized};
+  const WindowPlacement placement{0, -1, -2, 3, 4, 500, 10, 700, 20, kShowMaximized};
+  {
+    EachProfileWrite otherProgram([&](const std::string& written) {
+      if (++writes != 5) return;
+      std::string bytes = ReadBytes(written);
+      bytes.replace(bytes.find("NAME=Old"), 8, "NAME=New");
+      WriteBytes(written, bytes);
+    });
 
-  SaveWindowPlacementOf(window, file);
-  SetProfileWriteObserver(nullptr);
-  betweenWrites = nullptr;
+    SaveWindowPlacement(placement, file, sink);
+  }
 
   EXPECT_EQ(writes, 10);
   EXPECT_EQ(ReadProfileString("CREATOR", "NAME", "", file), "New");
-  ui.placements[window] = {};
-  RestoreWindowPlacementOf(window, file);
-  EXPECT_EQ(ui.placements[window],
-            (WindowPlacement{0, -1, -2, 3, 4, 500, 10, 700, 20, kShowMaximized}));
+  EXPECT_EQ(LoadWindowPlacement({}, file), placement);
 }
 
 // ---- hostile contents of a package file
@@ -566,32 +524,32 @@ TEST(FaultInjection, HostileContentLoadsWithinTheRulesAndASaveKeepsWhatItDoesNot
   for (const HostileCase& c : HostileCases()) {
     SCOPED_TRACE(c.name);
     TempDir dir;
-    FakeUi ui;
+    RecordingSink sink;
     const std::string file = dir / "game.pvx";
     WriteBytes(file, c.content);
 
-    const Session loaded = Loaded(file);
+    const Session loaded = Loaded(sink, file);
 
     EXPECT_EQ(loaded.info.Title, c.title);
     EXPECT_EQ(loaded.state.ListedNames.Count(), c.rows);
     for (const std::string* field : {&loaded.info.Title, &loaded.info.Version, &loaded.info.Bios,
                                      &loaded.info.Message, &loaded.info.Pex})
       EXPECT_LE(Utf8ToCp932(*field).size(), 255u);
-    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_TRUE(sink.messages.empty());
     EXPECT_EQ(ReadBytes(file), c.content) << "loading writes nothing";
 
     const Session saved = Described(file, 2);
-    Put_pvx(saved, ui);
-    ExpectSameDescription(Loaded(file), saved);
+    Put_pvx(saved, sink);
+    ExpectSameDescription(Loaded(sink, file), saved);
     EXPECT_NE(ReadBytes(file).find(c.mustSurviveASave), std::string::npos);
-    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_TRUE(sink.messages.empty());
   }
 }
 
 // 100,000 rows: each call reads and rewrites the whole file, and still changes only its line.
 TEST(FaultInjection, AHundredThousandRowsAreReadAndEditedLineExactly) {
   TempDir dir;
-  FakeUi ui;
+  RecordingSink sink;
   const std::string file = dir / "game.pvx";
   std::string content = "[INSTALL]\r\nTITLE=Many\r\n[FILES]\r\nN=100001\r\n";
   for (int key = 2; key <= 100001; ++key)
@@ -601,15 +559,15 @@ TEST(FaultInjection, AHundredThousandRowsAreReadAndEditedLineExactly) {
 
   EXPECT_EQ(ReadProfileString("FILES", "100001", "", file), "/data/file100001.dat");
   EXPECT_EQ(ReadProfileString("OTHER", "K", "", file), "kept");
-  WriteProfileString("FILES", "50000", "/changed.dat", file, ui);
+  WriteProfileString("FILES", "50000", "/changed.dat", file, sink);
   std::string expected = content;
   const std::string old = "50000=/data/file50000.dat";
   expected.replace(expected.find(old), old.size(), "50000=/changed.dat");
   EXPECT_EQ(ReadBytes(file), expected);
 
-  DeleteProfileSection("FILES", file, ui);
+  DeleteProfileSection("FILES", file, sink);
   EXPECT_EQ(ReadBytes(file), "[INSTALL]\r\nTITLE=Many\r\n[OTHER]\r\nK=kept\r\n");
-  EXPECT_TRUE(ui.messages.empty());
+  EXPECT_TRUE(sink.messages.empty());
 }
 
 // ---- a profile file that is no file
@@ -617,7 +575,7 @@ TEST(FaultInjection, AHundredThousandRowsAreReadAndEditedLineExactly) {
 // Reading must come back at once with the defaults: a device or a pipe is never read from.
 TEST(FaultInjection, APackageFileThatIsNoFileLoadsEmptyWithoutHanging) {
   TempDir dir;
-  FakeUi ui;
+  RecordingSink sink;
   const std::string fifo = dir / "pipe.pvx";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
   fs::create_directories(dir / "folder.pvx");
@@ -625,30 +583,20 @@ TEST(FaultInjection, APackageFileThatIsNoFileLoadsEmptyWithoutHanging) {
   for (const std::string& path :
        {std::string("/dev/null"), std::string("/dev/zero"), fifo, dir / "folder.pvx"}) {
     SCOPED_TRACE(path);
-    const Session loaded = Loaded(path);
+    const Session loaded = Loaded(sink, path);
     EXPECT_EQ(loaded.info.Title, "");
     EXPECT_EQ(loaded.state.ListedNames.Count(), 0u);
 
-    Session imported;
-    struct : StartDialogView {
-      void Load() override {}
-      void Unload() override {}
-      bool IsLoaded() const override { return true; }
-      void SetFolderAndName(const std::string&, const std::string&) override {}
-      void HideLocationFrame() override {}
-      void HideExistingFrame() override {}
-      void HideExistingOption() override {}
-      DialogOutcome ShowModal() override { return DialogOutcome::Ok; }
-    } dialog;
-    ApplyProject(ImportProject(path), imported, dialog);
-    EXPECT_EQ(imported.info.Title, "");
+    const ProjectInfo imported = ImportProject(path);
+    EXPECT_EQ(imported.title, "");
+    EXPECT_EQ(imported.pex, "");
 
     Session settings;
     settings.state.SettingsPath = path;
     LoadCreatorInfo(settings);
     EXPECT_EQ(settings.info.CreatorName, "");
   }
-  EXPECT_TRUE(ui.messages.empty());
+  EXPECT_TRUE(sink.messages.empty());
 }
 
 // Writing fails aloud and the thing in the file's place stays what it was. (Devices are made in
@@ -682,17 +630,17 @@ TEST(FaultInjection, WritingToAPathThatIsNoFileFailsAndReplacesNothing) {
 
   for (const Target& target : targets) {
     SCOPED_TRACE(target.path);
-    FakeUi ui;
+    RecordingSink sink;
     const Session session = Described(target.path);
-    Put_pvx(session, ui);
-    EXPECT_EQ(ui.Texts(), Repeated(WriteFailed(target.path), SaveCalls(session)));
+    Put_pvx(session, sink);
+    EXPECT_EQ(sink.Texts(), Repeated(WriteFailedText(target.path), SaveCalls(session)));
     EXPECT_EQ(fs::symlink_status(target.path).type(), target.type);
 
-    ui.messages.clear();
+    sink.messages.clear();
     AppState state;
     state.RegistryPath = target.path;
-    RegisterTool(state, "Parvelox", ui);
-    EXPECT_EQ(ui.Texts(), Repeated(WriteFailed(target.path), 2));
+    RegisterTool(state, "Parvelox", sink);
+    EXPECT_EQ(sink.Texts(), Repeated(WriteFailedText(target.path), 2));
     EXPECT_EQ(fs::symlink_status(target.path).type(), target.type);
   }
   EXPECT_TRUE(fs::is_empty(dir / "folder.pvx"));
@@ -706,7 +654,7 @@ TEST(FaultInjection, WritingToAPathThatIsNoFileFailsAndReplacesNothing) {
 // since a "?" in its place would name no file when loaded again.
 TEST(FaultInjection, UnusualNamesAreSavedAsShiftJisCanHoldThem) {
   TempDir dir;
-  FakeUi ui;
+  RecordingSink sink;
   fs::create_directories(dir / "a b Ω ソ");
   Session saved;
   PlacePackageFile(saved, dir / "a b Ω ソ/../a b Ω ソ/game \"1\".pvx");
@@ -720,22 +668,23 @@ TEST(FaultInjection, UnusualNamesAreSavedAsShiftJisCanHoldThem) {
   ASSERT_TRUE(saved.state.ListedNames.Register("/home/josé/😀.dat"));
 
   // Nothing is written as "?": the save is refused, naming each text and what it lacks.
-  EXPECT_FALSE(Put_pvx(saved, ui));
+  EXPECT_FALSE(Put_pvx(saved, sink));
   EXPECT_FALSE(fs::exists(saved.state.PackagePath));
-  EXPECT_EQ(ui.Texts(), std::vector<std::string>{
-                            saved.state.PackagePath +
-                            "\r\nには Shift_JIS で書けない文字があるので、何も書き込みませんでした"
-                            "\r\n「ü 1.0」の「ü」"
-                            "\r\n「😀 first$nsecond 한」の「😀」「한」"
-                            "\r\n「/home/josé/😀.dat」の「é」「😀」"});
-  ui.messages.clear();
+  EXPECT_EQ(sink.Texts(),
+            std::vector<std::string>{
+                saved.state.PackagePath +
+                "\r\nには Shift_JIS で書けない文字があるので、何も書き込みませんでした"
+                "\r\n「ü 1.0」の「ü」"
+                "\r\n「😀 first$nsecond 한」の「😀」「한」"
+                "\r\n「/home/josé/😀.dat」の「é」「😀」"});
+  sink.messages.clear();
 
   saved.info.Version = "1.0";
   saved.info.Message = "first\r\nsecond ①";
   saved.state.ListedNames.RemoveRow(2);
-  ASSERT_TRUE(Put_pvx(saved, ui));
-  ASSERT_TRUE(ui.messages.empty());
-  const Session loaded = Loaded(saved.state.PackagePath);
+  ASSERT_TRUE(Put_pvx(saved, sink));
+  ASSERT_TRUE(sink.messages.empty());
+  const Session loaded = Loaded(sink, saved.state.PackagePath);
 
   EXPECT_EQ(loaded.info.Title, "Ωmega \"quoted\" inside");
   EXPECT_EQ(loaded.info.Message, "first\r\nsecond ①");
@@ -744,7 +693,7 @@ TEST(FaultInjection, UnusualNamesAreSavedAsShiftJisCanHoldThem) {
       << "a reader takes one pair of enclosing quotes off, as on Windows";
   EXPECT_EQ(loaded.state.ListedNames.Rows(),
             (std::vector<std::string>{"/src/../..hidden", "/src/Ω.dat"}));
-  EXPECT_TRUE(ui.messages.empty());
+  EXPECT_TRUE(sink.messages.empty());
 }
 
 }  // namespace

@@ -8,9 +8,8 @@
 
 #include "app/session.h"
 #include "platform/shift_jis.h"
-#include "support/fake_ui.h"
+#include "support/recording_sink.h"
 #include "support/temp_dir.h"
-#include "ui/ui_services.h"
 #include "util/path_text.h"
 
 namespace parvelox {
@@ -20,9 +19,9 @@ using platform::Utf8ToCp932;
 namespace {
 
 namespace fs = std::filesystem;
-using testing::FakeUi;
 using testing::FixturePath;
 using testing::ReadBytes;
+using testing::RecordingSink;
 using testing::TempDir;
 using testing::WriteBytes;
 
@@ -51,7 +50,7 @@ Session MinimalSession(const TempDir& dir) {
 std::string InfoBytes(const std::string& utf8Text) { return Utf8ToCp932(utf8Text); }
 
 TEST(InfoFile, StarHunterExampleMatchesTheFixtureByteForByte) {
-  FakeUi ui;
+  RecordingSink sink;
   TempDir dir;
   Session session;
   PlacePackageFile(session, dir / "StarHunter.pvx");
@@ -66,12 +65,12 @@ TEST(InfoFile, StarHunterExampleMatchesTheFixtureByteForByte) {
   ASSERT_TRUE(session.state.ListedNames.Register(source + "/Data/STAGE1.DAT"));
   ASSERT_TRUE(session.state.ListedNames.Register(source + "/Data/stage2.dat"));
 
-  ASSERT_EQ(Create_QVI(session, ui), InfoFileResult::kWritten);
+  ASSERT_EQ(Create_QVI(session, sink), InfoFileResult::kWritten);
 
   EXPECT_EQ(session.state.InfoPath, dir / "pkg/StarHunter.qvi");
   EXPECT_EQ(ReadBytes(session.state.InfoPath), ReadBytes(FixturePath("info/star_hunter.qvi")));
   EXPECT_TRUE(fs::is_regular_file(session.state.PackagePath)) << "the package file is saved too";
-  EXPECT_TRUE(ui.messages.empty());
+  EXPECT_TRUE(sink.messages.empty());
 }
 
 struct ContentCase {
@@ -125,25 +124,25 @@ const ContentCase kContentCases[] = {
 TEST(InfoFile, ContentRulesGiveTheWholeFile) {
   for (const ContentCase& c : kContentCases) {
     SCOPED_TRACE(c.name);
-    FakeUi ui;
+    RecordingSink sink;
     TempDir dir;
     Session session = MinimalSession(dir);
     c.edit(session, dir);
 
-    ASSERT_EQ(Create_QVI(session, ui), InfoFileResult::kWritten);
+    ASSERT_EQ(Create_QVI(session, sink), InfoFileResult::kWritten);
     EXPECT_EQ(ReadBytes(session.state.InfoPath), InfoBytes(c.expected));
-    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_TRUE(sink.messages.empty());
   }
 }
 
 TEST(InfoFile, NamedFilesNeedNotExist) {
-  FakeUi ui;
+  RecordingSink sink;
   TempDir dir;
   Session session = MinimalSession(dir);
   session.info.Readme = dir / "nowhere/ReadMe.txt";
   session.state.ListedNames.Register(dir / "nowhere/Stage.dat");
 
-  ASSERT_EQ(Create_QVI(session, ui), InfoFileResult::kWritten);
+  ASSERT_EQ(Create_QVI(session, sink), InfoFileResult::kWritten);
   EXPECT_EQ(ReadBytes(session.state.InfoPath),
             InfoBytes("[INSTALL]\r\nTITLE=Game\r\nVERSION=1.00\r\nREADME=readme.txt\r\n"
                       "[FILES]\r\nN=2\r\nPEX=game.pex\r\n2=stage.dat\r\n"
@@ -169,21 +168,20 @@ TEST(InfoFile, EachEmptyRequiredFieldRefusesAndChangesNothing) {
     const std::string refusal = kRequiredMissing + "\r\n" + c.caption;
 
     {  // without a package folder: none is made
-      FakeUi ui;
-      EXPECT_EQ(Create_QVI(session, ui), InfoFileResult::kRefused);
-      ASSERT_EQ(ui.messages.size(), 1u);
-      EXPECT_EQ(ui.messages[0].text, refusal);
-      EXPECT_EQ(ui.messages[0].icon, MessageIcon::kExclamation);
-      EXPECT_EQ(ui.messages[0].buttons, MessageButtons::kOk);
+      RecordingSink sink;
+      EXPECT_EQ(Create_QVI(session, sink), InfoFileResult::kRefused);
+      ASSERT_EQ(sink.messages.size(), 1u);
+      EXPECT_EQ(sink.messages[0].text, refusal);
+      EXPECT_EQ(sink.messages[0].kind, NoticeKind::kWarning);
       EXPECT_FALSE(fs::exists(session.state.PackageDir));
       EXPECT_FALSE(fs::exists(session.state.PackagePath));
     }
     {  // with an earlier information file: it stays as it was
-      FakeUi ui;
+      RecordingSink sink;
       fs::create_directory(session.state.PackageDir);
       WriteBytes(session.state.InfoPath, "[INSTALL]\r\nTITLE=Earlier\r\n");
-      EXPECT_EQ(Create_QVI(session, ui), InfoFileResult::kRefused);
-      EXPECT_EQ(ui.Texts(), std::vector<std::string>{refusal});
+      EXPECT_EQ(Create_QVI(session, sink), InfoFileResult::kRefused);
+      EXPECT_EQ(sink.Texts(), std::vector<std::string>{refusal});
       EXPECT_EQ(ReadBytes(session.state.InfoPath), "[INSTALL]\r\nTITLE=Earlier\r\n");
       EXPECT_FALSE(fs::exists(session.state.PackagePath));
     }
@@ -196,14 +194,14 @@ TEST(InfoFile, TheRefusalNamesEveryEmptyRequiredFieldInTabOrder) {
   session.info.CreatorName = "";
   session.info.Version = "";
   session.info.Title = " ";
-  FakeUi ui;
-  EXPECT_EQ(Create_QVI(session, ui), InfoFileResult::kRefused);
-  EXPECT_EQ(ui.Texts(),
+  RecordingSink sink;
+  EXPECT_EQ(Create_QVI(session, sink), InfoFileResult::kRefused);
+  EXPECT_EQ(sink.Texts(),
             std::vector<std::string>{kRequiredMissing + "\r\nバージョン番号(*)\r\n製作者(*)"});
 }
 
 TEST(InfoFile, RemovedRowsAndEmptiedFieldsLeaveNoStaleKey) {
-  FakeUi ui;
+  RecordingSink sink;
   TempDir dir;
   Session session = MinimalSession(dir);
   session.info.Bios = "1.20";
@@ -213,7 +211,7 @@ TEST(InfoFile, RemovedRowsAndEmptiedFieldsLeaveNoStaleKey) {
   for (const char* name : {"One.dat", "Two.dat", "Three.dat", "Four.dat"}) {
     ASSERT_TRUE(session.state.ListedNames.Register(dir / name));
   }
-  ASSERT_EQ(Create_QVI(session, ui), InfoFileResult::kWritten);
+  ASSERT_EQ(Create_QVI(session, sink), InfoFileResult::kWritten);
   const std::string earlierFile = session.state.PackageDir + "/Earlier.dat";
   WriteBytes(earlierFile, "from an earlier run");
 
@@ -222,14 +220,14 @@ TEST(InfoFile, RemovedRowsAndEmptiedFieldsLeaveNoStaleKey) {
   session.info.Bios = "";
   session.info.Icon = "";
   session.info.CreatorUrl = "";
-  ASSERT_EQ(Create_QVI(session, ui), InfoFileResult::kWritten);
+  ASSERT_EQ(Create_QVI(session, sink), InfoFileResult::kWritten);
 
   EXPECT_EQ(ReadBytes(session.state.InfoPath),
             InfoBytes("[INSTALL]\r\nTITLE=Game\r\nVERSION=1.00\r\nMESSAGE=Hello\r\n"
                       "[FILES]\r\nN=3\r\nPEX=game.pex\r\n2=two.dat\r\n3=three.dat\r\n"
                       "[CREATOR]\r\nNAME=Maker\r\n"));
   EXPECT_EQ(ReadBytes(earlierFile), "from an earlier run");
-  EXPECT_TRUE(ui.messages.empty());
+  EXPECT_TRUE(sink.messages.empty());
 }
 
 TEST(InfoFile, PackageFolderThatCannotBeMadeRefusesBeforeAnythingIsWritten) {
@@ -240,17 +238,17 @@ TEST(InfoFile, PackageFolderThatCannotBeMadeRefusesBeforeAnythingIsWritten) {
   for (const Case c : {Case{"package file's folder missing", false},
                        Case{"a file stands where the folder belongs", true}}) {
     SCOPED_TRACE(c.name);
-    FakeUi ui;
+    RecordingSink sink;
     TempDir dir;
     Session session = MinimalSession(dir);
     PlacePackageFile(session, c.parentExists ? dir / "game.pvx" : dir / "missing/game.pvx");
     if (c.parentExists) WriteBytes(session.state.PackageDir, "not a folder");
 
-    EXPECT_EQ(Create_QVI(session, ui), InfoFileResult::kRefused);
-    EXPECT_EQ(ui.Texts(),
+    EXPECT_EQ(Create_QVI(session, sink), InfoFileResult::kRefused);
+    EXPECT_EQ(sink.Texts(),
               std::vector<std::string>{session.state.PackageDir + "\r\nを作成できませんでした"});
-    ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_EQ(ui.messages[0].icon, MessageIcon::kExclamation);
+    ASSERT_EQ(sink.messages.size(), 1u);
+    EXPECT_EQ(sink.messages[0].kind, NoticeKind::kWarning);
     EXPECT_FALSE(fs::exists(session.state.PackagePath));
     if (c.parentExists) {
       EXPECT_EQ(ReadBytes(session.state.PackageDir), "not a folder");
@@ -259,16 +257,16 @@ TEST(InfoFile, PackageFolderThatCannotBeMadeRefusesBeforeAnythingIsWritten) {
 }
 
 TEST(InfoFile, OldInformationFileThatCannotBeDeletedRefuses) {
-  FakeUi ui;
+  RecordingSink sink;
   TempDir dir;
   Session session = MinimalSession(dir);
   fs::create_directories(session.state.InfoPath);  // a folder by that name, with a file inside
   WriteBytes(session.state.InfoPath + "/keep.txt", "kept");
 
-  EXPECT_EQ(Create_QVI(session, ui), InfoFileResult::kRefused);
-  ASSERT_EQ(ui.Texts(),
+  EXPECT_EQ(Create_QVI(session, sink), InfoFileResult::kRefused);
+  ASSERT_EQ(sink.Texts(),
             std::vector<std::string>{session.state.InfoPath + "\r\nを削除できませんでした"});
-  EXPECT_EQ(ui.messages[0].icon, MessageIcon::kExclamation);
+  EXPECT_EQ(sink.messages[0].kind, NoticeKind::kWarning);
   EXPECT_EQ(ReadBytes(session.state.InfoPath + "/keep.txt"), "kept");
   EXPECT_FALSE(fs::exists(session.state.PackagePath));
 }

@@ -8,8 +8,8 @@
 
 #include "platform/shift_jis.h"
 #include "profile/profile_access.h"
-#include "support/fake_ui.h"
 #include "support/package_checks.h"
+#include "support/recording_sink.h"
 #include "support/temp_dir.h"
 
 namespace parvelox {
@@ -19,10 +19,10 @@ using platform::Utf8ToCp932;
 namespace {
 
 using testing::ExpectSameDescription;
-using testing::FakeUi;
 using testing::FixturePath;
 using testing::Loaded;
 using testing::ReadBytes;
+using testing::RecordingSink;
 using testing::TempDir;
 using testing::WriteBytes;
 
@@ -46,35 +46,37 @@ Session FullDescription(const std::string& packagePath) {
 
 TEST(PackageFileTest, SavesAWholeDescriptionAndLoadsItBack) {
   TempDir tmp;
-  FakeUi ui;
+  RecordingSink sink;
   const Session saved = FullDescription(tmp / "star.pvx");
 
-  Put_pvx(saved, ui);
+  Put_pvx(saved, sink);
 
   EXPECT_EQ(ReadBytes(tmp / "star.pvx"), ReadBytes(FixturePath("profile/package_file/full.pvx")));
-  const Session loaded = Loaded(tmp / "star.pvx");
+  const Session loaded = Loaded(sink, tmp / "star.pvx");
   ExpectSameDescription(loaded, saved);
   EXPECT_EQ(loaded.info.CreatorName, "") << "the package file holds no creator information";
-  EXPECT_TRUE(ui.messages.empty());
+  EXPECT_TRUE(sink.messages.empty());
 }
 
 TEST(PackageFileTest, EmptyFieldsAndAnEmptyListLeaveNoKeys) {
+  RecordingSink sink;
   TempDir tmp;
   Session saved;
   saved.state.PackagePath = tmp / "bare.pvx";
   saved.info.Title = "Game";
   saved.info.Pex = "/dev/game.pex";
 
-  Put_pvx(saved, Ui());
+  Put_pvx(saved, sink);
 
   EXPECT_EQ(ReadBytes(tmp / "bare.pvx"),
             "[INSTALL]\r\nTITLE=Game\r\n[FILES]\r\nPEX=/dev/game.pex\r\nN=1\r\n");
-  ExpectSameDescription(Loaded(tmp / "bare.pvx"), saved);
+  ExpectSameDescription(Loaded(sink, tmp / "bare.pvx"), saved);
 }
 
 // The description's line breaks are stored as "$n"; a "$n" typed by the author reads back as a
 // line break, and nothing else is escaped.
 TEST(PackageFileTest, DescriptionLinesTravelAsDollarN) {
+  RecordingSink sink;
   const struct {
     std::string typed;
     std::string stored;
@@ -92,14 +94,15 @@ TEST(PackageFileTest, DescriptionLinesTravelAsDollarN) {
     Session saved;
     saved.state.PackagePath = tmp / "m.pvx";
     saved.info.Message = c.typed;
-    Put_pvx(saved, Ui());
+    Put_pvx(saved, sink);
     EXPECT_EQ(ReadBytes(tmp / "m.pvx"),
               "[INSTALL]\r\nMESSAGE=" + Utf8ToCp932(c.stored) + "\r\n[FILES]\r\nN=1\r\n");
-    EXPECT_EQ(Loaded(tmp / "m.pvx").info.Message, c.readBack) << c.typed;
+    EXPECT_EQ(Loaded(sink, tmp / "m.pvx").info.Message, c.readBack) << c.typed;
   }
 }
 
 TEST(PackageFileTest, ALongDescriptionComesBackCutTo255Bytes) {
+  RecordingSink sink;
   const struct {
     std::string typed;
     std::string readBack;
@@ -122,30 +125,32 @@ TEST(PackageFileTest, ALongDescriptionComesBackCutTo255Bytes) {
     Session saved;
     saved.state.PackagePath = tmp / "long.pvx";
     saved.info.Message = c.typed;
-    Put_pvx(saved, Ui());
-    EXPECT_EQ(Loaded(tmp / "long.pvx").info.Message, c.readBack);
+    Put_pvx(saved, sink);
+    EXPECT_EQ(Loaded(sink, tmp / "long.pvx").info.Message, c.readBack);
   }
 }
 
 TEST(PackageFileTest, ThreeRowsThenTwoLeaveKeysTwoAndThree) {
+  RecordingSink sink;
   TempDir tmp;
   Session s;
   s.state.PackagePath = tmp / "rows.pvx";
   for (const char* row : {"/a/one.txt", "/a/two.txt", "/a/three.txt"})
     s.state.ListedNames.Register(row);
-  Put_pvx(s, Ui());
+  Put_pvx(s, sink);
 
   s.state.ListedNames.Forget("two.txt");
-  Put_pvx(s, Ui());
+  Put_pvx(s, sink);
 
   EXPECT_EQ(ReadBytes(tmp / "rows.pvx"), "[FILES]\r\nN=3\r\n2=/a/one.txt\r\n3=/a/three.txt\r\n");
-  EXPECT_EQ(Loaded(tmp / "rows.pvx").state.ListedNames.Rows(),
+  EXPECT_EQ(Loaded(sink, tmp / "rows.pvx").state.ListedNames.Rows(),
             (std::vector<std::string>{"/a/one.txt", "/a/three.txt"}));
 }
 
 // What another program added to the file stays: a comment, a key of its own in [INSTALL], a
 // section of its own. [FILES] is rebuilt and so moves to the end.
 TEST(PackageFileTest, SavingOverAFileKeepsWhatOtherProgramsAdded) {
+  RecordingSink sink;
   TempDir tmp;
   std::filesystem::copy_file(FixturePath("profile/package_file/foreign.pvx"), tmp / "star.pvx");
   Session s;
@@ -158,7 +163,7 @@ TEST(PackageFileTest, SavingOverAFileKeepsWhatOtherProgramsAdded) {
   s.state.ListedNames.Register("/work/star/a.dat");
   s.state.ListedNames.Register("/work/star/c.dat");
 
-  Put_pvx(s, Ui());
+  Put_pvx(s, sink);
 
   EXPECT_EQ(ReadBytes(tmp / "star.pvx"),
             ReadBytes(FixturePath("profile/package_file/foreign_saved.pvx")));
@@ -175,6 +180,7 @@ void RecordReplacement(const std::string& file) {
 // A save is a dozen profile calls; the first of them deletes [FILES]. Were each call its own
 // replacement, a crash in between would leave a package file without its file list.
 TEST(PackageFileTest, ASaveReachesTheFileAsOneReplacement) {
+  RecordingSink sink;
   TempDir tmp;
   std::filesystem::copy_file(FixturePath("profile/package_file/full.pvx"), tmp / "star.pvx");
   Session s = FullDescription(tmp / "star.pvx");
@@ -183,7 +189,7 @@ TEST(PackageFileTest, ASaveReachesTheFileAsOneReplacement) {
   replacedContents.clear();
   SetProfileWriteObserver(&RecordReplacement);
 
-  Put_pvx(s, Ui());
+  Put_pvx(s, sink);
 
   SetProfileWriteObserver(nullptr);
   ASSERT_EQ(replacedFiles, std::vector<std::string>{tmp / "star.pvx"});
@@ -194,48 +200,47 @@ TEST(PackageFileTest, ASaveReachesTheFileAsOneReplacement) {
 
 TEST(PackageFileTest, ASaveIntoAMissingFolderTellsEachCallAndCreatesNothing) {
   TempDir tmp;
-  FakeUi ui;
+  RecordingSink sink;
   const Session s = FullDescription(tmp / "missing/star.pvx");
 
-  Put_pvx(s, ui);
+  Put_pvx(s, sink);
 
   // One delete, six keys of [INSTALL], PEX, N and three rows.
   const std::string failure = tmp / "missing/star.pvx" + "\rへの書き込みに失敗しました";
-  EXPECT_EQ(ui.Texts(), std::vector<std::string>(12, failure));
+  EXPECT_EQ(sink.Texts(), std::vector<std::string>(12, failure));
   EXPECT_FALSE(std::filesystem::exists(tmp / "missing"));
 }
 
 TEST(PackageFileTest, DuplicateNamesAreRefusedOnLoadWithTheRegistrysMessage) {
   TempDir tmp;
-  FakeUi ui;
+  RecordingSink sink;
   WriteBytes(tmp / "dup.pvx", "[FILES]\r\nN=4\r\n2=/a/x.txt\r\n3=/b/X.TXT\r\n4=/a/y.txt\r\n");
 
-  const Session loaded = Loaded(tmp / "dup.pvx");
+  const Session loaded = Loaded(sink, tmp / "dup.pvx");
 
   EXPECT_EQ(loaded.state.ListedNames.Rows(), (std::vector<std::string>{"/a/x.txt", "/a/y.txt"}));
-  ASSERT_EQ(ui.messages.size(), 1u);
-  EXPECT_EQ(ui.messages[0].text,
+  ASSERT_EQ(sink.messages.size(), 1u);
+  EXPECT_EQ(sink.messages[0].text,
             "/b/X.TXT\r\nは同名のファイルが既に登録されているので除外しました");
-  EXPECT_EQ(ui.messages[0].icon, MessageIcon::kExclamation);
-  EXPECT_EQ(ui.messages[0].buttons, MessageButtons::kOk);
+  EXPECT_EQ(sink.messages[0].kind, NoticeKind::kWarning);
 }
 
 // Thousands of rows of one bare name give one box the author can close, not one box per row.
 TEST(PackageFileTest, ManyDuplicateRowsAreToldAsOneMessage) {
   TempDir tmp;
-  FakeUi ui;
+  RecordingSink sink;
   std::string file = "[FILES]\r\nN=3001\r\n";
   for (int key = 2; key <= 3001; ++key)
     file += std::to_string(key) + "=/d" + std::to_string(key) + "/same.dat\r\n";
   WriteBytes(tmp / "dup.pvx", file);
 
-  const Session loaded = Loaded(tmp / "dup.pvx");
+  const Session loaded = Loaded(sink, tmp / "dup.pvx");
 
   EXPECT_EQ(loaded.state.ListedNames.Rows(), std::vector<std::string>{"/d2/same.dat"});
   std::string expected = "以下のファイルは同名のファイルが既に登録されているので除外しました";
   for (int key = 3; key < 3 + 20; ++key) expected += "\r\n/d" + std::to_string(key) + "/same.dat";
   expected += "\r\nほか 2979 件";
-  EXPECT_EQ(ui.Texts(), std::vector<std::string>{expected});
+  EXPECT_EQ(sink.Texts(), std::vector<std::string>{expected});
 }
 
 // A value longer than a read gives, or holding bytes that are no character, would be saved back
@@ -262,15 +267,15 @@ TEST(PackageFileTest, TheLoadReportsEachValueItCouldNotKeepWhole) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     TempDir tmp;
-    FakeUi ui;
+    RecordingSink sink;
     WriteBytes(tmp / "p.pvx", c.content);
     Session session;
-    const PackageLoadReport report = LoadPackageFile(session, tmp / "p.pvx", ui);
+    const PackageLoadReport report = LoadPackageFile(session, tmp / "p.pvx", sink);
     std::string lines;
     for (const std::string& line : c.lines) lines += (lines.empty() ? "" : "\r\n") + line;
     EXPECT_EQ(LostValueLines(report), lines);
     EXPECT_EQ(report.lost.size(), c.lines.size());
-    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_TRUE(sink.messages.empty());
   }
 }
 
@@ -296,11 +301,11 @@ TEST(PackageFileTest, AnyValueOfNLoadsWithoutHangingAndSkipsGaps) {
   };
   for (const auto& c : cases) {
     TempDir tmp;
-    FakeUi ui;
+    RecordingSink sink;
     WriteBytes(tmp / "n.pvx", "[FILES]\r\nN=" + c.n +
                                   "\r\n2=/a/two.txt\r\n3=/a/three.txt\r\n4=\r\n5=/a/five.txt\r\n");
-    EXPECT_EQ(Loaded(tmp / "n.pvx").state.ListedNames.Rows(), c.rows) << "N=" << c.n;
-    EXPECT_TRUE(ui.messages.empty()) << "N=" << c.n;
+    EXPECT_EQ(Loaded(sink, tmp / "n.pvx").state.ListedNames.Rows(), c.rows) << "N=" << c.n;
+    EXPECT_TRUE(sink.messages.empty()) << "N=" << c.n;
   }
 }
 
@@ -310,7 +315,7 @@ TEST(PackageFileTest, AnyValueOfNLoadsWithoutHangingAndSkipsGaps) {
 TEST(PackageFileTest, AHundredThousandRowsLoadInOrder) {
   constexpr std::size_t kRows = 100000;
   TempDir tmp;
-  FakeUi ui;
+  RecordingSink sink;
   std::vector<std::string> rows;
   std::string text =
       "[INSTALL]\r\nTITLE=many\r\n[FILES]\r\nPEX=/a/many.pex\r\nN=" + std::to_string(kRows + 2) +
@@ -322,13 +327,13 @@ TEST(PackageFileTest, AHundredThousandRowsLoadInOrder) {
   text += std::to_string(kRows + 2) + "=/other/F0.DAT\r\n";
   WriteBytes(tmp / "many.pvx", text);
 
-  const Session loaded = Loaded(tmp / "many.pvx");
+  const Session loaded = Loaded(sink, tmp / "many.pvx");
 
   EXPECT_EQ(loaded.info.Title, "many");
   EXPECT_EQ(loaded.info.Pex, "/a/many.pex");
   EXPECT_TRUE(loaded.state.ListedNames.Rows() == rows) << "the rows differ";
-  ASSERT_EQ(ui.messages.size(), 1u);
-  EXPECT_EQ(ui.messages[0].text,
+  ASSERT_EQ(sink.messages.size(), 1u);
+  EXPECT_EQ(sink.messages[0].text,
             "/other/F0.DAT\r\nは同名のファイルが既に登録されているので除外しました");
 }
 
@@ -356,10 +361,10 @@ TEST(PackageFileTest, OnlyEmptyFilesAndTextWithAPackageSectionArePackageFiles) {
 
 TEST(PackageFileTest, AMissingFileLoadsAsAnEmptyDescription) {
   TempDir tmp;
-  FakeUi ui;
+  RecordingSink sink;
   const Session empty;
-  ExpectSameDescription(Loaded(tmp / "nowhere.pvx"), empty);
-  EXPECT_TRUE(ui.messages.empty());
+  ExpectSameDescription(Loaded(sink, tmp / "nowhere.pvx"), empty);
+  EXPECT_TRUE(sink.messages.empty());
 }
 
 }  // namespace

@@ -12,29 +12,26 @@
 #include <string>
 #include <vector>
 
-#include "support/fake_ui.h"
+#include "support/profile_writes.h"
 #include "support/program_runner.h"
+#include "support/recording_sink.h"
 #include "support/temp_dir.h"
-#include "ui/ui_services.h"
 
 namespace parvelox {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::FakeUi;
 using testing::ReadBytes;
+using testing::RecordingSink;
 using testing::TempDir;
 using testing::WriteBytes;
+using testing::WriteFailedText;
 
 // Shift_JIS spellings used below, written out so that the expectations do not rest on the
 // converter under test.
 constexpr std::string_view kGameSjis = "\x83\x51\x81\x5B\x83\x80";  // ゲーム
 constexpr std::string_view kZoneSjis = "\x83\x5D\x81\x5B\x83\x93";  // ゾーン (ゾ ends in "]")
 constexpr std::string_view kNewSjis = "\x90\x56";                   // 新
-
-std::string FailureText(const std::string& file) {
-  return file + "\r" + "への書き込みに失敗しました";
-}
 
 // `text` with its one occurrence of `find` replaced; fails the test when `find` is not there
 // exactly once, so that an expectation never splices the wrong place.
@@ -59,11 +56,12 @@ fs::perms PermissionsOf(const std::string& path) { return fs::status(path).permi
 class ProfileAccess : public ::testing::Test {
  protected:
   TempDir dir;
-  FakeUi ui;
+  RecordingSink sink;
   std::string file = dir / "test.ini";
 };
 
-using Call = std::function<void(const std::string& file)>;
+// A call on `file`, telling what fails to `notices`.
+using Call = std::function<void(const std::string& file, NoticeSink& notices)>;
 
 // A call on a file holding `before` must leave exactly `after`, with no message.
 struct EditCase {
@@ -74,21 +72,25 @@ struct EditCase {
 };
 
 Call Write(std::string section, std::string key, std::string value) {
-  return [=](const std::string& file) { WriteProfileString(section, key, value, file, Ui()); };
+  return [=](const std::string& file, NoticeSink& notices) {
+    WriteProfileString(section, key, value, file, notices);
+  };
 }
 
 Call DeleteSection(std::string section) {
-  return [=](const std::string& file) { DeleteProfileSection(section, file, Ui()); };
+  return [=](const std::string& file, NoticeSink& notices) {
+    DeleteProfileSection(section, file, notices);
+  };
 }
 
-void ExpectEdits(const std::string& file, FakeUi& ui, const std::vector<EditCase>& cases) {
+void ExpectEdits(const std::string& file, RecordingSink& sink, const std::vector<EditCase>& cases) {
   for (const EditCase& c : cases) {
     SCOPED_TRACE(c.what);
     WriteBytes(file, c.before);
-    c.call(file);
+    c.call(file, sink);
     EXPECT_EQ(ReadBytes(file), c.after);
-    EXPECT_TRUE(ui.messages.empty());
-    ui.messages.clear();
+    EXPECT_TRUE(sink.messages.empty());
+    sink.messages.clear();
   }
 }
 
@@ -103,7 +105,7 @@ TEST_F(ProfileAccess, EditsOfASharedFileChangeOnlyTheirLine) {
   const std::string zoneHeader = "[ " + zone + " ]  text after the bracket\r\n";
   const std::string title = "TITLE=" + std::string(kGameSjis) + "\r\n";
   ExpectEdits(
-      file, ui,
+      file, sink,
       {
           {"value replaced in the first copy of the section", shared, Write("PEX", "TITLE", "新"),
            Spliced(shared, title, "TITLE=" + std::string(kNewSjis) + "\r\n")},
@@ -153,7 +155,7 @@ TEST_F(ProfileAccess, EditsOfASharedFileChangeOnlyTheirLine) {
 
 TEST_F(ProfileAccess, WritesFollowTheLineRules) {
   ExpectEdits(
-      file, ui,
+      file, sink,
       {
           {"an existing key keeps the file's spelling", "[INSTALL]\r\nTITLE=Old\r\n",
            Write("install", "title", "New"), "[INSTALL]\r\nTITLE=New\r\n"},
@@ -201,16 +203,16 @@ TEST_F(ProfileAccess, WritesFollowTheLineRules) {
            DeleteSection("s"), "[T]\r\n[S]\r\nb=2\r\n"},
           {"a deleted and rewritten section comes back at the end",
            "[FILES]\r\nN=1\r\n[INSTALL]\r\nTITLE=G\r\n",
-           [](const std::string& f) {
-             DeleteProfileSection("FILES", f, Ui());
-             WriteProfileString("FILES", "N", "2", f, Ui());
+           [](const std::string& f, NoticeSink& notices) {
+             DeleteProfileSection("FILES", f, notices);
+             WriteProfileString("FILES", "N", "2", f, notices);
            },
            "[INSTALL]\r\nTITLE=G\r\n[FILES]\r\nN=2\r\n"},
           {"a removed key written again comes back at the end of its section",
            "[S]\r\na=1\r\nb=2\r\n[T]\r\n",
-           [](const std::string& f) {
-             WriteProfileString("S", "a", "", f, Ui());
-             WriteProfileString("S", "a", "3", f, Ui());
+           [](const std::string& f, NoticeSink& notices) {
+             WriteProfileString("S", "a", "", f, notices);
+             WriteProfileString("S", "a", "3", f, notices);
            },
            "[S]\r\nb=2\r\na=3\r\n[T]\r\n"},
       });
@@ -231,7 +233,7 @@ std::string Utf16Le(std::u16string_view text) {
 TEST_F(ProfileAccess, DetailsFollowTheWindowsFunctions) {
   const std::string lone = Utf16Le(u"; \xD800 and an odd byte\r\n") + "\x41";
   ExpectEdits(
-      file, ui,
+      file, sink,
       {
           {"a tab at the end of a caller's key is part of the key", "[S]\r\nk=1\r\n",
            Write("S", "k\t", "2"), "[S]\r\nk=1\r\nk\t=2\r\n"},
@@ -251,9 +253,9 @@ TEST_F(ProfileAccess, DetailsFollowTheWindowsFunctions) {
            Utf16Le(u"\uFEFF; é😀 ～〜\r\n[S]\r\nk=1\r\n"), Write("S", "k", "Über 😀"),
            Utf16Le(u"\uFEFF; é😀 ～〜\r\n[S]\r\nk=Über 😀\r\n")},
           {"a new key and section in a UTF-16LE file", Utf16Le(u"\uFEFF[S]\r\nk=1"),
-           [](const std::string& f) {
-             WriteProfileString("S", "j", "ゲーム", f, Ui());
-             WriteProfileString("T", "k", "x", f, Ui());
+           [](const std::string& f, NoticeSink& notices) {
+             WriteProfileString("S", "j", "ゲーム", f, notices);
+             WriteProfileString("T", "k", "x", f, notices);
            },
            Utf16Le(u"\uFEFF[S]\r\nk=1\r\nj=ゲーム\r\n[T]\r\nk=x\r\n")},
           {"an odd last byte stays last when a section is added",
@@ -265,11 +267,11 @@ TEST_F(ProfileAccess, DetailsFollowTheWindowsFunctions) {
           {"the section of a UTF-16LE file deleted", Utf16Le(u"\uFEFF[S]\r\nk=1\r\n[T]\r\n"),
            DeleteSection("s"), Utf16Le(u"\uFEFF[T]\r\n")},
           {"a UTF-16LE file saved by a batch of many calls", Utf16Le(u"\uFEFF[S]\r\nk=1\r\n"),
-           [](const std::string& f) {
+           [](const std::string& f, NoticeSink& notices) {
              ProfileBatch batch(f);
              batch.DeleteSection("S");
              for (const char* key : {"a", "b", "c", "d"}) batch.WriteString("S", key, "ω");
-             batch.Commit(Ui());
+             batch.Commit(notices);
            },
            Utf16Le(u"\uFEFF[S]\r\na=ω\r\nb=ω\r\nc=ω\r\nd=ω\r\n")},
       });
@@ -284,7 +286,7 @@ TEST_F(ProfileAccess, DetailsFollowTheWindowsFunctions) {
 // key; each CR LF, CR and LF is written as one blank instead.
 TEST_F(ProfileAccess, LineBreaksInTextsAreWrittenAsBlanks) {
   ExpectEdits(
-      file, ui,
+      file, sink,
       {
           {"CR LF, CR and LF in a value", "[S]\r\nk=1\r\n", Write("S", "k", "a\r\nb\rc\nd"),
            "[S]\r\nk=a b c d\r\n"},
@@ -312,18 +314,18 @@ TEST_F(ProfileAccess, CharactersShiftJisLacksAreRefusedAndNothingIsWritten) {
   };
   const std::vector<RefusalCase> cases = {
       {"a value, into a new file", std::nullopt,
-       [&](const std::string& f) { return WriteProfileString("S", "k", "é😀表", f, ui); },
+       [&](const std::string& f) { return WriteProfileString("S", "k", "é😀表", f, sink); },
        "「é😀表」の「é」「😀」"},
       {"a path, into a file that stays byte for byte", "[FILES]\r\nPEX = /home/x.pex \r\n",
        [&](const std::string& f) {
-         return WriteProfileString("FILES", "PEX", "/home/josé/g.pex", f, ui);
+         return WriteProfileString("FILES", "PEX", "/home/josé/g.pex", f, sink);
        },
        "「/home/josé/g.pex」の「é」"},
       {"a key name", "[S]\r\n",
-       [&](const std::string& f) { return WriteProfileString("S", "Über", "1", f, ui); },
+       [&](const std::string& f) { return WriteProfileString("S", "Über", "1", f, sink); },
        "「Über」の「Ü」"},
       {"a section to delete, and a byte that is no UTF-8", "[S]\r\n",
-       [&](const std::string& f) { return DeleteProfileSection("S\xFF", f, ui); },
+       [&](const std::string& f) { return DeleteProfileSection("S\xFF", f, sink); },
        "「S\xFF」の「0xFF」"},
       {"one text among the calls of a batch: none of them is written", "[S]\r\na=1\r\n",
        [&](const std::string& f) {
@@ -332,7 +334,7 @@ TEST_F(ProfileAccess, CharactersShiftJisLacksAreRefusedAndNothingIsWritten) {
          batch.WriteString("S", "title", "Über");
          batch.WriteString("S", "c", "Über");
          batch.DeleteSection("S");
-         return batch.Commit(ui);
+         return batch.Commit(sink);
        },
        "「Über」の「Ü」"},
       {"texts after the first refused one in a batch of many calls, each named once",
@@ -345,7 +347,7 @@ TEST_F(ProfileAccess, CharactersShiftJisLacksAreRefusedAndNothingIsWritten) {
          batch.WriteString("S", "b", "3");
          batch.WriteString("S", "c", "Über");
          batch.WriteString("Sé", "d", "4");
-         return batch.Commit(ui);
+         return batch.Commit(sink);
        },
        "「Über」の「Ü」" + std::string(kLineBreak) + "「Sé」の「é」"},
   };
@@ -353,9 +355,9 @@ TEST_F(ProfileAccess, CharactersShiftJisLacksAreRefusedAndNothingIsWritten) {
     SCOPED_TRACE(c.what);
     fs::remove(file);
     if (c.before) WriteBytes(file, *c.before);
-    ui.messages.clear();
+    sink.messages.clear();
     EXPECT_FALSE(c.call(file));
-    EXPECT_EQ(ui.Texts(), std::vector<std::string>{UnwritableText(file, c.lines)});
+    EXPECT_EQ(sink.Texts(), std::vector<std::string>{UnwritableText(file, c.lines)});
     if (c.before) {
       EXPECT_EQ(ReadBytes(file), *c.before);
     } else {
@@ -365,37 +367,37 @@ TEST_F(ProfileAccess, CharactersShiftJisLacksAreRefusedAndNothingIsWritten) {
 }
 
 TEST_F(ProfileAccess, ANulEndsTheCallersText) {
-  WriteProfileString("S", "k", std::string("ab\0cd", 5), file, ui);
+  WriteProfileString("S", "k", std::string("ab\0cd", 5), file, sink);
   EXPECT_EQ(ReadBytes(file), "[S]\r\nk=ab\r\n");
 }
 
 // --- The sequences the file formats rely on ---------------------------------------------------
 
 TEST_F(ProfileAccess, ANewFileWrittenKeyByKeyKeepsWriteOrder) {
-  WriteProfileString("INSTALL", "TITLE", "Game", file, ui);
+  WriteProfileString("INSTALL", "TITLE", "Game", file, sink);
   EXPECT_EQ(ReadBytes(file), "[INSTALL]\r\nTITLE=Game\r\n");
-  WriteProfileString("INSTALL", "VERSION", "1.00", file, ui);
-  WriteProfileString("FILES", "N", "1", file, ui);
+  WriteProfileString("INSTALL", "VERSION", "1.00", file, sink);
+  WriteProfileString("FILES", "N", "1", file, sink);
   EXPECT_EQ(ReadBytes(file), "[INSTALL]\r\nTITLE=Game\r\nVERSION=1.00\r\n[FILES]\r\nN=1\r\n");
-  WriteProfileString("INSTALL", "VERSION", "2.00", file, ui);
+  WriteProfileString("INSTALL", "VERSION", "2.00", file, sink);
   EXPECT_EQ(ReadBytes(file), "[INSTALL]\r\nTITLE=Game\r\nVERSION=2.00\r\n[FILES]\r\nN=1\r\n");
-  EXPECT_TRUE(ui.messages.empty());
+  EXPECT_TRUE(sink.messages.empty());
 }
 
 TEST_F(ProfileAccess, RemovalsFromAMissingFileCreateNothing) {
-  WriteProfileString("S", "k", "", file, ui);
-  DeleteProfileSection("S", file, ui);
+  WriteProfileString("S", "k", "", file, sink);
+  DeleteProfileSection("S", file, sink);
   EXPECT_FALSE(fs::exists(fs::symlink_status(file)));
   EXPECT_TRUE(FolderListing(dir.path()).empty());
-  EXPECT_TRUE(ui.messages.empty());
+  EXPECT_TRUE(sink.messages.empty());
 }
 
 // Another program may change the file between two calls; each call starts from the disk.
 TEST_F(ProfileAccess, EachCallReadsTheFileAfresh) {
-  WriteProfileString("S", "a", "1", file, ui);
+  WriteProfileString("S", "a", "1", file, sink);
   WriteBytes(file, "; edited elsewhere\r\n[S]\r\na=1\r\nb=2\r\n");
   EXPECT_EQ(ReadProfileString("S", "b", "", file), "2");
-  WriteProfileString("S", "a", "3", file, ui);
+  WriteProfileString("S", "a", "3", file, sink);
   EXPECT_EQ(ReadBytes(file), "; edited elsewhere\r\n[S]\r\na=3\r\nb=2\r\n");
 }
 
@@ -476,7 +478,7 @@ TEST_F(ProfileAccess, ReadsFollowTheLineRules) {
     WriteBytes(file, c.content);
     EXPECT_EQ(ReadProfileString(c.section, c.key, c.defaultValue, file), c.expected);
   }
-  EXPECT_TRUE(ui.messages.empty());
+  EXPECT_TRUE(sink.messages.empty());
 }
 
 TEST_F(ProfileAccess, ReadsOfTheSharedFixture) {
@@ -496,7 +498,7 @@ TEST_F(ProfileAccess, UnreadableFilesGiveTheDefault) {
   EXPECT_EQ(ReadProfileString("FILES", "N", "0", dir / "no/such/folder.ini"), "0");
   ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
   EXPECT_EQ(ReadProfileString("FILES", "N", "0", dir / "fifo"), "0");
-  EXPECT_TRUE(ui.messages.empty());
+  EXPECT_TRUE(sink.messages.empty());
 }
 
 // --- Failures ----------------------------------------------------------------------------------
@@ -518,20 +520,19 @@ TEST_F(ProfileAccess, WritesIntoAMissingFolderFailAndCreateNothing) {
   const std::string missing = dir / "nowhere/x.ini";
   for (const FailureCase& c : EveryKindOfWrite()) {
     SCOPED_TRACE(c.what);
-    ui.messages.clear();
-    c.call(missing);
-    ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_EQ(ui.messages[0].text, FailureText(missing));
-    EXPECT_EQ(ui.messages[0].icon, MessageIcon::kExclamation);
-    EXPECT_EQ(ui.messages[0].buttons, MessageButtons::kOk);
+    sink.messages.clear();
+    c.call(missing, sink);
+    ASSERT_EQ(sink.messages.size(), 1u);
+    EXPECT_EQ(sink.messages[0].text, WriteFailedText(missing));
+    EXPECT_EQ(sink.messages[0].kind, NoticeKind::kWarning);
     EXPECT_TRUE(FolderListing(dir.path()).empty());
   }
 }
 
 TEST_F(ProfileAccess, EachFailedCallShowsItsOwnMessage) {
   const std::string missing = dir / "nowhere/x.ini";
-  for (int i = 0; i < 12; ++i) WriteProfileString("INSTALL", "TITLE", "Game", missing, ui);
-  EXPECT_EQ(ui.Texts(), std::vector<std::string>(12, FailureText(missing)));
+  for (int i = 0; i < 12; ++i) WriteProfileString("INSTALL", "TITLE", "Game", missing, sink);
+  EXPECT_EQ(sink.Texts(), std::vector<std::string>(12, WriteFailedText(missing)));
 }
 
 // Root may write any file; the layer still refuses one whose permission bits let no one write.
@@ -541,9 +542,9 @@ TEST_F(ProfileAccess, AReadOnlyFileStaysAsItWas) {
   fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   for (const FailureCase& c : EveryKindOfWrite()) {
     SCOPED_TRACE(c.what);
-    ui.messages.clear();
-    c.call(file);
-    EXPECT_EQ(ui.Texts(), std::vector<std::string>{FailureText(file)});
+    sink.messages.clear();
+    c.call(file, sink);
+    EXPECT_EQ(sink.Texts(), std::vector<std::string>{WriteFailedText(file)});
     EXPECT_EQ(ReadBytes(file), before);
     EXPECT_EQ(PermissionsOf(file), fs::perms(0444));
     EXPECT_EQ(FolderListing(dir.path()), std::vector<std::string>{"test.ini"});
@@ -552,8 +553,8 @@ TEST_F(ProfileAccess, AReadOnlyFileStaysAsItWas) {
 
 TEST_F(ProfileAccess, APathThatIsAFolderFails) {
   fs::create_directory(dir / "folder.ini");
-  WriteProfileString("S", "k", "v", dir / "folder.ini", ui);
-  EXPECT_EQ(ui.Texts(), std::vector<std::string>{FailureText(dir / "folder.ini")});
+  WriteProfileString("S", "k", "v", dir / "folder.ini", sink);
+  EXPECT_EQ(sink.Texts(), std::vector<std::string>{WriteFailedText(dir / "folder.ini")});
   EXPECT_TRUE(fs::is_empty(dir / "folder.ini"));
 }
 
@@ -564,10 +565,10 @@ TEST_F(ProfileAccess, AFolderThatCannotBeWrittenFails) {
   const std::string inside = folder + "/test.ini";
   WriteBytes(inside, "[S]\r\nk=old\r\n");
   fs::permissions(folder, fs::perms(0555));
-  WriteProfileString("S", "k", "new", inside, ui);
-  WriteProfileString("S", "k", "new", folder + "/new.ini", ui);
-  EXPECT_EQ(ui.Texts(),
-            (std::vector<std::string>{FailureText(inside), FailureText(folder + "/new.ini")}));
+  WriteProfileString("S", "k", "new", inside, sink);
+  WriteProfileString("S", "k", "new", folder + "/new.ini", sink);
+  EXPECT_EQ(sink.Texts(), (std::vector<std::string>{WriteFailedText(inside),
+                                                    WriteFailedText(folder + "/new.ini")}));
   EXPECT_EQ(ReadBytes(inside), "[S]\r\nk=old\r\n");
   EXPECT_EQ(FolderListing(folder), std::vector<std::string>{"test.ini"});
 }
@@ -579,17 +580,17 @@ TEST_F(ProfileAccess, PermissionBitsAreKept) {
     SCOPED_TRACE(static_cast<int>(mode));
     WriteBytes(file, "[S]\r\nk=1\r\n");
     fs::permissions(file, mode);
-    WriteProfileString("S", "k", "2", file, ui);
+    WriteProfileString("S", "k", "2", file, sink);
     EXPECT_EQ(PermissionsOf(file), mode);
     fs::permissions(file, fs::perms(0600));
     EXPECT_EQ(ReadBytes(file), "[S]\r\nk=2\r\n");
   }
-  EXPECT_TRUE(ui.messages.empty());
+  EXPECT_TRUE(sink.messages.empty());
 }
 
 TEST_F(ProfileAccess, ANewFileFollowsTheUmask) {
   const mode_t previous = umask(027);
-  WriteProfileString("S", "k", "v", file, ui);
+  WriteProfileString("S", "k", "v", file, sink);
   umask(previous);
   EXPECT_EQ(PermissionsOf(file), fs::perms(0640));
 }
@@ -599,26 +600,26 @@ TEST_F(ProfileAccess, ASymbolicLinkIsFollowedAndStays) {
   WriteBytes(dir / "real/target.ini", "[S]\r\nk=1\r\n");
   fs::create_symlink("real/target.ini", dir / "relative.ini");
   fs::create_symlink(dir / "relative.ini", dir / "chain.ini");
-  WriteProfileString("S", "k", "2", dir / "relative.ini", ui);
-  WriteProfileString("S", "j", "3", dir / "chain.ini", ui);
+  WriteProfileString("S", "k", "2", dir / "relative.ini", sink);
+  WriteProfileString("S", "j", "3", dir / "chain.ini", sink);
   EXPECT_TRUE(fs::is_symlink(dir / "relative.ini"));
   EXPECT_TRUE(fs::is_symlink(dir / "chain.ini"));
   EXPECT_EQ(ReadBytes(dir / "real/target.ini"), "[S]\r\nk=2\r\nj=3\r\n");
   EXPECT_EQ(FolderListing(dir / "real"), std::vector<std::string>{"target.ini"});
-  EXPECT_TRUE(ui.messages.empty());
+  EXPECT_TRUE(sink.messages.empty());
 }
 
 TEST_F(ProfileAccess, ALinkToAMissingFileCreatesItsTarget) {
   fs::create_symlink("target.ini", dir / "link.ini");
-  WriteProfileString("S", "k", "v", dir / "link.ini", ui);
+  WriteProfileString("S", "k", "v", dir / "link.ini", sink);
   EXPECT_TRUE(fs::is_symlink(dir / "link.ini"));
   EXPECT_EQ(ReadBytes(dir / "target.ini"), "[S]\r\nk=v\r\n");
 }
 
 TEST_F(ProfileAccess, NoTemporaryFileIsLeftBehind) {
-  WriteProfileString("S", "k", "v", file, ui);
-  WriteProfileString("S", "k", "w", file, ui);
-  DeleteProfileSection("S", file, ui);
+  WriteProfileString("S", "k", "v", file, sink);
+  WriteProfileString("S", "k", "w", file, sink);
+  DeleteProfileSection("S", file, sink);
   EXPECT_EQ(FolderListing(dir.path()), std::vector<std::string>{"test.ini"});
   EXPECT_EQ(ReadBytes(file), "");
 }
@@ -629,7 +630,7 @@ TEST_F(ProfileAccess, TheOldFileIsReplacedWhole) {
   WriteBytes(file, "[S]\r\nk=1\r\n");
   std::FILE* reader = std::fopen(file.c_str(), "rb");
   ASSERT_NE(reader, nullptr);
-  WriteProfileString("S", "k", "2", file, ui);
+  WriteProfileString("S", "k", "2", file, sink);
   char buffer[64] = {};
   const std::size_t count = std::fread(buffer, 1, sizeof buffer, reader);
   std::fclose(reader);
@@ -646,9 +647,9 @@ std::string DecodedByIconvCommand(const std::string& file) {
 }
 
 TEST_F(ProfileAccess, AWrittenFileDecodesWithIconvToTheTextWritten) {
-  WriteProfileString("インストール", "タイトル", "ソフト表示～∥－￢①Ⅰ㈱", file, ui);
-  WriteProfileString("インストール", "説明", "ゾーン$n２行目", file, ui);
-  WriteProfileString("ファイル", "N", "1", file, ui);
+  WriteProfileString("インストール", "タイトル", "ソフト表示～∥－￢①Ⅰ㈱", file, sink);
+  WriteProfileString("インストール", "説明", "ゾーン$n２行目", file, sink);
+  WriteProfileString("ファイル", "N", "1", file, sink);
   EXPECT_EQ(DecodedByIconvCommand(file),
             "[インストール]\r\nタイトル=ソフト表示～∥－￢①Ⅰ㈱\r\n説明=ゾーン$n２行目\r\n"
             "[ファイル]\r\nN=1\r\n");
@@ -670,10 +671,10 @@ class ProfileBatchTest : public ProfileAccess {
 };
 
 TEST_F(ProfileBatchTest, TheObserverSeesEachReplacementOnly) {
-  WriteProfileString("S", "k", "1", file, ui);
-  WriteProfileString("S", "k", "1", file, ui);  // the same bytes: the file is left alone
-  WriteProfileString("S", "j", "", file, ui);   // nothing to remove
-  DeleteProfileSection("S", file, ui);
+  WriteProfileString("S", "k", "1", file, sink);
+  WriteProfileString("S", "k", "1", file, sink);  // the same bytes: the file is left alone
+  WriteProfileString("S", "j", "", file, sink);   // nothing to remove
+  DeleteProfileSection("S", file, sink);
   EXPECT_EQ(replacedFiles, (std::vector<std::string>{file, file}));
 }
 
@@ -687,11 +688,11 @@ TEST_F(ProfileBatchTest, ACommitGivesTheBytesOfSeparateCallsInOneReplacement) {
   batch.WriteString("FILES", "N", "1");
   batch.WriteString("FILES", "1", "b\r\nc");
   EXPECT_EQ(ReadBytes(file), before);  // nothing reaches the file before the commit
-  EXPECT_TRUE(batch.Commit(ui));
+  EXPECT_TRUE(batch.Commit(sink));
   EXPECT_EQ(ReadBytes(file),
             "; keep\r\n[INSTALL]\r\nTITLE=New\r\nVERSION=1.00\r\n[FILES]\r\nN=1\r\n1=b c\r\n");
   EXPECT_EQ(replacedFiles, std::vector<std::string>{file});
-  EXPECT_TRUE(ui.messages.empty());
+  EXPECT_TRUE(sink.messages.empty());
 }
 
 TEST_F(ProfileBatchTest, ACommitStartsFromTheFileAsItIsThen) {
@@ -699,7 +700,7 @@ TEST_F(ProfileBatchTest, ACommitStartsFromTheFileAsItIsThen) {
   ProfileBatch batch(file);
   batch.WriteString("S", "k", "2");
   WriteBytes(file, "[T]\r\nx=9\r\n[S]\r\nk=1\r\n");  // another program's change meanwhile
-  EXPECT_TRUE(batch.Commit(ui));
+  EXPECT_TRUE(batch.Commit(sink));
   EXPECT_EQ(ReadBytes(file), "[T]\r\nx=9\r\n[S]\r\nk=2\r\n");
 }
 
@@ -708,7 +709,7 @@ TEST_F(ProfileBatchTest, ACommitThatChangesNothingLeavesTheFileAlone) {
   ProfileBatch batch(file);
   batch.WriteString("S", "k", "1");
   batch.WriteString("S", "gone", "");
-  EXPECT_TRUE(batch.Commit(ui));
+  EXPECT_TRUE(batch.Commit(sink));
   EXPECT_TRUE(replacedFiles.empty());
   // A save of many calls that deletes a section and writes it again as it was, as a package save
   // does: the lines are compared, not the calls.
@@ -720,15 +721,15 @@ TEST_F(ProfileBatchTest, ACommitThatChangesNothingLeavesTheFileAlone) {
   again.WriteString("T", "2", "b");
   again.WriteString("T", "3", "c");
   again.WriteString("S", "k", "1");
-  EXPECT_TRUE(again.Commit(ui));
+  EXPECT_TRUE(again.Commit(sink));
   EXPECT_TRUE(replacedFiles.empty());
   EXPECT_EQ(ReadBytes(file), rows);
   ProfileBatch onMissing(dir / "missing.ini");
   onMissing.DeleteSection("S");
-  EXPECT_TRUE(onMissing.Commit(ui));
+  EXPECT_TRUE(onMissing.Commit(sink));
   EXPECT_FALSE(fs::exists(dir / "missing.ini"));
-  EXPECT_TRUE(ProfileBatch(file).Commit(ui));
-  EXPECT_TRUE(ui.messages.empty());
+  EXPECT_TRUE(ProfileBatch(file).Commit(sink));
+  EXPECT_TRUE(sink.messages.empty());
 }
 
 TEST_F(ProfileBatchTest, AFailedCommitShowsOneMessagePerStep) {
@@ -739,8 +740,8 @@ TEST_F(ProfileBatchTest, AFailedCommitShowsOneMessagePerStep) {
   batch.WriteString("S", "k", "2");
   batch.WriteString("S", "j", "3");
   batch.DeleteSection("T");
-  EXPECT_FALSE(batch.Commit(ui));
-  EXPECT_EQ(ui.Texts(), std::vector<std::string>(3, FailureText(file)));
+  EXPECT_FALSE(batch.Commit(sink));
+  EXPECT_EQ(sink.Texts(), std::vector<std::string>(3, WriteFailedText(file)));
   EXPECT_EQ(ReadBytes(file), before);
   EXPECT_TRUE(replacedFiles.empty());
   EXPECT_EQ(FolderListing(dir.path()), std::vector<std::string>{"test.ini"});

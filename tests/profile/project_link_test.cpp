@@ -3,13 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <ostream>
 #include <string>
 
 #include "platform/shift_jis.h"
-#include "support/fake_ui.h"
+#include "support/recording_sink.h"
 #include "support/temp_dir.h"
-#include "ui/startup_fakes.h"
 
 namespace parvelox {
 
@@ -17,80 +15,18 @@ using platform::Utf8ToCp932;
 
 namespace {
 
-using testing::FakeMainWindow;
-using testing::FakeStartDialog;
-using testing::FakeUi;
 using testing::FixturePath;
 using testing::ReadBytes;
+using testing::RecordingSink;
 using testing::TempDir;
 using testing::WriteBytes;
 
 const std::string kProjectFixture = "profile/project_link/game.php";
 
-struct ImportCase {
-  const char* what;
-  std::string relativePath;  // below the temporary folder; "" as it stands for a bare name
-  std::string content;       // "fixture" for the project fixture, else the file's bytes
-  bool exists;
-  std::string title, pex, name;
-};
-
-void PrintTo(const ImportCase& c, std::ostream* os) { *os << c.what; }
-
-class ImportProjectTest : public ::testing::TestWithParam<ImportCase> {};
-
-TEST_P(ImportProjectTest, FillsTitlePexAndTheDialogsFolderAndName) {
-  const ImportCase& c = GetParam();
-  TempDir tmp;
-  std::filesystem::create_directory(tmp / "dev");
-  const std::string path = tmp / c.relativePath;
-  if (c.exists && c.content == "fixture")
-    std::filesystem::copy_file(FixturePath(kProjectFixture), path);
-  else if (c.exists)
-    WriteBytes(path, c.content);
-  Session session;
-  session.info.Title = "before";
-  FakeMainWindow window(session);
-  FakeStartDialog dialog(session.state, window);
-
-  ApplyProject(ImportProject(path), session, dialog);
-
-  EXPECT_EQ(session.info.Title, c.title);
-  EXPECT_EQ(session.info.Pex, c.pex);
-  EXPECT_TRUE(dialog.loaded) << "filling the fields loads the dialog anew";
-  EXPECT_EQ(dialog.entries.folder, tmp / "dev");
-  EXPECT_EQ(dialog.entries.name, c.name);
-  EXPECT_TRUE(dialog.entries.newPackage);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Projects, ImportProjectTest,
-    ::testing::Values(
-        ImportCase{"Fixture", "dev/game.php", "fixture", true, "Game", "out/game.pex", "game"},
-        ImportCase{"NoPexSection", "dev/game.php", "[PROJECT]\r\nTITLE=Other\r\n", true, "", "",
-                   "game"},
-        ImportCase{"MissingFile", "dev/ghost.php", "", false, "", "", "ghost"},
-        ImportCase{"NameIsOnlyTheExtension", "dev/.php", "[PEX]\r\nTITLE=T\r\n", true, "T", "", ""},
-        ImportCase{"ShiftJisValuesAndBaseNameWithDots", "dev/星.v2.php",
-                   Utf8ToCp932("[pex]\r\ntitle=星の狩人\r\noutput=C:\\out\\星.pex\r\n"), true,
-                   "星の狩人", "C:\\out\\星.pex", "星.v2"}),
-    [](const auto& test) { return std::string(test.param.what); });
-
-TEST(ImportProjectTest, ABareNameLeavesTheFolderEmpty) {
-  Session session;
-  FakeMainWindow window(session);
-  FakeStartDialog dialog(session.state, window);
-
-  ApplyProject(ImportProject("nowhere-parvelox-project.php"), session, dialog);
-
-  EXPECT_EQ(dialog.entries.folder, "");
-  EXPECT_EQ(dialog.entries.name, "nowhere-parvelox-project");
-}
-
 // The project belongs to another tool: the link is the one line added, every other byte stays.
 TEST(LinkProjectTest, AddsThePathAndLaterRewritesItInPlace) {
   TempDir tmp;
-  FakeUi ui;
+  RecordingSink sink;
   const std::string project = tmp / "game.php";
   std::filesystem::copy_file(FixturePath(kProjectFixture), project);
   const std::string original = ReadBytes(project);
@@ -98,25 +34,26 @@ TEST(LinkProjectTest, AddsThePathAndLaterRewritesItInPlace) {
   state.LaunchPath = project;
 
   state.PackagePath = "/dev/ゲーム/game.pvx";
-  LinkProject(state, ui);
+  LinkProject(state, sink);
   EXPECT_EQ(ReadBytes(project),
             original + "[Parvelox]\r\nPath=" + Utf8ToCp932("/dev/ゲーム/game.pvx") + "\r\n");
 
   state.PackagePath = "/elsewhere/game.pvx";
-  LinkProject(state, ui);
+  LinkProject(state, sink);
   EXPECT_EQ(ReadBytes(project), original + "[Parvelox]\r\nPath=/elsewhere/game.pvx\r\n");
-  EXPECT_TRUE(ui.messages.empty());
+  EXPECT_TRUE(sink.messages.empty());
 }
 
 TEST(LinkProjectTest, WritesIntoTheFileAQuotedTailNames) {
   TempDir tmp;
+  RecordingSink sink;
   const std::string project = tmp / "my game.php";
   std::filesystem::copy_file(FixturePath(kProjectFixture), project);
   AppState state;
   state.LaunchPath = "\"" + project + "\"";
   state.PackagePath = tmp / "my game.pvx";
 
-  LinkProject(state, Ui());
+  LinkProject(state, sink);
 
   EXPECT_EQ(ReadBytes(project), ReadBytes(FixturePath(kProjectFixture)) +
                                     "[Parvelox]\r\nPath=" + state.PackagePath + "\r\n");
@@ -127,16 +64,16 @@ TEST(LinkProjectTest, WritesIntoTheFileAQuotedTailNames) {
 
 TEST(LinkProjectTest, AFailedWriteIsToldAndTheCallerGoesOn) {
   TempDir tmp;
-  FakeUi ui;
+  RecordingSink sink;
   AppState state;
   state.LaunchPath = tmp / "missing/game.php";
   state.PackagePath = tmp / "missing/game.pvx";
 
-  LinkProject(state, ui);
+  LinkProject(state, sink);
 
-  EXPECT_EQ(ui.Texts(),
+  EXPECT_EQ(sink.Texts(),
             std::vector<std::string>{state.LaunchPath + "\rへの書き込みに失敗しました"});
-  EXPECT_EQ(ui.messages[0].icon, MessageIcon::kExclamation);
+  EXPECT_EQ(sink.messages[0].kind, NoticeKind::kWarning);
 }
 
 }  // namespace

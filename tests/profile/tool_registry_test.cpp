@@ -7,7 +7,7 @@
 
 #include "platform/system_paths.h"
 #include "profile/config_home_guard.h"
-#include "support/fake_ui.h"
+#include "support/recording_sink.h"
 #include "support/temp_dir.h"
 
 namespace parvelox {
@@ -17,9 +17,9 @@ using platform::ExecutablePath;
 namespace {
 
 using testing::ConfigHomeGuard;
-using testing::FakeUi;
 using testing::FixturePath;
 using testing::ReadBytes;
+using testing::RecordingSink;
 using testing::TempDir;
 using testing::WriteBytes;
 
@@ -43,18 +43,18 @@ class ToolRegistryTest : public ::testing::Test {
   TempDir tmp;
   ConfigHomeGuard config_;
   AppState state;
-  FakeUi ui;
+  RecordingSink sink;
 };
 
 TEST_F(ToolRegistryTest, FirstStartCreatesTheFileInTheConfigurationFolder) {
   EXPECT_EQ(state.RegistryPath, tmp / "DAZADAVO.INI");
 
-  RegisterTool(state, "Parvelox", ui);
+  RegisterTool(state, "Parvelox", sink);
 
   EXPECT_EQ(ReadBytes(state.RegistryPath), "[Ver]\r\n" + Entry() + "[Path]\r\n" + PathEntry());
   // The related tools start this path: it must name the running executable itself.
   EXPECT_TRUE(std::filesystem::equivalent(ExecutablePath(), "/proc/self/exe"));
-  EXPECT_TRUE(ui.messages.empty());
+  EXPECT_TRUE(sink.messages.empty());
 }
 
 TEST_F(ToolRegistryTest, OtherToolsKeysStayAndTheSecondStartRewritesInPlace) {
@@ -74,9 +74,9 @@ TEST_F(ToolRegistryTest, OtherToolsKeysStayAndTheSecondStartRewritesInPlace) {
   for (const auto& c : cases) {
     std::filesystem::copy_file(FixturePath(c.fixture), state.RegistryPath,
                                std::filesystem::copy_options::overwrite_existing);
-    RegisterTool(state, "Parvelox", ui);
+    RegisterTool(state, "Parvelox", sink);
     EXPECT_EQ(ReadBytes(state.RegistryPath), c.expected) << c.fixture;
-    RegisterTool(state, "Parvelox", ui);
+    RegisterTool(state, "Parvelox", sink);
     EXPECT_EQ(ReadBytes(state.RegistryPath), c.expected) << c.fixture << ", second start";
   }
 }
@@ -84,10 +84,10 @@ TEST_F(ToolRegistryTest, OtherToolsKeysStayAndTheSecondStartRewritesInPlace) {
 TEST_F(ToolRegistryTest, AnUnwritableFileIsToldOncePerWrite) {
   state.RegistryPath = tmp / "missing/DAZADAVO.INI";
 
-  RegisterTool(state, "Parvelox", ui);
+  RegisterTool(state, "Parvelox", sink);
 
   const std::string failure = state.RegistryPath + "\rへの書き込みに失敗しました";
-  EXPECT_EQ(ui.Texts(), (std::vector<std::string>{failure, failure}));
+  EXPECT_EQ(sink.Texts(), (std::vector<std::string>{failure, failure}));
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "packaging/lha/archive_writer.h"
+#include "lha/archive_writer.h"
 
 namespace parvelox::testing {
 

@@ -49,10 +49,4 @@ void FakeUi::SetWindowPlacement(WindowHandle window, const WindowPlacement& plac
   placementsApplied.push_back(window);
 }
 
-std::vector<std::string> FakeUi::Texts() const {
-  std::vector<std::string> texts;
-  for (const Message& m : messages) texts.push_back(m.text);
-  return texts;
-}
-
 }  // namespace parvelox::testing

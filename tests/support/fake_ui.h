@@ -5,20 +5,23 @@
 #include <string>
 #include <vector>
 
+#include "support/recording_sink.h"
 #include "ui/ui_services.h"
 
 namespace parvelox::testing {
 
-// A scripted stand-in for the window system: it records every message box and answers boxes and
-// pickers from scripts. While it lives it is the installed UiServices.
-class FakeUi final : public UiServices {
+struct MessageBoxRecord {
+  std::string text;
+  MessageIcon icon;
+  MessageButtons buttons;
+  DefaultButton defaultButton;
+};
+
+// A scripted stand-in for the window system: it records every message box (notices and questions
+// alike) and answers boxes and pickers from scripts. While it lives it is the installed UiServices.
+class FakeUi final : public UiServices, public Recorded<MessageBoxRecord> {
  public:
-  struct Message {
-    std::string text;
-    MessageIcon icon;
-    MessageButtons buttons;
-    DefaultButton defaultButton;
-  };
+  using Message = MessageBoxRecord;
   struct FileRequest {
     std::string filter;
     std::string iomode;
@@ -53,15 +56,11 @@ class FakeUi final : public UiServices {
   std::deque<std::vector<std::string>> fileListAnswers;  // FileGetMany's
   std::deque<std::string> folderAnswers;
 
-  // Records.
-  std::vector<Message> messages;
+  // Records besides the message boxes.
   std::vector<FileRequest> fileRequests;
   std::vector<FolderRequest> folderRequests;
   std::map<WindowHandle, WindowPlacement> placements;  // what each window currently has
   std::vector<WindowHandle> placementsApplied;         // windows given a placement, in order
-
-  // The texts of all messages, for compact assertions.
-  std::vector<std::string> Texts() const;
 
  private:
   UiServices* previous_;

@@ -10,23 +10,24 @@
 #include <string>
 #include <vector>
 
-#include "support/fake_ui.h"
+#include "support/recording_sink.h"
 
 // Fault injection that needs a process of its own: a file-size limit that stands for a full disk,
-// or a process that is killed. The child installs its own FakeUi and hands the texts of the
-// messages it showed back through a pipe; it never runs test assertions.
+// or a process that is killed. The child makes a recorder of its own and hands the texts of the
+// messages it recorded back through a pipe; it never runs test assertions.
 namespace parvelox::testing {
 
 struct ChildReport {
   bool exitedNormally = false;
-  std::vector<std::string> messages;  // the texts of the child's message boxes, in order
+  std::vector<std::string> messages;  // the texts the child recorded, in order
 };
 
-// Runs `body` in a forked child under a FakeUi of its own, which `body` may script, and reports
-// the child's messages. With `fileSizeLimit`
-// above zero, no file can grow past that many bytes in the child, as on a full disk: a write
-// beyond it fails with EFBIG (SIGXFSZ is ignored so that it does not end the child).
-inline ChildReport RunInChild(const std::function<void(FakeUi&)>& body, rlim_t fileSizeLimit = 0) {
+// Runs `body` in a forked child with a `Recorder` of its own (a RecordingSink, or the window's
+// FakeUi, which `body` may script), and reports the child's messages. With `fileSizeLimit` above
+// zero, no file can grow past that many bytes in the child, as on a full disk: a write beyond it
+// fails with EFBIG (SIGXFSZ is ignored so that it does not end the child).
+template <typename Recorder>
+ChildReport RunInChildWith(const std::function<void(Recorder&)>& body, rlim_t fileSizeLimit = 0) {
   int fds[2];
   if (pipe(fds) != 0) return {};
   const pid_t child = fork();
@@ -35,18 +36,18 @@ inline ChildReport RunInChild(const std::function<void(FakeUi&)>& body, rlim_t f
     close(fds[0]);
     int code = 0;
     {
-      FakeUi ui;
+      Recorder recorder;
       signal(SIGXFSZ, SIG_IGN);
       const rlimit limit{fileSizeLimit, fileSizeLimit};
       if (fileSizeLimit > 0 && setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(90);
       try {
-        body(ui);
+        body(recorder);
       } catch (...) {
         code = 91;
       }
       // Messages are separated by a byte no message holds; the pipe is not subject to the limit.
       std::string report;
-      for (const FakeUi::Message& message : ui.messages) report += message.text + '\x1e';
+      for (const std::string& text : recorder.Texts()) report += text + '\x1e';
       for (std::size_t done = 0; done < report.size();) {
         const ssize_t written = write(fds[1], report.data() + done, report.size() - done);
         if (written <= 0) _exit(92);
@@ -76,6 +77,12 @@ inline ChildReport RunInChild(const std::function<void(FakeUi&)>& body, rlim_t f
     begin = end + 1;
   }
   return result;
+}
+
+// RunInChildWith for the tests of the core, which report to the sink they hand in.
+inline ChildReport RunInChild(const std::function<void(RecordingSink&)>& body,
+                              rlim_t fileSizeLimit = 0) {
+  return RunInChildWith<RecordingSink>(body, fileSizeLimit);
 }
 
 }  // namespace parvelox::testing

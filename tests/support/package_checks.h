@@ -9,10 +9,10 @@
 
 namespace parvelox::testing {
 
-// A new session with the package file at `path` loaded into it.
-inline Session Loaded(const std::string& path) {
+// A new session with the package file at `path` loaded into it, its notices told to `notices`.
+inline Session Loaded(NoticeSink& notices, const std::string& path) {
   Session session;
-  LoadPackageFile(session, path, Ui());
+  LoadPackageFile(session, path, notices);
   return session;
 }
 

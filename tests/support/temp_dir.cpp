@@ -58,6 +58,13 @@ void WriteBytes(const char* file, std::string_view bytes) {
   WriteBytes(platform::PathFromUtf8(file), bytes);
 }
 
+std::set<std::string> EntriesOf(const std::filesystem::path& folder) {
+  std::set<std::string> names;
+  for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(folder))
+    names.insert(platform::Utf8FromPath(entry.path().filename()));
+  return names;
+}
+
 std::string FixturePath(std::string_view relative) {
   return platform::Utf8FromPath(platform::PathFromUtf8(PARVELOX_FIXTURES_DIR) /
                                 platform::PathFromUtf8(relative));

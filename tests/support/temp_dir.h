@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -31,6 +32,8 @@ std::string ReadBytes(const std::string& file);
 std::string ReadBytes(const char* file);
 void WriteBytes(const std::string& file, std::string_view bytes);
 void WriteBytes(const char* file, std::string_view bytes);
+// The names in `folder`, so that a test sees every file a step left there, temporary ones too.
+std::set<std::string> EntriesOf(const std::filesystem::path& folder);
 // A fixture file under tests/fixtures.
 std::string FixturePath(std::string_view relative);
 

@@ -10,6 +10,7 @@
 #include "app/session.h"
 #include "support/extractors.h"
 #include "support/fake_ui.h"
+#include "support/package_fixture.h"
 #include "support/temp_dir.h"
 #include "ui/ui_services.h"
 #include "util/path_text.h"
@@ -26,44 +27,25 @@ using testing::WriteBytes;
 
 const std::string kFilter = "アプリ格納書庫[*.LZH]|*.LZH";
 const std::vector<bool> kDisabledThenEnabled = {false, true};
-WindowHandle const kMainWindow = reinterpret_cast<WindowHandle>(0x1234);
 // What an earlier run left at the archive's path: it starts like an LHA archive, so it may go.
 const std::string kOldArchive = std::string("\x1c\x00-lh5-", 7) + "old archive";
 
 // A package with its required fields filled, in a folder of its own (whose name may hold a
 // blank), and a record of what the command does to its button and the window.
-struct Package {
-  TempDir dir;
-  std::string base;
-  Session session;
+struct Package : testing::Package {
   FakeUi ui;
   std::vector<bool> buttonStates;
   int repaints = 0;
   bool oldArchiveExistedAtRepaint = false;
   std::size_t dialogsBeforeRepaint = 0;
 
-  explicit Package(const std::string& folder = "work") : base(dir / folder) {
-    fs::create_directories(base);
-    session.state.PackagePath = base + "/game.pvx";
-    session.state.PackageDir = base + "/pkg";
-    session.state.InfoPath = session.state.PackageDir + "/game.qvi";
-    session.info.Title = "Game";
-    session.info.Version = "1.00";
-    session.info.CreatorName = "Maker";
-    session.info.Pex = Source("game.pex", std::string(5000, 'p') + "code");
-  }
-
-  std::string Source(const std::string& name, const std::string& bytes) const {
-    const std::string path = base + "/src/" + name;
-    fs::create_directories(fs::path(path).parent_path());
-    WriteBytes(path, bytes);
-    return path;
-  }
+  explicit Package(const std::string& folder = "work")
+      : testing::Package(folder, "game.pex", std::string(5000, 'p') + "code") {}
 
   void Run(const std::string& watchedArchive = "") {
     SavedDescription saved;
     CreateArchiveCommand(
-        session, saved, kMainWindow, [this](bool enabled) { buttonStates.push_back(enabled); },
+        session, saved, [this](bool enabled) { buttonStates.push_back(enabled); },
         [this, watchedArchive] {
           ++repaints;
           dialogsBeforeRepaint = ui.fileRequests.size();

@@ -250,13 +250,13 @@ TEST(PackageLockInTheWindow, CommandsThatWriteThePackageAreRefusedWhileAnotherHo
       {"qviファイル作成",
        [](Session& session) {
          SavedDescription saved;
-         CreateInfoFileCommand(session, saved, nullptr, [](bool) {});
+         CreateInfoFileCommand(session, saved, [](bool) {});
        }},
       {"アプリ格納書庫作成",
        [](Session& session) {
          SavedDescription saved;
          CreateArchiveCommand(
-             session, saved, nullptr, [](bool) {}, [] {});
+             session, saved, [](bool) {}, [] {});
        }},
   };
   for (const Case& c : cases) {

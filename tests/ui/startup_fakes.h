@@ -103,7 +103,7 @@ class FakeStartDialog final : public StartDialogView {
   DialogOutcome PressCancel() {
     mainWindow_.Unload();
     Unload();
-    return DialogOutcome::Cancel;
+    return DialogOutcome::kCancel;
   }
   void PressFolderButton() { entries.folder = BrowsePackageFolder(this, entries.folder); }
   void PressFileButton() { entries.existingFile = PickExistingFile(); }
@@ -129,7 +129,7 @@ inline FakeStartDialog::Action OkWithNewPackage(std::string folder, std::string 
     dialog.entries.folder = folder;
     dialog.entries.name = name;
     EXPECT_TRUE(dialog.PressOk());
-    return DialogOutcome::Ok;
+    return DialogOutcome::kOk;
   };
 }
 
@@ -138,14 +138,14 @@ inline FakeStartDialog::Action OkWithExistingFile(std::string path) {
     dialog.entries.newPackage = false;
     dialog.entries.existingFile = path;
     EXPECT_TRUE(dialog.PressOk());
-    return DialogOutcome::Ok;
+    return DialogOutcome::kOk;
   };
 }
 
 inline FakeStartDialog::Action OkAsShown() {
   return [](FakeStartDialog& dialog) {
     EXPECT_TRUE(dialog.PressOk());
-    return DialogOutcome::Ok;
+    return DialogOutcome::kOk;
   };
 }
 

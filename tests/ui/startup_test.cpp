@@ -107,7 +107,7 @@ TEST_F(StartupTest, NoTailOpensTheDialogInItsInitialState) {
     return OkWithNewPackage(tmp.path().string(), "game")(d);
   }};
 
-  EXPECT_EQ(Run(""), StartupResult::Running);
+  EXPECT_EQ(Run(""), StartupResult::kRunning);
 
   ASSERT_EQ(dialog.showings.size(), 1u);
   const FakeStartDialog::Showing& shown = dialog.showings[0];
@@ -156,7 +156,7 @@ TEST_F(StartupTest, AnUnwritableRegistryIsToldOnceAndTheStartGoesOn) {
   WriteBytes(tmp / "config", "");
   dialog.script = {OkWithNewPackage(tmp.path().string(), "game")};
 
-  EXPECT_EQ(Run(""), StartupResult::Running);
+  EXPECT_EQ(Run(""), StartupResult::kRunning);
 
   const std::string failure = session.state.RegistryPath + "\rへの書き込みに失敗しました";
   EXPECT_EQ(ui.Texts(), std::vector<std::string>{failure});
@@ -181,7 +181,7 @@ TEST_P(PackageLaunchTest, LoadsThePackageFileWithoutTheDialog) {
   const std::string path = Copy(kPackageFixture, c.relativePath);
   const std::string tail = c.quoted ? Quoted(path) : path;
 
-  EXPECT_EQ(Run(tail), StartupResult::Running);
+  EXPECT_EQ(Run(tail), StartupResult::kRunning);
 
   EXPECT_TRUE(dialog.showings.empty());
   EXPECT_FALSE(dialog.loaded);
@@ -211,7 +211,7 @@ TEST_F(StartupTest, ValuesLoadedCutOrUnreadableAreToldOnceAtLoad) {
                             std::string(300, 'x') + "\r\n3=/a/b.dat\r\n";
   WriteBytes(path, bytes);
 
-  EXPECT_EQ(Run(path), StartupResult::Running);
+  EXPECT_EQ(Run(path), StartupResult::kRunning);
 
   EXPECT_EQ(ui.Texts(),
             std::vector<std::string>{
@@ -234,7 +234,7 @@ TEST_P(ProjectLaunchTest, OffersOnlyANewPackageBesideTheProjectAndLinksIt) {
   const std::string tail = c.quoted ? Quoted(project) : project;
   dialog.script = {OkAsShown()};
 
-  EXPECT_EQ(Run(tail), StartupResult::Running);
+  EXPECT_EQ(Run(tail), StartupResult::kRunning);
 
   ASSERT_EQ(dialog.showings.size(), 1u);
   const FakeStartDialog::Showing& shown = dialog.showings[0];
@@ -273,7 +273,7 @@ TEST_F(StartupTest, ProjectWhosePackageExistsOpensThatPackage) {
              "N=2\r\n2=/a/stage.dat\r\n");
   dialog.script = {OkAsShown()};
 
-  EXPECT_EQ(Run(project), StartupResult::Running);
+  EXPECT_EQ(Run(project), StartupResult::kRunning);
 
   EXPECT_EQ(ui.Texts(),
             std::vector<std::string>{package + "\r\nは既にあります\r\n"
@@ -293,7 +293,7 @@ TEST_F(StartupTest, ProjectPackagePutElsewhereNamesTheProjectsPexInFull) {
   std::filesystem::create_directories(tmp / "packages");
   dialog.script = {OkWithExistingFile(project), OkWithNewPackage(tmp / "packages", "game")};
 
-  EXPECT_EQ(Run(""), StartupResult::Running);
+  EXPECT_EQ(Run(""), StartupResult::kRunning);
 
   EXPECT_EQ(session.state.PackagePath, tmp / "packages/game.pvx");
   EXPECT_EQ(window.shownInfo.Pex, tmp / "dev/out/game.pex");
@@ -325,7 +325,7 @@ TEST_F(StartupTest, AnUnusableTailIsToldAndTheDialogOpensAsWithoutOne) {
     FakeStartDialog caseDialog(caseSession.state, caseWindow);
     caseDialog.script = {OkWithNewPackage(dir.path().string(), "game")};
 
-    EXPECT_EQ(Main(file, caseSession, caseDialog, caseWindow), StartupResult::Running);
+    EXPECT_EQ(Main(file, caseSession, caseDialog, caseWindow), StartupResult::kRunning);
 
     ASSERT_GE(caseUi.messages.size(), 1u);
     EXPECT_EQ(caseUi.messages[0].text, file + "\r\n" + c.reason);
@@ -347,7 +347,7 @@ TEST_F(StartupTest, AnUnusableTailIsToldAndTheDialogOpensAsWithoutOne) {
 TEST_F(StartupTest, AMissingPackageFileInAFolderThatExistsStartsANewPackage) {
   const std::string package = tmp / "new.pvx";
 
-  EXPECT_EQ(Run(package), StartupResult::Running);
+  EXPECT_EQ(Run(package), StartupResult::kRunning);
 
   EXPECT_EQ(ui.Texts(), std::vector<std::string>{
                             package + "\r\nはまだないので、新しいパッケージとして始めます"});
@@ -365,7 +365,7 @@ TEST_F(StartupTest, AFileWithANulByteIsNoPackageFile) {
   WriteBytes(bad, bytes);
   dialog.script = {OkWithNewPackage(tmp.path().string(), "game")};
 
-  EXPECT_EQ(Run(bad), StartupResult::Running);
+  EXPECT_EQ(Run(bad), StartupResult::kRunning);
 
   ASSERT_GE(ui.messages.size(), 1u);
   EXPECT_EQ(ui.messages[0].text, bad + "\r\nはパッケージファイルではありません");
@@ -378,7 +378,7 @@ TEST_F(StartupTest, ExistingPackageChosenInTheDialogIsLoaded) {
   const std::string demo = Copy(kPackageFixture, "work/demo.pvx");
   dialog.script = {OkWithExistingFile(demo)};
 
-  EXPECT_EQ(Run(""), StartupResult::Running);
+  EXPECT_EQ(Run(""), StartupResult::kRunning);
 
   EXPECT_EQ(dialog.showings.size(), 1u);
   EXPECT_FALSE(dialog.loaded);
@@ -398,16 +398,16 @@ TEST_F(StartupTest, ExistingProjectChosenInTheDialogComesBackPrefilledAndEditabl
                      d.entries.newPackage = false;
                      d.PressFileButton();
                      EXPECT_TRUE(d.PressOk());
-                     return DialogOutcome::Ok;
+                     return DialogOutcome::kOk;
                    },
                    [](FakeStartDialog& d) {
                      d.PressFolderButton();
                      d.entries.name = "renamed";
                      EXPECT_TRUE(d.PressOk());
-                     return DialogOutcome::Ok;
+                     return DialogOutcome::kOk;
                    }};
 
-  EXPECT_EQ(Run(""), StartupResult::Running);
+  EXPECT_EQ(Run(""), StartupResult::kRunning);
 
   ASSERT_EQ(dialog.showings.size(), 2u);
   EXPECT_EQ(dialog.loads, 2) << "the second showing is a dialog created anew";
@@ -443,10 +443,10 @@ TEST_F(StartupTest, TheDialogRefusesAnExistingFileOfAnotherKindAndStaysOpen) {
     d.entries.folder = tmp.path().string();
     d.entries.name = "game";
     EXPECT_TRUE(d.PressOk());
-    return DialogOutcome::Ok;
+    return DialogOutcome::kOk;
   }};
 
-  EXPECT_EQ(Run(""), StartupResult::Running);
+  EXPECT_EQ(Run(""), StartupResult::kRunning);
 
   ASSERT_EQ(ui.messages.size(), 1u);
   EXPECT_EQ(ui.messages[0].text,
@@ -476,7 +476,7 @@ TEST_P(CancelTest, EndsTheRunAndLeavesTheProjectUntouched) {
   if (c.projectPickedInDialog) dialog.script.push_back(OkWithExistingFile(project));
   dialog.script.push_back(Cancel());
 
-  EXPECT_EQ(Run(c.projectOnCommandLine ? project : ""), StartupResult::Ended);
+  EXPECT_EQ(Run(c.projectOnCommandLine ? project : ""), StartupResult::kEnded);
 
   EXPECT_EQ(dialog.showings.size(), c.showings);
   ExpectEndedBeforeAnyPath();
@@ -503,7 +503,7 @@ TEST_F(StartupTest, CommandLineProjectWithoutNameCanOnlyBeCancelled) {
     return d.PressCancel();
   }};
 
-  EXPECT_EQ(Run(project), StartupResult::Ended);
+  EXPECT_EQ(Run(project), StartupResult::kEnded);
 
   ASSERT_EQ(dialog.showings.size(), 1u);
   EXPECT_EQ(dialog.showings[0].entries.folder, tmp.path().string());
@@ -528,7 +528,7 @@ class RelativeTailTest : public StartupTest {
 TEST_F(RelativeTailTest, PackageFileIsTakenFromTheCurrentFolder) {
   Copy(kPackageFixture, "work/demo.pvx");
 
-  EXPECT_EQ(Run("work/demo.pvx"), StartupResult::Running);
+  EXPECT_EQ(Run("work/demo.pvx"), StartupResult::kRunning);
 
   EXPECT_EQ(session.state.PackagePath, tmp / "work/demo.pvx");
   ExpectDerivedPaths(tmp / "work", "demo");
@@ -538,7 +538,7 @@ TEST_F(RelativeTailTest, QuotedProjectFileIsTakenFromTheCurrentFolder) {
   Copy(kProjectFixture, "work/game.php");
   dialog.script = {OkAsShown()};
 
-  EXPECT_EQ(Run("\"work/game.php\""), StartupResult::Running);
+  EXPECT_EQ(Run("\"work/game.php\""), StartupResult::kRunning);
 
   EXPECT_EQ(session.state.PackagePath, tmp / "work/game.pvx");
   ExpectDerivedPaths(tmp / "work", "game");

@@ -35,7 +35,7 @@ std::string Apply(Op op, const std::string& argument, PathStyle style) {
 }
 
 std::string InStyle(std::string text, PathStyle style) {
-  if (style == PathStyle::Posix) {
+  if (style == PathStyle::kPosix) {
     for (char& c : text)
       if (c == '\\') c = '/';
   }
@@ -92,14 +92,14 @@ TEST_P(WorkedExample, EveryHelperGivesTheDocumentedResult) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BothStyles, WorkedExample,
-                         ::testing::Values(PathStyle::Windows, PathStyle::Posix),
+                         ::testing::Values(PathStyle::kWindows, PathStyle::kPosix),
                          [](const ::testing::TestParamInfo<PathStyle>& tested) {
-                           return tested.param == PathStyle::Windows ? "Windows" : "Posix";
+                           return tested.param == PathStyle::kWindows ? "Windows" : "Posix";
                          });
 
 TEST(PathStyle, EachStyleSplitsOnlyAtItsOwnSeparator) {
-  EXPECT_EQ(FileNameOf("a/b\\c", PathStyle::Windows), "c");
-  EXPECT_EQ(FileNameOf("a/b\\c", PathStyle::Posix), "b\\c");
+  EXPECT_EQ(FileNameOf("a/b\\c", PathStyle::kWindows), "c");
+  EXPECT_EQ(FileNameOf("a/b\\c", PathStyle::kPosix), "b\\c");
   EXPECT_EQ(AddBackslash("/home/me"), "/home/me/") << "the platform's separator by default";
 }
 
@@ -147,10 +147,10 @@ TEST(ExpandHome, OnlyALeadingTildeAndSeparatorIsTheHomeFolder) {
       {"", "/home/me", ""},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(ExpandHome(c.path, c.home, PathStyle::Posix), c.expected) << c.path;
+    EXPECT_EQ(ExpandHome(c.path, c.home, PathStyle::kPosix), c.expected) << c.path;
   }
-  EXPECT_EQ(ExpandHome("~\\x", "C:\\Users\\me", PathStyle::Windows), "C:\\Users\\me\\x");
-  EXPECT_EQ(ExpandHome("~/x", "C:\\Users\\me", PathStyle::Windows), "~/x");
+  EXPECT_EQ(ExpandHome("~\\x", "C:\\Users\\me", PathStyle::kWindows), "C:\\Users\\me\\x");
+  EXPECT_EQ(ExpandHome("~/x", "C:\\Users\\me", PathStyle::kWindows), "~/x");
 }
 
 }  // namespace

@@ -111,4 +111,18 @@ bool CanOpenForReading(const std::string& path) {
 
 std::ptrdiff_t ReadSome(int fd, void* buffer, std::size_t size) { return read(fd, buffer, size); }
 
+std::ptrdiff_t WriteSome(int fd, const void* buffer, std::size_t size) {
+  return write(fd, buffer, size);
+}
+
+int PlainFileSize(int fd, std::uint64_t& size) {
+  struct stat info {};
+  if (fstat(fd, &info) != 0) return errno;
+  if (!S_ISREG(info.st_mode)) return EISDIR;
+  size = static_cast<std::uint64_t>(info.st_size);
+  return 0;
+}
+
+void CloseFile(int fd) { close(fd); }
+
 }  // namespace parvelox::platform

@@ -111,13 +111,13 @@ std::string UserConfigDir() {
   }
   const char* home = std::getenv("HOME");
   std::string base = (home != nullptr && home[0] != '\0') ? std::string(home) : std::string("/tmp");
-  return AddBackslash(base, PathStyle::Posix) + ".config";
+  return AddBackslash(base, PathStyle::kPosix) + ".config";
 }
 
 std::string WindowsDir() { return UserConfigDir(); }
 
 std::string SettingsFolder() {
-  return AddBackslash(UserConfigDir(), PathStyle::Posix) + "parvelox";
+  return AddBackslash(UserConfigDir(), PathStyle::kPosix) + "parvelox";
 }
 
 std::string ExecutablePath() {
@@ -126,9 +126,9 @@ std::string ExecutablePath() {
   return error ? std::string() : self.string();
 }
 
-std::string ExecutableDir() { return DirOf(ExecutablePath(), PathStyle::Posix); }
+std::string ExecutableDir() { return DirOf(ExecutablePath(), PathStyle::kPosix); }
 
-std::string ExecutableFileName() { return FileNameOf(ExecutablePath(), PathStyle::Posix); }
+std::string ExecutableFileName() { return FileNameOf(ExecutablePath(), PathStyle::kPosix); }
 
 // No ".exe" here: the value must name the file that exists, as the system reports it.
 std::string RegisteredExecutablePath() { return ExecutablePath(); }

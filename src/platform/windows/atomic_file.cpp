@@ -7,46 +7,30 @@
 #include <windows.h>
 
 #include <cerrno>
-#include <string>
-#include <utility>
 
-#include "platform/native_path.h"
-#include "platform/temporary_names.h"
+#include "platform/atomic_file_system.h"
 #include "platform/windows/wide_text.h"
 
+// The Win32 calls of the atomic replacement; the rest is in platform/atomic_file.cpp.
 namespace parvelox::platform {
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::size_t kWriteBuffer = 1 << 20;
-constexpr std::size_t kCopyChunk = 1 << 16;
-constexpr unsigned kMaxWrite = 1U << 30;
-constexpr int kNameAttempts = 100;
+using replacement::Tell;
 
 // A virus scanner, an indexer or an editor holding the target open without allowing its deletion
 // makes the replacement fail for a moment; it is tried again for about two seconds.
 constexpr int kReplaceAttempts = 20;
 constexpr DWORD kReplaceRetryMilliseconds = 100;
 
-CommitObserver commitObserver = nullptr;
-
 std::error_code LastError() { return {errno, std::generic_category()}; }
-
-void Tell(CommitStep step, const fs::path& path) {
-  if (commitObserver != nullptr) commitObserver(step, path);
-}
-
-// Named after the target, so that one left by a killed process shows whose it was.
-fs::path TemporaryNameBeside(const fs::path& target) {
-  return target.parent_path() / PathFromUtf8(TemporaryNameFor(Utf8FromPath(target.filename())));
-}
 
 // A folder or device at the path is refused and stays untouched; so is a read-only file that is
 // to be replaced.
 enum class Use { kSource, kTarget };
-std::error_code RefuseNonFile(const fs::path& target, Use use = Use::kTarget) {
-  const DWORD attributes = ::GetFileAttributesW(target.c_str());
+std::error_code RefuseNonFileFor(const fs::path& path, Use use) {
+  const DWORD attributes = ::GetFileAttributesW(path.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return {};
   if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
     return std::make_error_code(std::errc::is_a_directory);
@@ -56,17 +40,6 @@ std::error_code RefuseNonFile(const fs::path& target, Use use = Use::kTarget) {
   // (and Wine) behaves alike.
   if (use == Use::kTarget && (attributes & FILE_ATTRIBUTE_READONLY) != 0)
     return std::make_error_code(std::errc::permission_denied);
-  return {};
-}
-
-std::error_code WriteAll(int fd, std::span<const std::uint8_t> bytes) {
-  while (!bytes.empty()) {
-    const auto piece = static_cast<unsigned>(std::min<std::size_t>(bytes.size(), kMaxWrite));
-    const int written = ::_write(fd, bytes.data(), piece);
-    if (written < 0) return LastError();
-    if (written == 0) return std::make_error_code(std::errc::io_error);
-    bytes = bytes.subspan(static_cast<std::size_t>(written));
-  }
   return {};
 }
 
@@ -93,86 +66,45 @@ std::error_code ReplaceWith(const fs::path& temporary, const fs::path& target) {
   return windows::SystemError(error);
 }
 
-bool IsSameFile(const fs::path& source, const fs::path& target) {
+}  // namespace
+
+std::error_code replacement::RefuseNonFile(const fs::path& target) {
+  return RefuseNonFileFor(target, Use::kTarget);
+}
+
+// Always an ordinary, writable file: Windows keeps no mode bits of this kind, and a read-only
+// copy could not be replaced by the next run.
+int replacement::CreateNewFile(const fs::path& path, int /*mode*/, int& fd) {
+  return ::_wsopen_s(&fd, path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
+                     _SH_DENYNO, _S_IREAD | _S_IWRITE);
+}
+
+void replacement::RemoveTemporaryFile(const fs::path& path) { ::DeleteFileW(path.c_str()); }
+
+bool replacement::IsSameFile(const fs::path& source, const fs::path& target) {
   std::error_code error;
   return fs::equivalent(source, target, error) && !error;
 }
 
-// A source that is no plain file is refused before anything is read from it.
-class SourceFile {
- public:
-  explicit SourceFile(const fs::path& path) {
-    if (RefuseNonFile(path, Use::kSource)) return;
-    ::_wsopen_s(&fd_, path.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT, _SH_DENYNO, 0);
-  }
-  ~SourceFile() {
-    if (fd_ >= 0) ::_close(fd_);
-  }
-  SourceFile(const SourceFile&) = delete;
-  SourceFile& operator=(const SourceFile&) = delete;
-
-  std::error_code Examine(FileAttributes& attributes) const {
-    if (fd_ < 0) return std::make_error_code(std::errc::invalid_argument);
-    struct _stat64 info {};
-    if (::_fstat64(fd_, &info) != 0) return LastError();
-    if ((info.st_mode & _S_IFMT) != _S_IFREG)
-      return std::make_error_code(std::errc::invalid_argument);
-    attributes.permissions = static_cast<std::uint32_t>(info.st_mode & 0777);
-    return {};
-  }
-
-  std::error_code CopyInto(AtomicFile& file) const {
-    std::vector<std::uint8_t> chunk(kCopyChunk);
-    for (;;) {
-      const int count = ::_read(fd_, chunk.data(), static_cast<unsigned>(chunk.size()));
-      if (count == 0) return {};
-      if (count < 0) return LastError();
-      const std::span<const std::uint8_t> bytes(chunk.data(), static_cast<std::size_t>(count));
-      if (std::error_code error = file.Write(bytes)) return error;
-    }
-  }
-
- private:
-  int fd_ = -1;
-};
-
-}  // namespace
-
-AtomicFile::AtomicFile(fs::path target) : target_(std::move(target)) {}
-
-AtomicFile::~AtomicFile() {
-  if (fd_ >= 0) ::_close(fd_);
-  if (!temporary_.empty() && !committed_) ::DeleteFileW(temporary_.c_str());
+int replacement::OpenCopySource(const fs::path& path, std::error_code& error) {
+  int fd = -1;
+  if (!RefuseNonFileFor(path, Use::kSource))
+    ::_wsopen_s(&fd, path.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT, _SH_DENYNO, 0);
+  if (fd < 0) error = std::make_error_code(std::errc::invalid_argument);
+  return fd;
 }
 
-std::error_code AtomicFile::Open(const std::optional<FileAttributes>& attributes) {
-  if (std::error_code refused = RefuseNonFile(target_)) return refused;
-  attributes_ = attributes;
-  for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-    const fs::path candidate = TemporaryNameBeside(target_);
-    const errno_t error = ::_wsopen_s(&fd_, candidate.c_str(),
-                                      _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
-                                      _SH_DENYNO, _S_IREAD | _S_IWRITE);
-    if (error == 0) {
-      temporary_ = candidate;
-      return {};
-    }
-    fd_ = -1;
-    if (error != EEXIST) return {error, std::generic_category()};
-  }
-  return std::make_error_code(std::errc::file_exists);
-}
-
-std::error_code AtomicFile::Write(std::span<const std::uint8_t> bytes) {
-  if (fd_ < 0) return std::make_error_code(std::errc::bad_file_descriptor);
-  if (buffer_.size() + bytes.size() > kWriteBuffer) {
-    if (std::error_code error = Flush()) return error;
-    if (bytes.size() >= kWriteBuffer) return WriteAll(fd_, bytes);
-  }
-  buffer_.insert(buffer_.end(), bytes.begin(), bytes.end());
+std::error_code replacement::ExamineCopySource(int fd, FileAttributes& attributes) {
+  struct _stat64 info {};
+  if (::_fstat64(fd, &info) != 0) return LastError();
+  if ((info.st_mode & _S_IFMT) != _S_IFREG)
+    return std::make_error_code(std::errc::invalid_argument);
+  attributes.permissions = static_cast<std::uint32_t>(info.st_mode & 0777);
   return {};
 }
 
+// The descriptor is closed before the rename: Windows renames no file that is open without
+// sharing its deletion.
 std::error_code AtomicFile::Commit() {
   if (fd_ < 0) return std::make_error_code(std::errc::bad_file_descriptor);
   if (std::error_code error = Flush()) return error;
@@ -183,58 +115,21 @@ std::error_code AtomicFile::Commit() {
   const int closed = ::_close(fd_);
   fd_ = -1;
   if (closed != 0) return LastError();
-  if (std::error_code refused = RefuseNonFile(target_)) return refused;
+  if (std::error_code refused = replacement::RefuseNonFile(target_)) return refused;
   if (std::error_code error = ReplaceWith(temporary_, target_)) return error;
   committed_ = true;
   Tell(CommitStep::kRenamed, target_);
-  const fs::path parent = target_.parent_path();
-  Tell(CommitStep::kFolderFlushed, parent.empty() ? fs::path(".") : parent);
+  Tell(CommitStep::kFolderFlushed, FolderOf(target_));
   return {};
-}
-
-std::error_code AtomicFile::Flush() {
-  const std::error_code error = WriteAll(fd_, buffer_);
-  buffer_.clear();
-  return error;
 }
 
 // Windows keeps no owner or mode bits of this kind, and a read-only copy could not be replaced by
 // the next run: the new file is always an ordinary, writable one.
 std::error_code AtomicFile::ApplyAttributes() const { return {}; }
 
-std::error_code WriteFileAtomically(const fs::path& target, std::string_view bytes,
-                                    const std::optional<FileAttributes>& attributes) {
-  AtomicFile file(target);
-  if (std::error_code error = file.Open(attributes)) return error;
-  const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
-  if (std::error_code error = file.Write({data, bytes.size()})) return error;
-  return file.Commit();
-}
-
-std::error_code CopyFileAtomically(const fs::path& source, const fs::path& target,
-                                   bool* sourceFailed) {
-  bool fromSource = false;
-  std::error_code error;
-  if (!IsSameFile(source, target)) {
-    const SourceFile from(source);
-    FileAttributes attributes;
-    AtomicFile file(target);
-    if ((error = from.Examine(attributes))) {
-      fromSource = true;
-    } else if (!(error = file.Open(attributes))) {
-      // A failed copy is taken for a failed write: the two cannot be told apart here.
-      if (!(error = from.CopyInto(file))) error = file.Commit();
-    }
-  }
-  if (sourceFailed != nullptr) *sourceFailed = fromSource && error;
-  return error;
-}
-
 bool IsDiskFull(const std::error_code& error) {
   const std::error_condition condition = error.default_error_condition();
   return condition.category() == std::generic_category() && condition.value() == ENOSPC;
 }
-
-void SetCommitObserver(CommitObserver observer) { commitObserver = observer; }
 
 }  // namespace parvelox::platform

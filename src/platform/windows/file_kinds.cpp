@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <io.h>
 #include <share.h>
+#include <sys/stat.h>
 #include <windows.h>
 
 #include <algorithm>
@@ -150,5 +151,20 @@ bool CanOpenForReading(const std::string& path) {
 std::ptrdiff_t ReadSome(int fd, void* buffer, std::size_t size) {
   return ::_read(fd, buffer, static_cast<unsigned>(std::min<std::size_t>(size, INT_MAX)));
 }
+
+std::ptrdiff_t WriteSome(int fd, const void* buffer, std::size_t size) {
+  return ::_write(fd, buffer, static_cast<unsigned>(std::min<std::size_t>(size, INT_MAX)));
+}
+
+// _fstat64, not fstat: MinGW's fstat keeps the size in 32 bits.
+int PlainFileSize(int fd, std::uint64_t& size) {
+  struct _stat64 info {};
+  if (::_fstat64(fd, &info) != 0) return errno;
+  if ((info.st_mode & _S_IFMT) != _S_IFREG) return EISDIR;
+  size = static_cast<std::uint64_t>(info.st_size);
+  return 0;
+}
+
+void CloseFile(int fd) { ::_close(fd); }
 
 }  // namespace parvelox::platform

@@ -124,17 +124,17 @@ std::string ExecutablePath() {
   }
 }
 
-std::string ExecutableDir() { return DirOf(ExecutablePath(), PathStyle::Windows); }
+std::string ExecutableDir() { return DirOf(ExecutablePath(), PathStyle::kWindows); }
 
-std::string ExecutableFileName() { return FileNameOf(ExecutablePath(), PathStyle::Windows); }
+std::string ExecutableFileName() { return FileNameOf(ExecutablePath(), PathStyle::kWindows); }
 
 std::string RegisteredExecutablePath() {
   const std::string path = ExecutablePath();
   if (path.empty()) return {};
-  if (EqualsIgnoringAsciiCase(ExtensionOf(FileNameOf(path, PathStyle::Windows)), "exe"))
+  if (EqualsIgnoringAsciiCase(ExtensionOf(FileNameOf(path, PathStyle::kWindows)), "exe"))
     return path;
-  return AddBackslash(DirOf(path, PathStyle::Windows), PathStyle::Windows) +
-         StripExtension(FileNameOf(path, PathStyle::Windows)) + ".exe";
+  return AddBackslash(DirOf(path, PathStyle::kWindows), PathStyle::kWindows) +
+         StripExtension(FileNameOf(path, PathStyle::kWindows)) + ".exe";
 }
 
 }  // namespace parvelox::platform

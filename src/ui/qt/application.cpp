@@ -81,7 +81,7 @@ int RunApplication(int argc, char** argv) {
     Session session;
     MainWindowHost mainWindow(session);
     StartDialogHost dialog(session, mainWindow);
-    if (Main(tail, session, dialog, mainWindow) == StartupResult::Running) {
+    if (Main(tail, session, dialog, mainWindow) == StartupResult::kRunning) {
       if (tour != nullptr) tour->TourMainWindow(mainWindow.Window());
       exitCode = QApplication::exec();
     }

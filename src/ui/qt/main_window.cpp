@@ -248,12 +248,12 @@ void MainWindow::ConnectCommands() {
   const auto showField = [this](RequiredField field) { ShowField(field); };
   connect(createInfo_, &QPushButton::clicked, this, [this, showField] {
     CreateInfoFileCommand(
-        session_, saved_, this, [this](bool enabled) { SetButtonEnabled(createInfo_, enabled); },
+        session_, saved_, [this](bool enabled) { SetButtonEnabled(createInfo_, enabled); },
         showField);
   });
   connect(createArchive_, &QPushButton::clicked, this, [this, showField] {
     CreateArchiveCommand(
-        session_, saved_, this, [this](bool enabled) { SetButtonEnabled(createArchive_, enabled); },
+        session_, saved_, [this](bool enabled) { SetButtonEnabled(createArchive_, enabled); },
         [this] { repaint(); }, showField);
   });
   connect(save_, &QPushButton::clicked, this, [this] { SaveCommand(session_, saved_); });

@@ -202,7 +202,7 @@ void StartDialog::AcceptEntries() {
   entries.name = TextOf(name_);
   entries.existingFile = TextOf(existingFile_);
   const auto showField = [this](StartField field) { ShowField(field); };
-  if (AcceptStartDialog(session_.state, entries, showField)) CloseByCode(DialogOutcome::Ok);
+  if (AcceptStartDialog(session_.state, entries, showField)) CloseByCode(DialogOutcome::kOk);
 }
 
 // A hidden field (the location frame of a project launch) cannot take the focus; it stays.
@@ -217,13 +217,13 @@ void StartDialog::ShowField(StartField field) {
 // stores no placement and asks nothing.
 void StartDialog::CancelRun() {
   mainWindow_.Unload();
-  CloseByCode(DialogOutcome::Cancel);
+  CloseByCode(DialogOutcome::kCancel);
 }
 
 void StartDialog::CloseByCode(DialogOutcome outcome) {
   outcome_ = outcome;
   closingByCode_ = true;
-  done(outcome == DialogOutcome::Ok ? QDialog::Accepted : QDialog::Rejected);
+  done(outcome == DialogOutcome::kOk ? QDialog::Accepted : QDialog::Rejected);
   closingByCode_ = false;
 }
 
@@ -318,8 +318,8 @@ void StartDialogHost::HideExistingOption() {
 DialogOutcome StartDialogHost::ShowModal() {
   Load();
   dialog_->exec();
-  const DialogOutcome outcome = dialog_ ? dialog_->Outcome() : DialogOutcome::Cancel;
-  if (outcome == DialogOutcome::Cancel && mainWindow_.IsLoaded()) mainWindow_.Unload();
+  const DialogOutcome outcome = dialog_ ? dialog_->Outcome() : DialogOutcome::kCancel;
+  if (outcome == DialogOutcome::kCancel && mainWindow_.IsLoaded()) mainWindow_.Unload();
   Unload();
   return outcome;
 }

@@ -80,7 +80,7 @@ class StartDialog final : public QDialog {
 
   Session& session_;
   MainWindowView& mainWindow_;
-  DialogOutcome outcome_ = DialogOutcome::Cancel;
+  DialogOutcome outcome_ = DialogOutcome::kCancel;
   bool closingByCode_ = false;
   QStringList layoutAdjustments_;
   std::vector<FocusPlace> focusPlaces_;

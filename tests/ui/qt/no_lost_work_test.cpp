@@ -51,7 +51,7 @@ struct Run : ToolRun {
     WriteWithFolders(package,
                      "[INSTALL]\r\nTITLE=Game\r\nVERSION=1.00\r\n[FILES]\r\nPEX=game.pex\r\n");
     WriteWithFolders(config.SettingsPath(), "[CREATOR]\r\nNAME=Maker\r\n");
-    if (Start(package) != StartupResult::Running) qWarning("the package did not open");
+    if (Start(package) != StartupResult::kRunning) qWarning("the package did not open");
     return package;
   }
 
@@ -182,7 +182,7 @@ class NoLostWorkTest : public QObject {
     QCOMPARE(run.ui.fake.messages[0].buttons, MessageButtons::kOkCancel);
     QCOMPARE(Q(ReadBytes(package)), Q(bytes));
     if (open) {
-      QCOMPARE(result, StartupResult::Running);
+      QCOMPARE(result, StartupResult::kRunning);
       QCOMPARE(run.Get<QLineEdit>(names::kTitleField)->text(), QStringLiteral("Kept"));
       QCOMPARE(Rows(run.Get<QTreeWidget>(names::kOtherFilesList)),
                QStringList{QStringLiteral("/a/stage.dat")});
@@ -191,7 +191,7 @@ class NoLostWorkTest : public QObject {
       QVERIFY(seen.stillOpen);
       QCOMPARE(seen.folder, Q(run.tmp.path().string()));
       QCOMPARE(seen.name, QStringLiteral("game"));
-      QCOMPARE(result, StartupResult::Ended);
+      QCOMPARE(result, StartupResult::kEnded);
     }
   }
 
@@ -293,7 +293,7 @@ class NoLostWorkTest : public QObject {
       }
       QTest::mouseClick(DialogChild<QPushButton>(dialog, names::kOkButton), Qt::LeftButton);
     });
-    QCOMPARE(run.Start(""), StartupResult::Running);
+    QCOMPARE(run.Start(""), StartupResult::kRunning);
     if (fileBecameFolder) {
       QCOMPARE(run.Get<QTreeWidget>(names::kOtherFilesList)->topLevelItemCount(), rows);
       fs::remove(package);
@@ -409,7 +409,7 @@ class NoLostWorkTest : public QObject {
       QTest::mouseClick(DialogChild<QPushButton>(dialog, names::kOkButton), Qt::LeftButton);
     });
 
-    QCOMPARE(run.Start(file), StartupResult::Running);
+    QCOMPARE(run.Start(file), StartupResult::kRunning);
 
     QCOMPARE(toldBeforeTheDialog, std::vector<std::string>{file + "\r\n" + reason.toStdString()});
     QVERIFY(existingOptionShown);
@@ -451,7 +451,7 @@ class NoLostWorkTest : public QObject {
       QTest::mouseClick(DialogChild<QPushButton>(dialog, names::kCancelButton), Qt::LeftButton);
     });
 
-    QCOMPARE(run.Start(onTheCommandLine ? bad : ""), StartupResult::Ended);
+    QCOMPARE(run.Start(onTheCommandLine ? bad : ""), StartupResult::kEnded);
 
     const std::vector<std::string> refusal{bad + "\r\nはパッケージファイルではありません"};
     QCOMPARE(onTheCommandLine ? run.Texts() : toldInTheDialog, refusal);
@@ -463,7 +463,7 @@ class NoLostWorkTest : public QObject {
     const std::string package = run.tmp / "empty.pvx";
     WriteWithFolders(package, "");
 
-    QCOMPARE(run.Start(package), StartupResult::Running);
+    QCOMPARE(run.Start(package), StartupResult::kRunning);
 
     QVERIFY(run.Texts().empty());
     run.Type(names::kTitleField, 1, QStringLiteral("Fresh"));
@@ -478,7 +478,7 @@ class NoLostWorkTest : public QObject {
     const std::string package = run.tmp / "new.pvx";
 
     // A start dialog shown here would wait for an answer until the test's time is up.
-    QCOMPARE(run.Start(package), StartupResult::Running);
+    QCOMPARE(run.Start(package), StartupResult::kRunning);
 
     QCOMPARE(run.Texts(), std::vector<std::string>{
                               package + "\r\nはまだないので、新しいパッケージとして始めます"});
@@ -565,7 +565,7 @@ class NoLostWorkTest : public QObject {
     for (const auto& [name, bytes] : files) WriteWithFolders(project / name, bytes);
     WriteWithFolders(run.config.SettingsPath(), "[CREATOR]\r\nNAME=Maker\r\n");
     const StartupResult started = run.StartNewPackage(project.string(), "game");
-    QVERIFY2(started == StartupResult::Running,
+    QVERIFY2(started == StartupResult::kRunning,
              run.Texts().empty() ? "" : run.Texts().front().c_str());
     const auto path = [&](const char* name) { return Q((project / name).string()); };
 
@@ -594,7 +594,7 @@ class NoLostWorkTest : public QObject {
 
     Run again;
     WriteWithFolders(again.config.SettingsPath(), "[CREATOR]\r\nNAME=Maker\r\n");
-    QCOMPARE(again.Start((moved / "game.pvx").string()), StartupResult::Running);
+    QCOMPARE(again.Start((moved / "game.pvx").string()), StartupResult::kRunning);
     again.ui.fake.fileAnswers = {(moved / "game.lzh").string()};
     again.Click(names::kCreateArchiveButton, 4);
 
@@ -627,10 +627,10 @@ class NoLostWorkTest : public QObject {
     WriteWithFolders(run.config.SettingsPath(), "[CREATOR]\r\nNAME=Star Team\r\n");
 
     const StartupResult result = run.Start(package);
-    if (result == StartupResult::Running) run.Click(names::kCreateInfoButton, 4);
+    if (result == StartupResult::kRunning) run.Click(names::kCreateInfoButton, 4);
     fs::current_path(before);
 
-    QCOMPARE(result, StartupResult::Running);
+    QCOMPARE(result, StartupResult::kRunning);
     const std::vector<std::string> texts = run.Texts();
     QCOMPARE(texts.size(), std::size_t{1});
     QVERIFY2(texts[0].find("ファイルを作成しました") != std::string::npos, texts[0].c_str());
@@ -657,13 +657,13 @@ class NoLostWorkTest : public QObject {
     });
 
     const StartupResult result = run.Start((dev / "game.php").string());
-    if (result == StartupResult::Running) {
+    if (result == StartupResult::kRunning) {
       run.Type(names::kVersionField, 1, QStringLiteral("1.00"));
       run.Click(names::kCreateInfoButton, 4);
     }
     fs::current_path(before);
 
-    QCOMPARE(result, StartupResult::Running);
+    QCOMPARE(result, StartupResult::kRunning);
     QCOMPARE(run.Get<QLineEdit>(names::kPexField)->text(), QStringLiteral("out/game.pex"));
     QCOMPARE(run.Texts().size(), std::size_t{1});
     QCOMPARE(Q(ReadBytes(dev / "pkg/game.pex")), QStringLiteral("pex code"));

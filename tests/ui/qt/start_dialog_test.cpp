@@ -219,7 +219,7 @@ class StartDialogTest : public QObject {
       f.SetText(names::kInfoNameField, "game");
       f.Click(names::kOkButton);
     });
-    QCOMPARE(outcome, DialogOutcome::Ok);
+    QCOMPARE(outcome, DialogOutcome::kOk);
     QCOMPARE(stayedOpen, std::vector<bool>(std::size(refused), true));
     std::vector<std::string> messages;
     QStringList focus;
@@ -248,7 +248,7 @@ class StartDialogTest : public QObject {
       f.SetText(names::kExistingFileField, existing);
       f.Click(names::kOkButton);
     });
-    QCOMPARE(outcome, DialogOutcome::Ok);
+    QCOMPARE(outcome, DialogOutcome::kOk);
     QVERIFY(stayedOpen);
     QCOMPARE(f.ui.fake.Texts(), std::vector<std::string>{kNotFound});
     QCOMPARE(Q(f.session.state.LaunchPath), Q(existing));
@@ -259,9 +259,9 @@ class StartDialogTest : public QObject {
     QTest::addColumn<QString>("button");
     QTest::addColumn<int>("outcome");
     QTest::newRow("OK") << QString::fromUtf8(names::kOkButton)
-                        << static_cast<int>(DialogOutcome::Ok);
+                        << static_cast<int>(DialogOutcome::kOk);
     QTest::newRow("キャンセル") << QString::fromUtf8(names::kCancelButton)
-                                << static_cast<int>(DialogOutcome::Cancel);
+                                << static_cast<int>(DialogOutcome::kCancel);
   }
 
   void enterAndEscapeInAFieldPressNothingAndEnterPressesTheFocusedButton() {
@@ -287,8 +287,8 @@ class StartDialogTest : public QObject {
     QVERIFY(stayedOpen);
     QCOMPARE(static_cast<int>(ended), outcome);
     QVERIFY(f.ui.fake.messages.empty());
-    QCOMPARE(f.session.state.PackagePath.empty(), ended == DialogOutcome::Cancel);
-    QCOMPARE(f.mainWindow.IsLoaded(), ended == DialogOutcome::Ok);
+    QCOMPARE(f.session.state.PackagePath.empty(), ended == DialogOutcome::kCancel);
+    QCOMPARE(f.mainWindow.IsLoaded(), ended == DialogOutcome::kOk);
   }
 
   // A window manager may offer a close box although the dialog asks for none.
@@ -297,7 +297,7 @@ class StartDialogTest : public QObject {
     f.SetText(names::kFolderField, f.tmp.path().string());
     f.SetText(names::kInfoNameField, "game");
     const DialogOutcome outcome = f.Run([&] { f.Dialog()->close(); });
-    QCOMPARE(outcome, DialogOutcome::Cancel);
+    QCOMPARE(outcome, DialogOutcome::kCancel);
     QVERIFY(!f.mainWindow.IsLoaded());
     QVERIFY(!f.dialog.IsLoaded());
     QVERIFY(f.session.state.PackagePath.empty());
@@ -334,7 +334,7 @@ class StartDialogTest : public QObject {
       f.SetText(names::kInfoNameField, "star");
       f.Click(names::kOkButton);
     });
-    QCOMPARE(outcome, DialogOutcome::Ok);
+    QCOMPARE(outcome, DialogOutcome::kOk);
     QCOMPARE(Q(f.session.state.PackagePath), Q(f.tmp / "games/star.pvx"));
   }
 
@@ -384,7 +384,7 @@ class StartDialogTest : public QObject {
       });
       f.Click(names::kCancelButton);
     });
-    QCOMPARE(outcome, DialogOutcome::Cancel);
+    QCOMPARE(outcome, DialogOutcome::kCancel);
     QVERIFY(mainWindowGoneBeforeTheDialog);
     QVERIFY(!f.mainWindow.IsLoaded());
     QVERIFY(!f.dialog.IsLoaded());

@@ -68,7 +68,7 @@ class StartUpTest : public QObject {
     WhenModalShows([](QWidget* dialog) {
       QTest::mouseClick(DialogChild<QPushButton>(dialog, names::kCancelButton), Qt::LeftButton);
     });
-    QCOMPARE(run.Start(""), StartupResult::Ended);
+    QCOMPARE(run.Start(""), StartupResult::kEnded);
     QCOMPARE(mainWindowShows.shows, 0);
     QVERIFY(!run.mainWindow.IsLoaded());
     QVERIFY(!run.dialog.IsLoaded());
@@ -98,7 +98,7 @@ class StartUpTest : public QObject {
           !DialogChild<QWidget>(dialog, names::kPickFileButton)->isEnabled();
       QTest::mouseClick(DialogChild<QPushButton>(dialog, names::kOkButton), Qt::LeftButton);
     });
-    QCOMPARE(run.Start(project), StartupResult::Running);
+    QCOMPARE(run.Start(project), StartupResult::kRunning);
     QVERIFY(seen.locationFrameHidden);
     QVERIFY(seen.existingOptionHidden);
     QVERIFY(seen.newPackageShownAndSelected);
@@ -120,7 +120,7 @@ class StartUpTest : public QObject {
     WhenModalShows([](QWidget* dialog) {
       QTest::mouseClick(DialogChild<QPushButton>(dialog, names::kCancelButton), Qt::LeftButton);
     });
-    QCOMPARE(run.Start(project), StartupResult::Ended);
+    QCOMPARE(run.Start(project), StartupResult::kEnded);
     QCOMPARE(Q(ReadBytes(project)), Q(bytes));
   }
 
@@ -133,7 +133,7 @@ class StartUpTest : public QObject {
       DialogChild<QLineEdit>(dialog, names::kExistingFileField)->setText(Q(package));
       QTest::mouseClick(DialogChild<QPushButton>(dialog, names::kOkButton), Qt::LeftButton);
     });
-    QCOMPARE(run.Start(""), StartupResult::Running);
+    QCOMPARE(run.Start(""), StartupResult::kRunning);
     QCOMPARE(Q(run.session.state.PackagePath), Q(package));
     QCOMPARE(run.Get<QLineEdit>(names::kTitleField)->text(), QStringLiteral("Demo"));
     QCOMPARE(run.Get<QTreeWidget>(names::kOtherFilesList)->topLevelItem(0)->text(0),
@@ -167,7 +167,7 @@ class StartUpTest : public QObject {
         QTest::mouseClick(DialogChild<QPushButton>(again, names::kOkButton), Qt::LeftButton);
       });
     });
-    QCOMPARE(run.Start(""), StartupResult::Running);
+    QCOMPARE(run.Start(""), StartupResult::kRunning);
     QVERIFY(seen.fresh);
     QVERIFY(seen.locationShown);
     QVERIFY(seen.existingHidden);
@@ -202,7 +202,7 @@ class StartUpTest : public QObject {
                             sourcePath("StarHunter.PEX") +
                             "\r\nN=2\r\n2=" + sourcePath("STAGE1.DAT") + "\r\n");
 
-    QCOMPARE(run.Start(package), StartupResult::Running);
+    QCOMPARE(run.Start(package), StartupResult::kRunning);
     QVERIFY(QTest::qWaitForWindowExposed(run.Window()));
     QCOMPARE(run.Get<QLineEdit>(names::kTitleField)->text(), QStringLiteral("Star"));
 
@@ -261,7 +261,7 @@ class StartUpTest : public QObject {
     Run run;
     const std::string package = run.tmp / "game.pvx";
     WriteBytes(package, "[INSTALL]\r\nTITLE=Game\r\n");
-    QCOMPARE(run.Start(package), StartupResult::Running);
+    QCOMPARE(run.Start(package), StartupResult::kRunning);
     const double pixelsPerTwip = run.Window()->logicalDpiX() / 1440.0;
     const QPoint designed(qRound(975 * pixelsPerTwip), qRound(1815 * pixelsPerTwip));
     QVERIFY(run.Window()->isVisible());
@@ -281,7 +281,7 @@ class StartUpTest : public QObject {
       Session session;
       qt::MainWindowHost mainWindow(session);
       qt::StartDialogHost dialog(session, mainWindow);
-      QCOMPARE(Main(package, session, dialog, mainWindow), StartupResult::Running);
+      QCOMPARE(Main(package, session, dialog, mainWindow), StartupResult::kRunning);
       mainWindow.Window()->move(210, 170);
       closedAt = mainWindow.Window()->frameGeometry().topLeft();
       mainWindow.Window()->close();
@@ -290,7 +290,7 @@ class StartUpTest : public QObject {
     Session session;
     qt::MainWindowHost mainWindow(session);
     qt::StartDialogHost dialog(session, mainWindow);
-    QCOMPARE(Main(package, session, dialog, mainWindow), StartupResult::Running);
+    QCOMPARE(Main(package, session, dialog, mainWindow), StartupResult::kRunning);
     QVERIFY(mainWindow.Window()->isVisible());
     QCOMPARE(mainWindow.Window()->frameGeometry().topLeft(), closedAt);
   }

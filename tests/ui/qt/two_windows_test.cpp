@@ -55,7 +55,7 @@ int RunWindowProcess() {
     const std::string rest = command.size() > verb.size() ? command.substr(verb.size() + 1) : "";
     std::string state;
     if (verb == "start") {
-      state = run.Start(rest) == StartupResult::Running ? "running" : "ended";
+      state = run.Start(rest) == StartupResult::kRunning ? "running" : "ended";
     } else if (verb == "answer") {
       run.ui.fake.answers.push_back(AnswerNamed(rest));
     } else if (verb == "title") {

@@ -122,7 +122,7 @@ struct RealRun {
     WriteBytes(tmp / "game.pex", "pex");
     WriteBytes(tmp / "game.pvx",
                "[INSTALL]\r\nTITLE=Game\r\nVERSION=1\r\n[FILES]\r\nPEX=game.pex\r\n");
-    if (Main(tmp / "game.pvx", session, dialog, mainWindow) != StartupResult::Running) {
+    if (Main(tmp / "game.pvx", session, dialog, mainWindow) != StartupResult::kRunning) {
       return nullptr;
     }
     qt::MainWindow* window = mainWindow.Window();
@@ -161,7 +161,7 @@ class WindowManagerTest : public QObject {
       Child<QPushButton>(dialog, names::kCancelButton)->click();
     });
 
-    QCOMPARE(Main("", run.session, run.dialog, run.mainWindow), StartupResult::Ended);
+    QCOMPARE(Main("", run.session, run.dialog, run.mainWindow), StartupResult::kEnded);
 
     QVERIFY(managed);
     QVERIFY2(!offered, "the hints offer minimize");

@@ -1,0 +1,530 @@
+#include "lha/lh5_block_coder.h"
+
+#include <algorithm>
+#include <bit>
+#include <limits>
+
+#include "lha/lh5_huffman.h"
+
+namespace parvelox::lha {
+namespace {
+
+constexpr int kCountBits = 16;
+constexpr int kRunCountBits = 5;
+constexpr int kCharCountBits = 9;
+constexpr int kPositionCountBits = 4;
+constexpr int kRunSkipIndex = 3;    // the T list has a 2-bit zero count after its third entry
+constexpr int kShortRunSymbol = 1;  // 3..18 zeros, 4 more bits
+constexpr int kLongRunSymbol = 2;   // 20..531 zeros, 9 more bits
+constexpr int kShortRunExtraBits = 4;
+constexpr int kLongRunExtraBits = 9;
+constexpr int kShortRunMin = 3;
+constexpr int kShortRunMax = 18;
+constexpr int kLongRunMin = 20;
+// Guess for a run symbol the current T code lacks, so that spellings using it are still tried.
+constexpr std::uint32_t kUnusedRunSymbolBits = 7;
+
+// Bits of one entry in the length-list form: 3 bits up to 6, then a unary extension.
+constexpr std::uint32_t LengthEntryBits(int length) {
+  return length <= 6 ? 3u : static_cast<std::uint32_t>(length - 3);
+}
+
+int UsedSymbols(std::span<const std::uint32_t> counts, int& lastUsed) {
+  int used = 0;
+  lastUsed = -1;
+  for (int symbol = 0; symbol < static_cast<int>(counts.size()); ++symbol) {
+    if (counts[symbol] != 0) {
+      ++used;
+      lastUsed = symbol;
+    }
+  }
+  return used;
+}
+
+// The list length: one past the last non-zero entry.
+int ListCount(std::span<const std::uint8_t> lengths) {
+  int count = static_cast<int>(lengths.size());
+  while (count > 0 && lengths[count - 1] == 0) --count;
+  return count;
+}
+
+// Zero entries after the third one that the T list's 2-bit field skips.
+int SkippedRunEntries(std::span<const std::uint8_t> lengths, int count) {
+  int skipped = 0;
+  while (skipped < 3 && kRunSkipIndex + skipped < count && lengths[kRunSkipIndex + skipped] == 0) {
+    ++skipped;
+  }
+  return skipped;
+}
+
+std::uint32_t LengthListBits(std::span<const std::uint8_t> lengths, int count, int countBits,
+                             bool hasSkip) {
+  std::uint32_t bits = static_cast<std::uint32_t>(countBits);
+  int index = 0;
+  while (index < count) {
+    bits += LengthEntryBits(lengths[index++]);
+    if (hasSkip && index == kRunSkipIndex) {
+      bits += 2;
+      index += SkippedRunEntries(lengths, count);
+    }
+  }
+  return bits;
+}
+
+// The cost in bits of each way of writing zeros, under one T code.
+struct RunPrices {
+  std::uint32_t single;  // one zero
+  std::uint32_t shortRun;
+  std::uint32_t longRun;
+};
+
+std::uint32_t RunSymbolBits(const std::array<std::uint8_t, kRunSymbols>& lengths, int symbol) {
+  return lengths[symbol] == 0 ? kUnusedRunSymbolBits : lengths[symbol];
+}
+
+RunPrices PricesOf(const std::array<std::uint8_t, kRunSymbols>& lengths) {
+  return {RunSymbolBits(lengths, 0), RunSymbolBits(lengths, kShortRunSymbol) + kShortRunExtraBits,
+          RunSymbolBits(lengths, kLongRunSymbol) + kLongRunExtraBits};
+}
+
+// Cheapest spelling of a zero run. With b short-run pieces (3..18 zeros each) the rest, at
+// least n - 18b zeros, goes in one-zero items; the cost in b falls by shortRun - 18 single per
+// piece until the pieces cover the run and rises after, so the cheapest b is 0 or one of the two
+// around n / 18. A run never needs two long pieces: one covers up to 531 zeros, more than the
+// list holds, and then nothing else is needed.
+class ZeroRunSpeller {
+ public:
+  explicit ZeroRunSpeller(const RunPrices& prices) : prices_(prices) {}
+
+  // Adds the run's symbols to `counts` and their extra bits to `extraBits`, as Spell writes them.
+  void Count(int run, std::array<std::uint32_t, kRunSymbols>& counts,
+             std::uint64_t& extraBits) const {
+    const Plan plan = Cheapest(run);
+    if (plan.longRun) {
+      ++counts[kLongRunSymbol];
+      extraBits += kLongRunExtraBits;
+      return;
+    }
+    counts[0] += static_cast<std::uint32_t>(plan.singles);
+    counts[kShortRunSymbol] += static_cast<std::uint32_t>(plan.shortRuns);
+    extraBits += static_cast<std::uint64_t>(plan.shortRuns) * kShortRunExtraBits;
+  }
+
+  void Spell(int run, std::vector<Lh5RunItem>& items) const {
+    const Plan plan = Cheapest(run);
+    if (plan.longRun) {
+      items.push_back({static_cast<std::uint8_t>(kLongRunSymbol),
+                       static_cast<std::uint16_t>(run - kLongRunMin)});
+      return;
+    }
+    for (int i = 0; i < plan.singles; ++i) items.push_back({0, 0});
+    int rest = run - plan.singles;
+    for (int piece = plan.shortRuns; piece > 0; --piece) {
+      // The last pieces take what is left, never under 3 zeros.
+      const int size = std::min(kShortRunMax, rest - kShortRunMin * (piece - 1));
+      items.push_back({static_cast<std::uint8_t>(kShortRunSymbol),
+                       static_cast<std::uint16_t>(size - kShortRunMin)});
+      rest -= size;
+    }
+  }
+
+ private:
+  struct Plan {
+    std::uint32_t cost;
+    int singles;
+    int shortRuns;
+    bool longRun;
+  };
+
+  Plan WithShortRuns(int run, int pieces) const {
+    const int singles = std::max(0, run - kShortRunMax * pieces);
+    return {static_cast<std::uint32_t>(singles) * prices_.single +
+                static_cast<std::uint32_t>(pieces) * prices_.shortRun,
+            singles, pieces, false};
+  }
+
+  Plan Cheapest(int run) const {
+    Plan best = WithShortRuns(run, 0);
+    if (run >= kShortRunMin) {
+      const int fewer = std::max(1, run / kShortRunMax);
+      const int covering = std::min((run + kShortRunMax - 1) / kShortRunMax, run / kShortRunMin);
+      for (int pieces : {fewer, covering}) {
+        const Plan plan = WithShortRuns(run, pieces);
+        if (plan.cost < best.cost) best = plan;
+      }
+    }
+    if (run >= kLongRunMin && prices_.longRun < best.cost) best = {prices_.longRun, 0, 0, true};
+    return best;
+  }
+
+  RunPrices prices_;
+};
+
+std::vector<Lh5RunItem> SpellCharLengths(const Lh5BlockTables& tables, const RunPrices& prices) {
+  const ZeroRunSpeller speller(prices);
+  std::vector<Lh5RunItem> items;
+  int symbol = 0;
+  while (symbol < tables.charCount) {
+    if (tables.charLengths[symbol] != 0) {
+      items.push_back({static_cast<std::uint8_t>(tables.charLengths[symbol] + 2), 0});
+      ++symbol;
+      continue;
+    }
+    int run = 0;
+    while (tables.charLengths[symbol + run] == 0) ++run;
+    speller.Spell(run, items);
+    symbol += run;
+  }
+  return items;
+}
+
+std::uint32_t ItemExtraBits(const Lh5RunItem& item) {
+  if (item.symbol == kShortRunSymbol) return kShortRunExtraBits;
+  if (item.symbol == kLongRunSymbol) return kLongRunExtraBits;
+  return 0;
+}
+
+std::uint64_t CodeBits(std::span<const std::uint32_t> counts,
+                       std::span<const std::uint8_t> lengths) {
+  std::uint64_t bits = 0;
+  for (std::size_t symbol = 0; symbol < counts.size(); ++symbol) {
+    bits += static_cast<std::uint64_t>(counts[symbol]) * lengths[symbol];
+  }
+  return bits;
+}
+
+// The shortest length limit under which `used` symbols still get a complete code.
+int LeastLimit(int used) {
+  return std::max(1, static_cast<int>(std::bit_width(static_cast<unsigned>(used - 1))));
+}
+
+// Optimal code lengths do not make the cheapest table: a lower length limit can save more bits
+// in the table, which writes each length, than it costs the symbols. Tries the limits from the
+// unlimited code's longest length down, while each saves bits, and keeps the lengths with the
+// least `Cost(lengths)`: the saving shrinks as the limit falls, so the first limit that does not
+// pay ends the search.
+template <std::size_t kSize, typename CostFunction>
+std::uint64_t CheapestLimitedLengths(const std::array<std::uint32_t, kSize>& counts,
+                                     std::array<std::uint8_t, kSize>& lengths,
+                                     const CostFunction& cost) {
+  const Lh5CodeLengths code(counts);
+  code.Lengths(kMaxCodeLength, lengths);
+  std::uint64_t best = cost(lengths);
+  std::array<std::uint8_t, kSize> trial{};
+  for (int limit = code.UnlimitedLongest() - 1; limit >= LeastLimit(code.Used()); --limit) {
+    code.Lengths(limit, trial);
+    const std::uint64_t bits = cost(trial);
+    if (bits >= best) break;
+    best = bits;
+    lengths = trial;
+  }
+  return best;
+}
+
+// The C list's entries apart from the spelling of its zeros, which alone depends on the T code:
+// the run symbols of the used lengths, and the zero runs between them.
+struct CharListShape {
+  std::array<std::uint32_t, kRunSymbols> lengthCounts{};
+  std::vector<int> zeroRuns;
+};
+
+CharListShape ShapeOf(const Lh5BlockTables& tables) {
+  CharListShape shape;
+  int symbol = 0;
+  while (symbol < tables.charCount) {
+    if (tables.charLengths[symbol] != 0) {
+      ++shape.lengthCounts[tables.charLengths[symbol] + 2];
+      ++symbol;
+      continue;
+    }
+    int run = 0;
+    while (tables.charLengths[symbol + run] == 0) ++run;
+    shape.zeroRuns.push_back(run);
+    symbol += run;
+  }
+  return shape;
+}
+
+// The run symbols of the list spelled under some prices, and the bits that follow them.
+struct RunSpelling {
+  std::array<std::uint32_t, kRunSymbols> counts{};
+  std::uint64_t extraBits = 0;
+
+  bool operator==(const RunSpelling&) const = default;
+};
+
+RunSpelling SpellingUnder(const CharListShape& shape, const RunPrices& prices) {
+  RunSpelling spelling{shape.lengthCounts, 0};
+  const ZeroRunSpeller speller(prices);
+  for (int run : shape.zeroRuns) speller.Count(run, spelling.counts, spelling.extraBits);
+  return spelling;
+}
+
+// Fits the T code to the spelling and returns the bits of the T table plus the C list.
+std::uint64_t FitRunCode(const RunSpelling& spelling, Lh5BlockTables& tables) {
+  const std::array<std::uint32_t, kRunSymbols>& counts = spelling.counts;
+  const std::uint64_t extraBits = spelling.extraBits;
+  int lastUsed = -1;
+  const int used = UsedSymbols(counts, lastUsed);
+  const std::uint64_t listBits = kCharCountBits + extraBits;
+  if (used <= 1) {
+    tables.runSingle = lastUsed;
+    tables.runLengths.fill(0);
+    tables.runCount = 0;
+    return 2 * kRunCountBits + listBits;
+  }
+  tables.runSingle = -1;
+  const std::uint64_t runBits = CheapestLimitedLengths(
+      counts, tables.runLengths, [&](const std::array<std::uint8_t, kRunSymbols>& lengths) {
+        return LengthListBits(lengths, ListCount(lengths), kRunCountBits, true) +
+               CodeBits(counts, lengths);
+      });
+  tables.runCount = ListCount(tables.runLengths);
+  return runBits + listBits;
+}
+
+// Spelling and T code depend on each other: alternate a few times from a plain guess and keep
+// the cheapest pair. Only the chosen spelling is written out.
+std::uint64_t ChooseCharListSpelling(Lh5BlockTables& tables) {
+  const CharListShape shape = ShapeOf(tables);
+  std::array<std::uint8_t, kRunSymbols> guess{};
+  guess.fill(4);
+  RunPrices prices = PricesOf(guess);
+  std::uint64_t bestBits = std::numeric_limits<std::uint64_t>::max();
+  RunPrices bestPrices = prices;
+  std::array<std::uint8_t, kRunSymbols> bestLengths{};
+  int bestSingle = -1;
+  int bestCount = 0;
+  RunSpelling last;
+  for (int round = 0; round < 3; ++round) {
+    // The same spelling fits the same T code: nothing cheaper is found by fitting it again.
+    const RunSpelling spelling = SpellingUnder(shape, prices);
+    if (round > 0 && spelling == last) break;
+    last = spelling;
+    const std::uint64_t bits = FitRunCode(spelling, tables);
+    if (bits >= bestBits) break;
+    bestBits = bits;
+    bestPrices = prices;
+    bestLengths = tables.runLengths;
+    bestSingle = tables.runSingle;
+    bestCount = tables.runCount;
+    prices = PricesOf(tables.runLengths);
+  }
+  tables.runLengths = bestLengths;
+  tables.runSingle = bestSingle;
+  tables.runCount = bestCount;
+  tables.charItems = SpellCharLengths(tables, bestPrices);
+  return bestBits;
+}
+
+// The C table's part of the block: lengths, their spelling and the T code.
+void TakeCharTable(Lh5BlockTables& tables, Lh5BlockTables&& from) {
+  tables.charLengths = from.charLengths;
+  tables.charCount = from.charCount;
+  tables.runLengths = from.runLengths;
+  tables.runSingle = from.runSingle;
+  tables.runCount = from.runCount;
+  tables.charItems = std::move(from.charItems);
+}
+
+// The C list for these lengths, spelled, with its T code; returns their bits.
+std::uint64_t PlanCharList(const std::array<std::uint8_t, kCharSymbols>& lengths,
+                           Lh5BlockTables& tables) {
+  tables.charSingle = -1;
+  tables.charLengths = lengths;
+  tables.charCount = ListCount(lengths);
+  return ChooseCharListSpelling(tables);
+}
+
+// As CheapestLimitedLengths, with the C list spelled anew for each limit.
+std::uint64_t PlanCharTable(const Lh5SymbolCounts& counts, Lh5BlockTables& tables) {
+  const Lh5CodeLengths code(counts.chars);
+  if (code.Used() <= 1) {
+    int lastUsed = -1;
+    UsedSymbols(counts.chars, lastUsed);
+    tables.charSingle = std::max(lastUsed, 0);
+    tables.runSingle = 0;
+    return 2 * kRunCountBits + 2 * kCharCountBits;
+  }
+  std::array<std::uint8_t, kCharSymbols> lengths{};
+  code.Lengths(kMaxCodeLength, lengths);
+  std::uint64_t bestHeader = PlanCharList(lengths, tables);
+  std::uint64_t bestTotal = bestHeader + CodeBits(counts.chars, lengths);
+  for (int limit = code.UnlimitedLongest() - 1; limit >= LeastLimit(code.Used()); --limit) {
+    code.Lengths(limit, lengths);
+    Lh5BlockTables trial;
+    const std::uint64_t header = PlanCharList(lengths, trial);
+    const std::uint64_t total = header + CodeBits(counts.chars, lengths);
+    if (total >= bestTotal) break;
+    bestTotal = total;
+    bestHeader = header;
+    TakeCharTable(tables, std::move(trial));
+  }
+  return bestHeader;
+}
+
+std::uint64_t PlanPositionTable(const Lh5SymbolCounts& counts, Lh5BlockTables& tables) {
+  int lastUsed = -1;
+  const int used = UsedSymbols(counts.positions, lastUsed);
+  if (used <= 1) {
+    tables.positionSingle = std::max(lastUsed, 0);
+    return 2 * kPositionCountBits;
+  }
+  CheapestLimitedLengths(counts.positions, tables.positionLengths,
+                         [&](const std::array<std::uint8_t, kPositionSymbols>& lengths) {
+                           return LengthListBits(lengths, ListCount(lengths), kPositionCountBits,
+                                                 false) +
+                                  CodeBits(counts.positions, lengths);
+                         });
+  tables.positionCount = ListCount(tables.positionLengths);
+  return LengthListBits(tables.positionLengths, tables.positionCount, kPositionCountBits, false);
+}
+
+std::uint64_t SymbolBits(const Lh5SymbolCounts& counts, const Lh5BlockTables& tables) {
+  std::uint64_t bits = 0;
+  for (int symbol = 0; symbol < kCharSymbols; ++symbol) {
+    bits += static_cast<std::uint64_t>(counts.chars[symbol]) * tables.charLengths[symbol];
+  }
+  for (int slot = 0; slot < kPositionSymbols; ++slot) {
+    bits += static_cast<std::uint64_t>(counts.positions[slot]) *
+            static_cast<std::uint64_t>(tables.positionLengths[slot] + PositionExtraBits(slot));
+  }
+  return bits;
+}
+
+void WriteLengthList(Lh5BitWriter& out, std::span<const std::uint8_t> lengths, int count,
+                     int countBits, bool hasSkip) {
+  out.Put(static_cast<std::uint32_t>(count), countBits);
+  int index = 0;
+  while (index < count) {
+    const int length = lengths[index++];
+    if (length <= 6) {
+      out.Put(static_cast<std::uint32_t>(length), 3);
+    } else {
+      out.Put(((1u << (length - 4)) - 1) << 1, length - 3);
+    }
+    if (hasSkip && index == kRunSkipIndex) {
+      const int skipped = SkippedRunEntries(lengths, count);
+      out.Put(static_cast<std::uint32_t>(skipped), 2);
+      index += skipped;
+    }
+  }
+}
+
+void WriteRunTable(Lh5BitWriter& out, const Lh5BlockTables& tables) {
+  if (tables.runSingle >= 0) {
+    out.Put(0, kRunCountBits);
+    out.Put(static_cast<std::uint32_t>(tables.runSingle), kRunCountBits);
+  } else {
+    WriteLengthList(out, tables.runLengths, tables.runCount, kRunCountBits, true);
+  }
+}
+
+void WriteCharTable(Lh5BitWriter& out, const Lh5BlockTables& tables) {
+  if (tables.charSingle >= 0) {
+    out.Put(0, kCharCountBits);
+    out.Put(static_cast<std::uint32_t>(tables.charSingle), kCharCountBits);
+    return;
+  }
+  std::array<std::uint16_t, kRunSymbols> codes{};
+  CanonicalCodes(tables.runLengths, codes);
+  out.Put(static_cast<std::uint32_t>(tables.charCount), kCharCountBits);
+  for (const Lh5RunItem& item : tables.charItems) {
+    out.Put(codes[item.symbol], tables.runLengths[item.symbol]);
+    out.Put(item.extra, static_cast<int>(ItemExtraBits(item)));
+  }
+}
+
+void WritePositionTable(Lh5BitWriter& out, const Lh5BlockTables& tables) {
+  if (tables.positionSingle >= 0) {
+    out.Put(0, kPositionCountBits);
+    out.Put(static_cast<std::uint32_t>(tables.positionSingle), kPositionCountBits);
+  } else {
+    WriteLengthList(out, tables.positionLengths, tables.positionCount, kPositionCountBits, false);
+  }
+}
+
+}  // namespace
+
+void Lh5SymbolCounts::Add(const Lh5SymbolCounts& other) {
+  for (int i = 0; i < kCharSymbols; ++i) chars[i] += other.chars[i];
+  for (int i = 0; i < kPositionSymbols; ++i) positions[i] += other.positions[i];
+  symbols += other.symbols;
+  for (std::size_t i = 0; i < charsCounted.size(); ++i) charsCounted[i] |= other.charsCounted[i];
+}
+
+void Lh5SymbolCounts::Subtract(const Lh5SymbolCounts& other) {
+  for (int i = 0; i < kCharSymbols; ++i) chars[i] -= other.chars[i];
+  for (int i = 0; i < kPositionSymbols; ++i) positions[i] -= other.positions[i];
+  symbols -= other.symbols;
+}
+
+Lh5SymbolCounts CountSymbols(std::span<const Lh5Token> tokens) {
+  Lh5SymbolCounts counts;
+  CountSymbolsInto(tokens, counts);
+  return counts;
+}
+
+void CountSymbolsInto(std::span<const Lh5Token> tokens, Lh5SymbolCounts& counts) {
+  for (Lh5Token token : tokens) counts.Add(token);
+}
+
+Lh5BlockTables PlanBlockTables(const Lh5SymbolCounts& counts) {
+  Lh5BlockTables tables;
+  tables.symbols = counts.symbols;
+  tables.headerBits =
+      kCountBits + PlanCharTable(counts, tables) + PlanPositionTable(counts, tables);
+  tables.bodyBits = SymbolBits(counts, tables);
+  return tables;
+}
+
+Lh5BlockTables PlanBlockTablesWithCharLengths(
+    const Lh5SymbolCounts& counts, const std::array<std::uint8_t, kCharSymbols>& charLengths) {
+  Lh5BlockTables tables;
+  tables.symbols = counts.symbols;
+  tables.headerBits =
+      kCountBits + PlanCharList(charLengths, tables) + PlanPositionTable(counts, tables);
+  tables.bodyBits = SymbolBits(counts, tables);
+  return tables;
+}
+
+void LengthenBlockTables(Lh5BlockTables& tables, std::uint64_t minimumBits) {
+  if (tables.Bits() >= minimumBits) return;
+  std::uint64_t itemBits = 0;
+  if (tables.runSingle >= 0) {
+    // A complete code needs two entries; the second is never used.
+    const int used = tables.runSingle;
+    tables.runLengths.fill(0);
+    tables.runLengths[used] = 1;
+    tables.runLengths[used == 0 ? 1 : 0] = 1;
+    tables.runSingle = -1;
+    itemBits = tables.charItems.size();
+    tables.headerBits -= 2 * kRunCountBits;
+  } else {
+    tables.headerBits -= LengthListBits(tables.runLengths, tables.runCount, kRunCountBits, true);
+  }
+  tables.runCount = kRunSymbols;
+  tables.headerBits +=
+      LengthListBits(tables.runLengths, tables.runCount, kRunCountBits, true) + itemBits;
+}
+
+void WriteBlock(Lh5BitWriter& out, std::span<const Lh5Token> tokens, const Lh5BlockTables& tables) {
+  std::array<std::uint16_t, kCharSymbols> charCodes{};
+  std::array<std::uint16_t, kPositionSymbols> positionCodes{};
+  CanonicalCodes(tables.charLengths, charCodes);
+  CanonicalCodes(tables.positionLengths, positionCodes);
+  out.Put(static_cast<std::uint32_t>(tokens.size()), kCountBits);
+  WriteRunTable(out, tables);
+  WriteCharTable(out, tables);
+  WritePositionTable(out, tables);
+  for (Lh5Token token : tokens) {
+    out.Put(charCodes[token.symbol], tables.charLengths[token.symbol]);
+    if (!IsMatch(token)) continue;
+    const int slot = PositionSlot(token.position);
+    out.Put(positionCodes[slot], tables.positionLengths[slot]);
+    const int extra = PositionExtraBits(slot);
+    if (extra > 0) out.Put(token.position - (1u << extra), extra);
+  }
+}
+
+}  // namespace parvelox::lha

@@ -1,0 +1,200 @@
+#include "lha/lh5_encoder.h"
+
+#include <algorithm>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <vector>
+
+#include "lha/lh5_bit_writer.h"
+#include "lha/lh5_block_coder.h"
+#include "lha/lh5_parser.h"
+
+namespace parvelox::lha {
+namespace {
+
+// Blocks that may still change: the last may join the next segment's first block, and the one
+// before may have to take in a final block too short to stand alone.
+constexpr std::size_t kOpenBlocks = 2;
+
+struct PlannedBlock {
+  Lh5Block block;
+  Lh5BlockTables tables;
+};
+
+std::vector<PlannedBlock> PlanBlocks(std::vector<Lh5Block> blocks) {
+  std::vector<PlannedBlock> planned;
+  planned.reserve(blocks.size());
+  for (Lh5Block& block : blocks) {
+    Lh5BlockTables tables = block.tables ? *block.tables : PlanBlockTables(block.counts);
+    planned.push_back({std::move(block), std::move(tables)});
+  }
+  return planned;
+}
+
+}  // namespace
+
+// The first and the last block of a segment may still merge with a neighbour when the segment
+// is joined; the others seldom do, and their tables, the largest part of joining, are planned
+// here, on the thread that parsed the segment, so that joining takes less of a member's time.
+void PlanInnerBlocks(Lh5Parse& parse) {
+  for (std::size_t i = 1; i + 1 < parse.blocks.size(); ++i) {
+    parse.blocks[i].tables =
+        std::make_shared<const Lh5BlockTables>(PlanBlockTables(parse.blocks[i].counts));
+  }
+}
+
+namespace {
+
+void WriteBlocks(Lh5BitWriter& out, std::span<const Lh5Token> tokens,
+                 const std::vector<PlannedBlock>& blocks) {
+  for (const PlannedBlock& planned : blocks) {
+    const Lh5Block& block = planned.block;
+    WriteBlock(out, tokens.subspan(block.begin, block.end - block.begin), planned.tables);
+  }
+}
+
+// Bits from the start of the last block to the end of the stream, padding included, when the
+// blocks follow `bitsBefore` bits.
+std::uint64_t FinalBlockSpan(std::uint64_t bitsBefore, const std::vector<PlannedBlock>& blocks) {
+  std::uint64_t before = bitsBefore;
+  for (std::size_t i = 0; i + 1 < blocks.size(); ++i) before += blocks[i].tables.Bits();
+  const std::uint64_t total = before + blocks.back().tables.Bits();
+  return (total + 7) / 8 * 8 - before;
+}
+
+// A final block shorter than kMinFinalBlockBits either joins the one before, when both fit in
+// one block, or has its tables written longer, whichever makes the shorter stream: joining costs
+// little after a block like it, but after a different one (a run's last block is all in single
+// forms, at no cost per symbol) it can cost a bit per symbol.
+void SecureFinalBlock(std::uint64_t bitsBefore, std::vector<PlannedBlock>& blocks) {
+  if (FinalBlockSpan(bitsBefore, blocks) >= kMinFinalBlockBits) return;
+  Lh5BlockTables lengthened = blocks.back().tables;
+  LengthenBlockTables(lengthened, kMinFinalBlockBits);
+  if (blocks.size() >= 2) {
+    const PlannedBlock& previous = blocks[blocks.size() - 2];
+    const Lh5Block& last = blocks.back().block;
+    if (last.end - previous.block.begin <= kMaxBlockSymbols) {
+      Lh5Block joined{previous.block.begin, last.end, previous.block.counts, nullptr};
+      joined.counts.Add(last.counts);
+      Lh5BlockTables joinedTables = PlanBlockTables(joined.counts);
+      const std::uint64_t apart = previous.tables.Bits() + lengthened.Bits();
+      if (joinedTables.Bits() < apart) {
+        blocks.pop_back();
+        blocks.back() = {std::move(joined), std::move(joinedTables)};
+        if (FinalBlockSpan(bitsBefore, blocks) >= kMinFinalBlockBits) return;
+        LengthenBlockTables(blocks.back().tables, kMinFinalBlockBits);
+        return;
+      }
+    }
+  }
+  blocks.back().tables = std::move(lengthened);
+}
+
+}  // namespace
+
+// Writes every block but the open ones and drops their tokens.
+void Lh5StreamJoiner::WriteSettledBlocks() {
+  if (pending_.blocks.size() <= kOpenBlocks) return;
+  const auto settled = pending_.blocks.end() - static_cast<std::ptrdiff_t>(kOpenBlocks);
+  std::vector<Lh5Block> done(std::make_move_iterator(pending_.blocks.begin()),
+                             std::make_move_iterator(settled));
+  pending_.blocks.erase(pending_.blocks.begin(), settled);
+  WriteBlocks(out_, pending_.tokens, PlanBlocks(std::move(done)));
+  const std::size_t written = pending_.blocks.front().begin;
+  pending_.tokens.erase(pending_.tokens.begin(),
+                        pending_.tokens.begin() + static_cast<std::ptrdiff_t>(written));
+  for (Lh5Block& block : pending_.blocks) {
+    block.begin -= written;
+    block.end -= written;
+  }
+}
+
+void Lh5StreamJoiner::Add(Lh5Parse& parse) {
+  const std::size_t offset = pending_.tokens.size();
+  pending_.tokens.insert(pending_.tokens.end(), parse.tokens.begin(), parse.tokens.end());
+  for (Lh5Block& block : parse.blocks) {
+    block.begin += offset;
+    block.end += offset;
+    pending_.blocks.push_back(std::move(block));
+  }
+  parse.tokens.clear();
+  parse.blocks.clear();
+  // Blocks were formed within the segment; join them across its start where that pays.
+  pending_.blocks = MergeBlocks(std::move(pending_.blocks));
+  WriteSettledBlocks();
+}
+
+void Lh5StreamJoiner::Finish() {
+  if (pending_.blocks.empty()) return;
+  std::vector<PlannedBlock> last = PlanBlocks(std::move(pending_.blocks));
+  SecureFinalBlock(out_.BitCount(), last);
+  WriteBlocks(out_, pending_.tokens, last);
+  pending_ = {};
+}
+
+namespace {
+
+// The idle parsers. Not a thread_local parser per thread: a thread's objects with destructors are
+// not destroyed reliably on every system (with MinGW's threads the thread's storage can be freed
+// before their destructors run, and the destructor then frees what is no longer there).
+struct IdleParsers {
+  std::mutex mutex;
+  std::vector<std::unique_ptr<Lh5OptimalParser>> parsers;
+};
+
+IdleParsers& Idle() {
+  static IdleParsers idle;
+  return idle;
+}
+
+}  // namespace
+
+Lh5ParserLease::Lh5ParserLease() {
+  IdleParsers& idle = Idle();
+  {
+    std::lock_guard lock(idle.mutex);
+    if (!idle.parsers.empty()) {
+      parser_ = std::move(idle.parsers.back());
+      idle.parsers.pop_back();
+      return;
+    }
+  }
+  parser_ = std::make_unique<Lh5OptimalParser>();
+}
+
+Lh5ParserLease::~Lh5ParserLease() {
+  IdleParsers& idle = Idle();
+  std::lock_guard lock(idle.mutex);
+  try {
+    idle.parsers.push_back(std::move(parser_));
+  } catch (const std::bad_alloc&) {
+    // No room to keep it: the parser is freed with the lease instead.
+  }
+}
+
+void ReleaseIdleParsers() {
+  std::vector<std::unique_ptr<Lh5OptimalParser>> released;
+  IdleParsers& idle = Idle();
+  std::lock_guard lock(idle.mutex);
+  released.swap(idle.parsers);
+}
+
+std::vector<std::uint8_t> CompressLh5(std::span<const std::uint8_t> data) {
+  if (data.empty()) return {};
+  const Lh5ParserLease parser;
+  const int rounds = Lh5OptimalParser::RoundsFor(data.size());
+  Lh5StreamJoiner joiner;
+  joiner.Output().Reserve(data.size() / 2);
+  Lh5Parse parse;
+  for (std::size_t begin = 0; begin < data.size(); begin += Lh5OptimalParser::kSegmentSize) {
+    const std::size_t count =
+        std::min<std::size_t>(Lh5OptimalParser::kSegmentSize, data.size() - begin);
+    parser->Parse(data.first(begin), data.subspan(begin, count), rounds, parse);
+    joiner.Add(parse);
+  }
+  joiner.Finish();
+  return joiner.Output().Finish();
+}
+
+}  // namespace parvelox::lha

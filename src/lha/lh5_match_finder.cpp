@@ -1,0 +1,184 @@
+#include "lha/lh5_match_finder.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
+
+namespace parvelox::lha {
+namespace {
+
+constexpr int kHashBits = 14;
+constexpr int kTreeSlots = 2 * kWindowSize;  // more than the window, so distance 8192 fits
+constexpr int kTreeMask = kTreeSlots - 1;
+constexpr std::int32_t kNoNode = -1;
+constexpr int kTreeCut = 64;
+// Positions inserted without a search (inside a long match) visit fewer nodes: they are many in
+// long repeats, and a shallower insertion there even made the corpus a little smaller.
+constexpr int kInsertDepth = 12;
+constexpr int kPadding = kMaxMatch + 16;  // full-length compares, and 16-byte loads past them
+
+#if !defined(__SSE2__) && !defined(_M_X64)
+std::uint64_t Load64(const std::uint8_t* p) {
+  std::uint64_t value;
+  std::memcpy(&value, p, sizeof value);
+  return value;
+}
+#endif
+
+// How far the strings at `a` and `b` agree, from `length` on, up to `most` (at most kMaxMatch):
+// 16 bytes a step.
+int ExtendMatch(const std::uint8_t* a, const std::uint8_t* b, int length, int most) {
+  while (length < most) {
+#if defined(__SSE2__) || defined(_M_X64)
+    const __m128i same =
+        _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + length)),
+                       _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + length)));
+    const unsigned differ = ~static_cast<unsigned>(_mm_movemask_epi8(same)) & 0xFFFFu;
+    if (differ != 0) return std::min(most, length + std::countr_zero(differ));
+    length += 16;
+#else
+    const std::uint64_t difference = Load64(a + length) ^ Load64(b + length);
+    if (difference != 0) {
+      const int same = std::endian::native == std::endian::little ? std::countr_zero(difference)
+                                                                  : std::countl_zero(difference);
+      return std::min(most, length + same / 8);
+    }
+    length += 8;
+#endif
+  }
+  return most;
+}
+
+void Prefetch(const void* address) {
+#if defined(__GNUC__) || defined(__clang__)
+  __builtin_prefetch(address);
+#else
+  (void)address;
+#endif
+}
+
+}  // namespace
+
+Lh5MatchFinder::Lh5MatchFinder(int searchDepth, std::size_t rebaseAfter)
+    : searchDepth_(searchDepth),
+      rebaseAfter_(std::max<std::size_t>(rebaseAfter, 2 * kTreeSlots)),
+      head_(std::size_t{1} << kHashBits, kNoNode),
+      children_(2 * kTreeSlots, kNoNode) {}
+
+Lh5MatchFinder::Lh5MatchFinder(std::span<const std::uint8_t> data, int searchDepth,
+                               std::size_t rebaseAfter)
+    : Lh5MatchFinder(searchDepth, rebaseAfter) {
+  Start(data);
+}
+
+// Every position of the tables is below nextOrigin_, so none is within a window of the new
+// data's positions.
+void Lh5MatchFinder::Start(std::span<const std::uint8_t> data, std::span<const std::uint8_t> more) {
+  size_ = data.size() + more.size();
+  padded_.resize(size_ + kPadding);
+  const auto end =
+      std::copy(more.begin(), more.end(), std::copy(data.begin(), data.end(), padded_.begin()));
+  std::fill(end, padded_.end(), 0);
+  origin_ = nextOrigin_ + kWindowSize + 1;
+  nextOrigin_ = origin_ + size_;
+}
+
+std::uint32_t Lh5MatchFinder::HashAt(std::size_t pos) const {
+  const std::uint8_t* p = padded_.data() + pos;
+  const std::uint32_t value = p[0] | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16);
+  return (value * 2654435761u) >> (32 - kHashBits);
+}
+
+int Lh5MatchFinder::FindAndInsert(std::size_t pos, Lh5Match* matches) {
+  return Descend<true>(pos, matches);
+}
+
+void Lh5MatchFinder::Insert(std::size_t pos) { Descend<false>(pos, nullptr); }
+
+// Moves the base up by a whole number of tree sizes, so that every position keeps its tree slot;
+// positions that fall below the new base are far out of the window and are dropped.
+void Lh5MatchFinder::MoveBase(std::size_t position) {
+  const std::size_t newBase = (position - kTreeSlots) / kTreeSlots * kTreeSlots;
+  const auto shift = static_cast<std::int32_t>(newBase - base_);
+  for (std::vector<std::int32_t>* table : {&head_, &children_}) {
+    for (std::int32_t& node : *table) node = node >= shift ? node - shift : kNoNode;
+  }
+  base_ = newBase;
+}
+
+// One descent inserts `pos` at the root and splits the old tree into the strings below and
+// above it (the usual binary-tree match finder). The strings compared are kMaxMatch long,
+// thanks to the padding; lengths reported are cut at the end of the data.
+//
+// A candidate that agrees with `pos` on kTreeCut bytes or more ends the descent: `pos` takes its
+// place and its two subtrees, as if the two strings were equal. The tree is then ordered by the
+// first kTreeCut bytes only, which is all a descent relies on, as it never goes on past such a
+// candidate: every length it starts a comparison from is below kTreeCut and so still proven.
+// In long repeats (images, tables, runs) this saves most of the steps and compares, for
+// matches that are already long.
+template <bool kReport>
+int Lh5MatchFinder::Descend(std::size_t pos, Lh5Match* matches) {
+  const std::size_t position = origin_ + pos;
+  if (position - base_ >= rebaseAfter_) MoveBase(position);
+  const int limit = static_cast<int>(std::min<std::size_t>(kMaxMatch, size_ - pos));
+  const std::uint8_t* const current = padded_.data() + pos;
+  const auto here = static_cast<std::int32_t>(position - base_);
+  std::int32_t* const children = children_.data();
+  std::int32_t& headSlot = head_[HashAt(pos)];
+  std::int32_t candidate = headSlot;
+  headSlot = here;
+  // The next position's slot is wanted next: load it while this one descends.
+  Prefetch(&head_[HashAt(pos + 1)]);
+  std::int32_t* largerLink = &children[2 * (here & kTreeMask) + 1];
+  std::int32_t* smallerLink = &children[2 * (here & kTreeMask)];
+  int largerLength = 0;
+  int smallerLength = 0;
+  // A match is reported when longer than `best`; once one reaches the limit, none is.
+  int best = kReport && limit >= kMinMatch ? kMinMatch - 1 : kMaxMatch;
+  int found = 0;
+  for (int depth = kReport ? searchDepth_ : kInsertDepth; depth > 0; --depth) {
+    // One compare for both ends: an empty link (-1) is farther than the window, as every
+    // position is more than a window after the base.
+    const int distance = here - candidate;
+    if (static_cast<unsigned>(distance - 1) >= static_cast<unsigned>(kWindowSize)) break;
+    std::int32_t* const pair = &children[2 * (candidate & kTreeMask)];
+    // Within the window, a candidate is at or after the data's first byte in the copy.
+    const std::uint8_t* const earlier = current - distance;
+    // An insertion needs to know no more than whether the strings agree on kTreeCut bytes.
+    const int length = ExtendMatch(earlier, current, std::min(largerLength, smallerLength),
+                                   kReport ? kMaxMatch : kTreeCut);
+    if (kReport && length > best) {
+      matches[found++] = {static_cast<std::uint16_t>(std::min(length, limit)),
+                          static_cast<std::uint16_t>(distance)};
+      best = length >= limit ? kMaxMatch : length;
+    }
+    if (length >= kTreeCut) {
+      *smallerLink = pair[0];
+      *largerLink = pair[1];
+      return found;
+    }
+    if (earlier[length] < current[length]) {
+      *smallerLink = candidate;
+      smallerLink = pair + 1;
+      candidate = *smallerLink;
+      smallerLength = length;
+    } else {
+      *largerLink = candidate;
+      largerLink = pair;
+      candidate = *largerLink;
+      largerLength = length;
+    }
+  }
+  *largerLink = kNoNode;
+  *smallerLink = kNoNode;
+  return found;
+}
+
+template int Lh5MatchFinder::Descend<true>(std::size_t, Lh5Match*);
+template int Lh5MatchFinder::Descend<false>(std::size_t, Lh5Match*);
+
+}  // namespace parvelox::lha

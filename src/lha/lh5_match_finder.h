@@ -1,0 +1,65 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "lha/lh5_format.h"
+
+namespace parvelox::lha {
+
+struct Lh5Match {
+  std::uint16_t length;
+  std::uint16_t distance;
+};
+
+// Binary-tree match finder over the 8 KiB window: every position is inserted into a tree of the
+// earlier positions with the same 3-byte hash, sorted by the strings that follow them, so one
+// descent finds the nearest match of every length. Matches never reach before the start of the
+// data nor past its end.
+//
+// One finder serves one string of bytes after another (Start): its tables are never cleared, as
+// each string is given positions more than a window beyond the last one's, where nothing earlier
+// is in reach. So a finder can be kept for many members at no cost per member, and it finds in
+// each string exactly what a new finder would.
+class Lh5MatchFinder {
+ public:
+  // `searchDepth` bounds the tree nodes visited per position. The tree keeps positions as 32-bit
+  // offsets from a base that moves up every `rebaseAfter` positions, so any amount of data works.
+  explicit Lh5MatchFinder(int searchDepth, std::size_t rebaseAfter = std::size_t{1} << 30);
+  // Starts at once on `data`.
+  Lh5MatchFinder(std::span<const std::uint8_t> data, int searchDepth,
+                 std::size_t rebaseAfter = std::size_t{1} << 30);
+
+  // Takes a copy of `data` followed by `more`; positions then count from the first byte.
+  void Start(std::span<const std::uint8_t> data, std::span<const std::uint8_t> more = {});
+  // The copy of the data being searched.
+  const std::uint8_t* Data() const { return padded_.data(); }
+
+  // Inserts position `pos` (positions go in increasing order, each once, starting at 0) and
+  // writes to `matches` the matches found there, longer ones farther away: each is the nearest
+  // of its length. Returns how many (at most kMaxMatch - kMinMatch + 1).
+  int FindAndInsert(std::size_t pos, Lh5Match* matches);
+  // Inserts position `pos` without reporting matches.
+  void Insert(std::size_t pos);
+
+ private:
+  template <bool kReport>
+  int Descend(std::size_t pos, Lh5Match* matches);
+  std::uint32_t HashAt(std::size_t pos) const;
+  void MoveBase(std::size_t position);
+
+  std::vector<std::uint8_t> padded_;  // the data followed by kMaxMatch bytes, so that the tree
+                                      // compares full-length strings everywhere
+  std::size_t size_ = 0;
+  int searchDepth_;
+  std::size_t rebaseAfter_;
+  std::size_t origin_ = 0;  // the position of the data's first byte in the tables' numbering
+  std::size_t nextOrigin_ = 0;
+  std::size_t base_ = 0;
+  std::vector<std::int32_t> head_;      // per hash, the latest position (from base_)
+  std::vector<std::int32_t> children_;  // per tree slot, the positions below and above
+};
+
+}  // namespace parvelox::lha

@@ -1,0 +1,169 @@
+#include "platform/atomic_file.h"
+
+#include <cerrno>
+#include <utility>
+#include <vector>
+
+#include "platform/atomic_file_system.h"
+#include "platform/native_path.h"
+#include "platform/temporary_names.h"
+
+// The part of the atomic replacement that every system shares: the temporary name, the buffered
+// writes, the copy and the observers. The system halves (posix/, windows/) create, commit and
+// remove the file.
+namespace parvelox::platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::size_t kWriteBuffer = 1 << 20;
+constexpr std::size_t kCopyChunk = 1 << 16;
+constexpr int kNameAttempts = 100;
+constexpr std::uint32_t kPermissionBits = 0777;
+constexpr int kNewFileMode = 0666;
+
+CommitObserver commitObserver = nullptr;
+CreationObserver creationObserver = nullptr;
+
+std::error_code LastError() { return {errno, std::generic_category()}; }
+
+// Hidden, and named after the target, so that one left by a killed process shows whose it was.
+fs::path TemporaryNameBeside(const fs::path& target) {
+  return target.parent_path() / PathFromUtf8(TemporaryNameFor(Utf8FromPath(target.filename())));
+}
+
+std::error_code WriteAll(int fd, std::span<const std::uint8_t> bytes) {
+  while (!bytes.empty()) {
+    const std::ptrdiff_t written = WriteSome(fd, bytes.data(), bytes.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written < 0) return LastError();
+    if (written == 0) return std::make_error_code(std::errc::io_error);
+    bytes = bytes.subspan(static_cast<std::size_t>(written));
+  }
+  return {};
+}
+
+// A source that is no plain file is refused before anything is read from it.
+class SourceFile {
+ public:
+  explicit SourceFile(const fs::path& path) : fd_(replacement::OpenCopySource(path, openError_)) {}
+  ~SourceFile() {
+    if (fd_ >= 0) CloseFile(fd_);
+  }
+  SourceFile(const SourceFile&) = delete;
+  SourceFile& operator=(const SourceFile&) = delete;
+
+  std::error_code Examine(FileAttributes& attributes) const {
+    if (fd_ < 0) return openError_;
+    return replacement::ExamineCopySource(fd_, attributes);
+  }
+
+  // Read until the end, never to the size the system reported: pseudo-files report 0.
+  std::error_code CopyInto(AtomicFile& file, bool& readFailed) const {
+    std::vector<std::uint8_t> chunk(kCopyChunk);
+    for (;;) {
+      const std::ptrdiff_t count = ReadSome(fd_, chunk.data(), chunk.size());
+      if (count == 0) return {};
+      if (count < 0 && errno == EINTR) continue;
+      readFailed = count < 0;
+      if (count < 0) return LastError();
+      const std::span<const std::uint8_t> bytes(chunk.data(), static_cast<std::size_t>(count));
+      if (std::error_code error = file.Write(bytes)) return error;
+    }
+  }
+
+ private:
+  std::error_code openError_;
+  int fd_;
+};
+
+}  // namespace
+
+void replacement::Tell(CommitStep step, const fs::path& path) {
+  if (commitObserver != nullptr) commitObserver(step, path);
+}
+
+AtomicFile::AtomicFile(fs::path target) : target_(std::move(target)) {}
+
+AtomicFile::~AtomicFile() {
+  if (fd_ >= 0) CloseFile(fd_);
+  if (!temporary_.empty() && !committed_) replacement::RemoveTemporaryFile(temporary_);
+}
+
+std::error_code AtomicFile::Open(const std::optional<FileAttributes>& attributes) {
+  if (std::error_code refused = replacement::RefuseNonFile(target_)) return refused;
+  attributes_ = attributes;
+  return Create(kNewFileMode);
+}
+
+std::error_code AtomicFile::OpenWithPermissions(std::uint32_t permissions) {
+  if (std::error_code refused = replacement::RefuseNonFile(target_)) return refused;
+  attributes_.reset();
+  return Create(static_cast<int>(permissions & kPermissionBits));
+}
+
+// A fresh name each attempt; the system half never opens anything that stood at the name before.
+std::error_code AtomicFile::Create(int mode) {
+  for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+    const fs::path candidate = TemporaryNameBeside(target_);
+    const int error = replacement::CreateNewFile(candidate, mode, fd_);
+    if (error == 0) {
+      temporary_ = candidate;
+      if (creationObserver != nullptr) creationObserver(temporary_);
+      return {};
+    }
+    fd_ = -1;
+    if (error != EEXIST) return {error, std::generic_category()};
+  }
+  return std::make_error_code(std::errc::file_exists);
+}
+
+std::error_code AtomicFile::Write(std::span<const std::uint8_t> bytes) {
+  if (fd_ < 0) return std::make_error_code(std::errc::bad_file_descriptor);
+  if (buffer_.size() + bytes.size() > kWriteBuffer) {
+    if (std::error_code error = Flush()) return error;
+    if (bytes.size() >= kWriteBuffer) return WriteAll(fd_, bytes);
+  }
+  buffer_.insert(buffer_.end(), bytes.begin(), bytes.end());
+  return {};
+}
+
+std::error_code AtomicFile::Flush() {
+  const std::error_code error = WriteAll(fd_, buffer_);
+  buffer_.clear();
+  return error;
+}
+
+std::error_code WriteFileAtomically(const fs::path& target, std::string_view bytes,
+                                    const std::optional<FileAttributes>& attributes) {
+  AtomicFile file(target);
+  if (std::error_code error = file.Open(attributes)) return error;
+  const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+  if (std::error_code error = file.Write({data, bytes.size()})) return error;
+  return file.Commit();
+}
+
+// A failed read is the source's failure, as a source that cannot be opened or examined is.
+std::error_code CopyFileAtomically(const fs::path& source, const fs::path& target,
+                                   bool* sourceFailed) {
+  bool unused = false;
+  bool& fromSource = sourceFailed != nullptr ? *sourceFailed : unused;
+  fromSource = false;
+  if (replacement::IsSameFile(source, target)) return {};
+  const SourceFile from(source);
+  FileAttributes attributes;
+  if (std::error_code error = from.Examine(attributes)) {
+    fromSource = true;
+    return error;
+  }
+  AtomicFile file(target);
+  if (std::error_code error = file.OpenWithPermissions(attributes.permissions)) return error;
+  if (std::error_code error = from.CopyInto(file, fromSource)) return error;
+  return file.Commit();
+}
+
+void SetCommitObserver(CommitObserver observer) { commitObserver = observer; }
+
+void SetCreationObserver(CreationObserver observer) { creationObserver = observer; }
+
+}  // namespace parvelox::platform

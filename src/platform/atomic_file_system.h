@@ -1,0 +1,37 @@
+#pragma once
+
+#include <filesystem>
+#include <system_error>
+
+#include "platform/atomic_file.h"
+#include "platform/file_kinds.h"
+
+// What each system's half of the atomic replacement gives the portable half in
+// platform/atomic_file.cpp: the calls that differ between POSIX and Win32, and nothing else.
+// Private to the platform layer.
+namespace parvelox::platform::replacement {
+
+// Tells the commit observer, if any, that `step` succeeded (portable).
+void Tell(CommitStep step, const std::filesystem::path& path);
+
+// A folder, device or other non-file at the target that the rename would replace, refused; also
+// what else the system refuses to replace. Nothing at the target is left to the file calls.
+std::error_code RefuseNonFile(const std::filesystem::path& target);
+
+// Creates `path`, which must not exist yet, for writing only, with `mode` less the umask where
+// the system has modes: 0 and the descriptor, or the errno (EEXIST when the name is taken).
+int CreateNewFile(const std::filesystem::path& path, int mode, int& fd);
+
+// Removes the temporary file of a replacement that did not commit; never fails aloud.
+void RemoveTemporaryFile(const std::filesystem::path& path);
+
+// The source of a copy is the target itself (not a link at the target), which a copy would cut.
+bool IsSameFile(const std::filesystem::path& source, const std::filesystem::path& target);
+
+// Opens the source of a copy for reading, without waiting on something that is no plain file:
+// its descriptor, or -1 and why not.
+int OpenCopySource(const std::filesystem::path& path, std::error_code& error);
+// The permission bits of the plain file open as `fd`; a source of another kind is refused.
+std::error_code ExamineCopySource(int fd, FileAttributes& attributes);
+
+}  // namespace parvelox::platform::replacement
