@@ -30,9 +30,9 @@ bool MayWritePackageFile(const Session& session, const SavedDescription& saved) 
   return Ui().AskYesNo(ChangedElsewhereQuestion(session.state.PackagePath), DefaultButton::kSecond);
 }
 
-// The close question's "保存" of each part: as its own command saves it, without a success box,
-// since the window closes at once.
-bool SavePackageBeforeClosing(const Session& session, SavedDescription& saved) {
+// Each part saved as its command saves it; the command then confirms it, the close question does
+// not, since the window closes at once.
+bool SavePackageFile(const Session& session, SavedDescription& saved) {
   if (!MayWritePackageFile(session, saved)) return false;
   const PackageLock lock(session.state, Ui());
   if (lock.Refused()) return false;
@@ -93,12 +93,7 @@ std::string ChangedElsewhereQuestion(const std::string& packagePath) {
 }
 
 bool SaveCommand(const Session& session, SavedDescription& saved) {
-  if (!MayWritePackageFile(session, saved)) return false;
-  const PackageLock lock(session.state, Ui());
-  if (lock.Refused()) return false;
-  OnceEachSink notices(Ui());
-  if (!Put_pvx(session, notices)) return false;
-  saved.TakePackage(session);
+  if (!SavePackageFile(session, saved)) return false;
   Ui().Inform(kSaved);
   return true;
 }
@@ -177,7 +172,7 @@ bool CreateArchiveCommand(Session& session, SavedDescription& saved,
 bool MayCloseWindow(const Session& session, SavedDescription& saved) {
   if (saved.PackageChanged(session) &&
       !MayLeavePart(UnsavedPackageQuestion(session.state.PackagePath),
-                    [&] { return SavePackageBeforeClosing(session, saved); })) {
+                    [&] { return SavePackageFile(session, saved); })) {
     return false;
   }
   return !saved.CreatorChanged(session) ||

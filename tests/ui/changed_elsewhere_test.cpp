@@ -2,6 +2,7 @@
 // commands driven without any widget, against files on disk.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -67,50 +68,43 @@ void ScriptOwnDialogs(const std::string& name, LoadedPackage& p, FakeUi& ui) {
   if (std::string(name) == "保存 on closing") ui.answers.push_back(Answer::kSave);
 }
 
-TEST(ChangedElsewhere, EveryWriteOfThePackageAsksAndNoWritesNothing) {
-  for (const WriteCase& c : CommandsThatWriteThePackage()) {
-    SCOPED_TRACE(c.name);
-    FakeUi ui;
-    LoadedPackage p;
-    p.session.info.Title = "Mine, edited";
-    WriteBytes(p.session.state.PackagePath, kTheirs);  // another window saved meanwhile
-    ScriptOwnDialogs(c.name, p, ui);
-    ui.answers.push_back(Answer::kNo);
+// Another window saved meanwhile: "いいえ" writes nothing, "はい" overwrites, and what this window
+// wrote is then what it knows, so that its next save asks nothing.
+TEST(ChangedElsewhere, EveryWriteOfThePackageAsksBeforeItReplacesAnotherSave) {
+  for (const Answer answer : {Answer::kNo, Answer::kYes}) {
+    for (const WriteCase& c : CommandsThatWriteThePackage()) {
+      SCOPED_TRACE(std::string(c.name) + (answer == Answer::kYes ? ", はい" : ", いいえ"));
+      FakeUi ui;
+      LoadedPackage p;
+      p.session.info.Title = "Mine, edited";
+      WriteBytes(p.session.state.PackagePath, kTheirs);
+      ScriptOwnDialogs(c.name, p, ui);
+      ui.answers.push_back(answer);
 
-    c.run(p);
+      c.run(p);
 
-    const std::string question =
-        p.session.state.PackagePath + "\r\nは他のプログラムで変更されています\r\n上書きしますか？";
-    ASSERT_FALSE(ui.messages.empty());
-    EXPECT_EQ(ui.messages.back().text, question);
-    EXPECT_EQ(ui.messages.back().buttons, MessageButtons::kYesNo);
-    EXPECT_EQ(ui.messages.back().defaultButton, DefaultButton::kSecond);
-    EXPECT_EQ(ReadBytes(p.session.state.PackagePath), kTheirs);
-    EXPECT_FALSE(std::filesystem::exists(p.tmp / "pkg"));
-    EXPECT_FALSE(std::filesystem::exists(p.tmp / "game.lzh"));
-  }
-}
-
-TEST(ChangedElsewhere, YesOverwritesAndTheNextWriteAsksNoMore) {
-  for (const WriteCase& c : CommandsThatWriteThePackage()) {
-    SCOPED_TRACE(c.name);
-    FakeUi ui;
-    LoadedPackage p;
-    p.session.info.Title = "Mine, edited";
-    WriteBytes(p.session.state.PackagePath, kTheirs);
-    ScriptOwnDialogs(c.name, p, ui);
-    ui.answers.push_back(Answer::kYes);
-
-    c.run(p);
-
-    Session reloaded;
-    SilentSink silent;
-    LoadPackageFile(reloaded, p.session.state.PackagePath, silent);
-    EXPECT_EQ(reloaded.info.Title, "Mine, edited");
-    // What this window wrote is what it knows now: saving again asks nothing.
-    ui.messages.clear();
-    SaveCommand(p.session, p.saved);
-    EXPECT_EQ(ui.Texts(), std::vector<std::string>{"保存しました"});
+      const std::string question = p.session.state.PackagePath +
+                                   "\r\nは他のプログラムで変更されています\r\n上書きしますか？";
+      const auto asked = std::find_if(ui.messages.begin(), ui.messages.end(),
+                                      [&](const FakeUi::Message& m) { return m.text == question; });
+      ASSERT_NE(asked, ui.messages.end());
+      EXPECT_EQ(asked->buttons, MessageButtons::kYesNo);
+      EXPECT_EQ(asked->defaultButton, DefaultButton::kSecond);
+      if (answer == Answer::kNo) {
+        EXPECT_EQ(asked + 1, ui.messages.end()) << "the command went on";
+        EXPECT_EQ(ReadBytes(p.session.state.PackagePath), kTheirs);
+        EXPECT_FALSE(std::filesystem::exists(p.tmp / "pkg"));
+        EXPECT_FALSE(std::filesystem::exists(p.tmp / "game.lzh"));
+        continue;
+      }
+      Session reloaded;
+      SilentSink silent;
+      LoadPackageFile(reloaded, p.session.state.PackagePath, silent);
+      EXPECT_EQ(reloaded.info.Title, "Mine, edited");
+      ui.messages.clear();
+      SaveCommand(p.session, p.saved);
+      EXPECT_EQ(ui.Texts(), std::vector<std::string>{"保存しました"});
+    }
   }
 }
 

@@ -11,7 +11,7 @@
 #include <utility>
 
 #include "platform/native_path.h"
-#include "platform/windows/wide_text.h"
+#include "platform/windows/object_names.h"
 
 // A folder handle cannot carry a byte-range lock, and opening the folder without sharing would
 // keep this process itself from listing it. A named mutex per folder gives the same promise: taken
@@ -27,25 +27,12 @@ std::mutex heldLock;
 std::set<std::wstring> heldNames;
 std::map<std::intptr_t, std::wstring> nameOfHandle;
 
-std::string HexOf(std::uint64_t value) {
-  constexpr char kHex[] = "0123456789abcdef";
-  std::string text(16, '0');
-  for (int i = 15; i >= 0; --i, value >>= 4) text[static_cast<std::size_t>(i)] = kHex[value & 15];
-  return text;
-}
-
 // The folder's whole path, letter case aside as Windows compares it, hashed into the name.
 std::wstring MutexNameFor(const fs::path& folder) {
   std::error_code error;
   fs::path absolute = fs::weakly_canonical(fs::absolute(folder, error), error);
   if (error) absolute = fs::absolute(folder, error).lexically_normal();
-  std::wstring text = absolute.wstring();
-  ::CharUpperBuffW(text.data(), static_cast<DWORD>(text.size()));
-  std::uint64_t hash = 1469598103934665603ULL;
-  for (const wchar_t c : text) {
-    hash = (hash ^ static_cast<std::uint64_t>(c)) * 1099511628211ULL;
-  }
-  return windows::WideFromUtf8("Local\\parvelox-folder-lock-" + HexOf(hash));
+  return windows::LocalObjectNameFor("parvelox-folder-lock-", absolute);
 }
 
 }  // namespace
