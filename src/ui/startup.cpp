@@ -226,9 +226,10 @@ StartupResult Main(const std::string& commandTail, Session& session, StartDialog
   // Cancel in the start dialog has unloaded both windows; the run ends without a derived path.
   if (!SettlePackageFile(session, dialog, mainWindow)) return StartupResult::kEnded;
   DerivePackagePaths(state);
-  JoinPackagePresence(state.PackagePath, Ui());
   // Applying the placement is what first shows the main window.
   RestoreWindowPlacementOf(mainWindow.Handle(), state.SettingsPath);
+  // Told over the window it concerns.
+  JoinPackagePresence(state.PackagePath, Ui());
   return StartupResult::kRunning;
 }
 
