@@ -236,19 +236,18 @@ class WindowManagerTest : public QObject {
     qt::MainWindow* window = run.OpenPackage();
     QVERIFY(window != nullptr);
     Child<QLineEdit>(window, names::kTitleField)->setFocus();
-    const auto type = [](const char* keys) {
+    // Each key is given time to arrive; the tab it leaves is the outcome.
+    const auto tabAfter = [window](const char* keys) {
+      const int before = window->CurrentTab();
       Xdotool({QStringLiteral("key"), QString::fromLatin1(keys)});
-      WaitFor([] { return false; }, 150);
+      WaitFor([&] { return window->CurrentTab() != before; }, 3000);
+      return window->CurrentTab();
     };
 
-    type("ctrl+shift+Tab");
-    const int afterBack = window->CurrentTab();
-    type("ctrl+shift+Tab");
-    const int afterSecondBack = window->CurrentTab();
-    type("ctrl+Tab");
-    const int afterForward = window->CurrentTab();
-    type("ctrl+Prior");
-    const int afterPageUp = window->CurrentTab();
+    const int afterBack = tabAfter("ctrl+shift+Tab");
+    const int afterSecondBack = tabAfter("ctrl+shift+Tab");
+    const int afterForward = tabAfter("ctrl+Tab");
+    const int afterPageUp = tabAfter("ctrl+Prior");
 
     QCOMPARE(afterBack, 5);
     QCOMPARE(afterSecondBack, 4);
@@ -310,12 +309,11 @@ class WindowManagerTest : public QObject {
           .trimmed();
     };
 
-    const bool mainWindowShown = WaitFor([&] { return !windowNamed("^Parvelox Ver ").isEmpty(); });
+    const bool mainWindowShown =
+        WaitFor([&] { return !windowNamed("^Parvelox Ver ").isEmpty(); }, 20000);
     const bool startDialogShown = !windowNamed("^Parvelox$").isEmpty();
-    const QString mainWindow = windowNamed("^Parvelox Ver ");
-    if (!mainWindow.isEmpty())
-      Xdotool({QStringLiteral("windowclose"), mainWindow.section(u'\n', 0, 0)});
-    if (!tool.waitForFinished(5000)) tool.kill();
+    tool.terminate();
+    if (!tool.waitForFinished(10000)) tool.kill();
 
     QVERIFY2(mainWindowShown, "the package named by the whole tail did not open");
     QVERIFY(!startDialogShown);
