@@ -156,7 +156,7 @@ bool StartFromDialog(Session& session, StartDialogView& dialog, MainWindowView& 
 
 // A package file named on the command line need not exist yet: in a folder that exists it starts
 // a new package there, which the author is told.
-bool StartsNewPackage(const std::string& file, const std::string& kind) {
+bool AcceptAsNewPackage(const std::string& file, const std::string& kind) {
   if (kind != kPackageKind || !platform::IsFolder(platform::PathFromUtf8(DirOf(file)))) {
     return false;
   }
@@ -172,7 +172,7 @@ void RefuseUnusableLaunchFile(AppState& state) {
   if (file.empty()) return;
   const std::string kind = LaunchKindOf(state);
   if (!platform::IsAnythingAt(platform::PathFromUtf8(file))) {
-    if (StartsNewPackage(file, kind)) return;
+    if (AcceptAsNewPackage(file, kind)) return;
     Ui().Warn(TwoLines(file, "指定されたファイルが見つかりません"));
   } else if ((kind != kPackageKind && kind != kProjectKind) ||
              !platform::IsPlainFile(platform::PathFromUtf8(file))) {
