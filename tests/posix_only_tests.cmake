@@ -11,6 +11,7 @@ set(PARVELOX_POSIX_ONLY_TESTS
     ${CMAKE_CURRENT_SOURCE_DIR}/packaging/package_folder_test.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/platform/atomic_file_test.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/platform/folder_lock_test.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/platform/presence_lock_test.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/platform/system_paths_test.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/profile/fault_injection_test.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/profile/profile_access_test.cpp
@@ -18,6 +19,7 @@ set(PARVELOX_POSIX_ONLY_TESTS
     ${CMAKE_CURRENT_SOURCE_DIR}/profile/settings_file_test.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/profile/tool_registry_test.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/ui/archive_command_test.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/ui/changed_elsewhere_test.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/ui/command_faults_test.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/ui/info_file_command_test.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/ui/settings_commands_test.cpp
@@ -44,8 +46,10 @@ set(PARVELOX_POSIX_PATH_TESTS
     Projects/ImportProjectTest.*
     ArchiveCommandLine.IsThePlainTextUnlessAPathHoldsABlank
     DropOnListTest.RefusesADuplicateNameWithOneWarningAndTakesTheRest
+    DroppedPathForFieldTest.*
     Entries/AcceptStartDialogTest.*
     PathFromPackageFolderTest.TakesARelativePathFromThePackageFilesFolder
+    PathForPackageTest.*
     ListedFilesTest.ForgetOfAnUnlistedNameChangesNothing
     ListedFilesTest.NamesStayWithTheirRowsAsTheListGrowsAndRowsAreRemoved
     PackageFileTest.SavesAWholeDescriptionAndLoadsItBack

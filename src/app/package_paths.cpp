@@ -1,9 +1,29 @@
 #include "app/package_paths.h"
 
+#include <filesystem>
+#include <optional>
+
+#include "platform/file_kinds.h"
+#include "platform/native_path.h"
 #include "platform/path_rule.h"
 #include "util/path_text.h"
 
 namespace parvelox {
+namespace {
+
+namespace fs = std::filesystem;
+
+// `path` relative to `folder` when it lies below it; nothing for the folder itself or a path
+// outside it.
+std::optional<fs::path> RelativeInside(const fs::path& path, const fs::path& folder) {
+  const fs::path relative = path.lexically_relative(folder);
+  if (relative.empty() || relative.is_absolute()) return std::nullopt;
+  const fs::path first = *relative.begin();
+  if (first == "." || first == "..") return std::nullopt;
+  return relative;
+}
+
+}  // namespace
 
 std::string PackageFolderOf(const std::string& packagePath) {
   return DirOf(packagePath) + NativeSeparator() + "pkg";
@@ -21,6 +41,19 @@ void DerivePackagePaths(AppState& state) {
 
 std::string PathFromPackageFolder(const std::string& text, const std::string& packagePath) {
   return platform::PathFromPackageFile(text, packagePath);
+}
+
+std::string PathForPackage(const std::string& path, const std::string& packagePath) {
+  const std::string folder = DirOf(packagePath);
+  const fs::path file = platform::PathFromUtf8(path);
+  if (path.empty() || folder.empty() || !file.is_absolute()) return path;
+  const fs::path base = platform::PathFromUtf8(folder);
+  std::optional<fs::path> relative =
+      RelativeInside(file.lexically_normal(), base.lexically_normal());
+  if (!relative) {
+    relative = RelativeInside(platform::ResolvedPath(file), platform::ResolvedPath(base));
+  }
+  return relative ? platform::Utf8FromPath(*relative) : path;
 }
 
 }  // namespace parvelox

@@ -22,4 +22,11 @@ void DerivePackagePaths(AppState& state);
 // description keeps the path as the author entered it; only its use resolves it.
 std::string PathFromPackageFolder(const std::string& text, const std::string& packagePath);
 
+// A file the author named by a drop, the list's menu or a chooser, as the package stores it:
+// relative to the folder of `packagePath` (with the platform's separator) when it lies inside that
+// folder, so that the package keeps working when its folder is moved or shared; else whole. The
+// folder is compared as written and, failing that, with its links followed. A relative path, ""
+// and a package path without a folder leave `path` as it is.
+std::string PathForPackage(const std::string& path, const std::string& packagePath);
+
 }  // namespace parvelox

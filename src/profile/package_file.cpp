@@ -8,7 +8,9 @@
 
 #include "app/listed_files.h"
 #include "profile/profile_access.h"
+#include "profile/profile_encoding.h"
 #include "profile/profile_snapshot.h"
+#include "profile/profile_text.h"
 #include "util/path_text.h"
 
 namespace parvelox {
@@ -150,7 +152,30 @@ std::string LossText(const LostValue& value) {
   return value.key + " (" + text + ")";
 }
 
+// A line "[name]" (blanks around it and the name aside) that opens one of the package's sections.
+bool OpensPackageSection(std::string_view line) {
+  line = profile_text::TrimBlanks(line);
+  if (line.size() < 2 || line.front() != '[') return false;
+  const std::size_t close = line.find(']');
+  if (close == std::string_view::npos) return false;
+  const std::string_view name = profile_text::TrimBlanks(line.substr(1, close - 1));
+  return profile_text::NamesEqual(name, kInstall) || profile_text::NamesEqual(name, kFiles);
+}
+
 }  // namespace
+
+bool HoldsPackageText(std::string_view fileBytes) {
+  const std::string text = ToRuleBytes(fileBytes, EncodingOf(fileBytes));
+  if (text.empty()) return true;
+  if (text.find('\0') != std::string::npos) return false;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t end = std::min(text.find_first_of("\r\n", start), text.size());
+    if (OpensPackageSection(std::string_view(text).substr(start, end - start))) return true;
+    start = end + 1;
+  }
+  return false;
+}
 
 bool Put_pvx(const Session& session, NoticeSink& sink) {
   // The calls go to the file as one replacement: a crash or a full disk part-way through a save

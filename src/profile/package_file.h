@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/session.h"
@@ -13,6 +14,12 @@ namespace parvelox {
 // save reaches the file as one whole replacement. False when it failed; the profile layer has
 // told `sink` then.
 bool Put_pvx(const Session& session, NoticeSink& sink);
+
+// Whether a file's bytes can be a package file: empty (a new package), or text without a NUL
+// byte that has an INSTALL or a FILES section. Anything else (an archive renamed, a picture,
+// another INI file) is no package file: it must not be opened as an empty package, nor a save be
+// written into it.
+bool HoldsPackageText(std::string_view fileBytes);
 
 // A value of the package file that the load could not keep whole: a save would write back what
 // was read, not what the file holds.

@@ -337,6 +337,28 @@ TEST(PackageFileTest, AHundredThousandRowsLoadInOrder) {
             "/other/F0.DAT\r\nは同名のファイルが既に登録されているので除外しました");
 }
 
+TEST(PackageFileTest, OnlyEmptyFilesAndTextWithAPackageSectionArePackageFiles) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    bool package;
+  };
+  const Case cases[] = {
+      {"empty: a new package", "", true},
+      {"INSTALL", "[INSTALL]\r\nTITLE=Game\r\n", true},
+      {"FILES alone, lower case, blanks", "; made by hand\n  [ files ]\nN=1\n", true},
+      {"after another program's section", "[OTHER]\r\nA=1\r\n[Install]\r\n", true},
+      {"UTF-16LE with its mark", std::string("\xFF\xFE[\0I\0N\0S\0T\0A\0L\0L\0]\0", 20), true},
+      {"an LHA archive", std::string("\x1c\x00-lh5-", 7) + "[INSTALL]", false},
+      {"a NUL after the section", std::string("[INSTALL]\r\n\0", 12), false},
+      {"text without sections", "TITLE=Game\r\n", false},
+      {"another program's INI", "[PEX]\r\nTITLE=Game\r\n", false},
+      {"a section named like one", "[INSTALLER]\r\n", false},
+      {"only a line break", "\r\n", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(HoldsPackageText(c.bytes), c.package) << c.what;
+}
+
 TEST(PackageFileTest, AMissingFileLoadsAsAnEmptyDescription) {
   TempDir tmp;
   RecordingSink sink;
