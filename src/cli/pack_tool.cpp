@@ -11,6 +11,7 @@
 #include "cli/pack_session.h"
 #include "cli/terminal_sink.h"
 #include "packaging/archive_rules.h"
+#include "packaging/package_checks.h"
 #include "packaging/package_lock.h"
 #include "platform/native_path.h"
 #include "profile/package_file.h"
@@ -62,10 +63,12 @@ int Run(const PackOptions& options, TerminalSink& sink, std::ostream& out) {
       return kExitUsage;
     }
   }
+  // From here on a refusal fails the run; the dry run refuses what the real run would.
+  sink.SetPhase(RunPhase::kMaking);
+  if (!CheckPackageBeforeWriting(session, sink)) return kExitFailed;
   if (options.dryRun) return PreviewPackage(session, archivePath, sink, out);
   // Held until the run ends; a second command on the package is refused before it changes
   // anything.
-  sink.SetPhase(RunPhase::kMaking);
   const PackageLock lock(session.state, sink);
   if (lock.Refused()) return kExitFailed;
   lock.RemoveStaleArchiveFiles(archivePath);

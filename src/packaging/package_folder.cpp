@@ -8,6 +8,7 @@
 
 #include "app/package_paths.h"
 #include "packaging/gather_plan.h"
+#include "packaging/package_checks.h"
 #include "platform/atomic_file.h"
 #include "platform/file_kinds.h"
 #include "platform/native_path.h"
@@ -64,6 +65,7 @@ bool ShellCopy(const std::string& source, const std::string& destinationDir) {
 
 GatherReport FCopy(Session& session, NoticeSink& sink) {
   GatherReport report;
+  if (!CheckPackageBeforeWriting(session, sink)) return report;
   report.info = Create_QVI(session, sink);
   if (report.info == InfoFileResult::kRefused) return report;
   AppState& state = session.state;

@@ -1,10 +1,9 @@
 #include "ui/main_window_commands.h"
 
-#include <algorithm>
-
 #include "app/listed_files.h"
 #include "build_info.h"
 #include "packaging/archive_rules.h"
+#include "packaging/package_checks.h"
 #include "packaging/package_folder.h"
 #include "packaging/package_lock.h"
 #include "platform/shift_jis.h"
@@ -15,6 +14,9 @@
 #include "util/path_text.h"
 
 namespace parvelox {
+
+using platform::CharactersWithoutShiftJis;
+
 namespace {
 
 const std::string kClearQuestion = TwoLines("リストをクリアします", "よろしいですか？");
@@ -34,14 +36,6 @@ std::string NoShiftJisText(const std::string& path, const std::string& character
                            std::string_view outcome) {
   return TwoLines(
       path, "は Shift_JIS で表せない文字「" + characters + "」を含むので" + std::string(outcome));
-}
-
-// The length of the UTF-8 sequence that `lead` starts; a stray byte counts as one.
-std::size_t SequenceLength(unsigned char lead) {
-  if (lead >= 0xF0) return 4;
-  if (lead >= 0xE0) return 3;
-  if (lead >= 0xC0) return 2;
-  return 1;
 }
 
 // A path Shift_JIS cannot hold would be written with "?" in its place: refused before it enters.
@@ -120,6 +114,9 @@ bool CreateArchiveCommand(Session& session, const SetButtonEnabled& setButtonEna
     ShowFirstMissingField(session.info, showMissing);
     return false;
   }
+  // Refused before the path is asked for, as the required fields are: nothing has been chosen or
+  // changed yet.
+  if (!CheckPackageBeforeWriting(session, Ui())) return false;
   const std::string answer =
       Ui().FileGet(kArchiveFilter, kSaveMode, ProposedArchivePath(session.state));
   if (repaint) repaint();
@@ -201,21 +198,6 @@ std::optional<std::string> DroppedPathForField(const std::vector<std::string>& p
   if (missing.empty()) return path;
   Ui().Warn(NoShiftJisText(*path, missing, "使えません"));
   return std::nullopt;
-}
-
-std::string CharactersWithoutShiftJis(std::string_view text) {
-  if (platform::Utf8ToCp932Strict(text)) return "";
-  std::string missing;
-  for (std::size_t i = 0; i < text.size();) {
-    const std::size_t length =
-        std::min(SequenceLength(static_cast<unsigned char>(text[i])), text.size() - i);
-    const std::string_view character = text.substr(i, length);
-    if (!platform::Utf8ToCp932Strict(character) && missing.find(character) == std::string::npos) {
-      missing += character;
-    }
-    i += length;
-  }
-  return missing;
 }
 
 std::string DescriptionForEditor(std::string_view message) {

@@ -79,9 +79,6 @@ std::optional<std::string> FirstDroppedPath(const std::vector<std::string>& path
 // hold it.
 std::optional<std::string> DroppedPathForField(const std::vector<std::string>& paths);
 
-// The characters of `text` that Shift_JIS cannot hold, each once, in order; "" when it holds all.
-std::string CharactersWithoutShiftJis(std::string_view text);
-
 // The description keeps CR LF between its lines while text widgets use LF: these convert at the
 // widget's edge. A lone CR is shown as a line break too.
 std::string DescriptionForEditor(std::string_view message);

@@ -1,5 +1,8 @@
 #include "ui/start_dialog_logic.h"
 
+#include <optional>
+
+#include "app/package_paths.h"
 #include "platform/file_kinds.h"
 #include "platform/native_path.h"
 #include "platform/system_paths.h"
@@ -18,6 +21,14 @@ bool IsPackageOrProjectFile(const std::string& path) {
 }
 
 bool IsProjectFile(const std::string& path) { return LowerAscii(ExtensionOf(path)) == "php"; }
+
+// A package file whose name the information file and the archive cannot take is refused before
+// the run settles on it: nothing has been made for it yet.
+bool MayNamePackage(const std::string& packagePath) {
+  const std::optional<std::string> refusal = PackageFileNameRefusal(packagePath);
+  if (refusal) Ui().Warn(*refusal);
+  return !refusal;
+}
 
 // A new package where a package file stands already would replace it with an empty one at the
 // first save: the author chooses between opening it and going back to the entries.
@@ -41,6 +52,7 @@ bool AcceptNewPackage(AppState& state, const StartDialogEntries& entries) {
     return false;
   }
   const std::string packagePath = AddBackslash(entries.folder) + entries.name + ".pvx";
+  if (!MayNamePackage(packagePath)) return false;
   if (!MayUseExistingPackage(state, packagePath)) return false;
   state.PackagePath = packagePath;
   return true;
@@ -57,6 +69,7 @@ bool AcceptExistingFile(AppState& state, const StartDialogEntries& entries) {
     Ui().Warn("パッケージファイル(.pvx)かプロジェクトファイル(.php)を指定して下さい");
     return false;
   }
+  if (!IsProjectFile(entries.existingFile) && !MayNamePackage(entries.existingFile)) return false;
   state.LaunchPath = entries.existingFile;
   return true;
 }

@@ -21,7 +21,8 @@ struct StartDialogEntries {
 // separator) & name & ".pvx"; an existing .pvx or .php file sets LaunchPath := its path as typed.
 // A new package whose file exists already is asked about (OK/Cancel): OK opens that file as an
 // existing one (LaunchPath := its path, unless a project is being made into a package), Cancel
-// keeps the dialog open.
+// keeps the dialog open. A package file whose name cannot be used (PackageFileNameRefusal) is
+// refused with its reason.
 // True: the dialog closes. False: the author has been told why, nothing was written, and the
 // dialog stays open with its entries. A path that starts with "~/" is read from the home folder.
 bool AcceptStartDialog(AppState& state, const StartDialogEntries& entries);

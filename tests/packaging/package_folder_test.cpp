@@ -45,16 +45,32 @@ TEST(PackageFolder, EmptyOptionalFieldsAreNoFault) {
   EXPECT_TRUE(sink.messages.empty());
 }
 
-TEST(PackageFolder, LaterSameNamedFileWinsInCopyOrder) {
+// In the archive one would replace the other, and on Windows or FAT so would names that differ
+// only in letter case: any two members of one bare name, the information file's included, are
+// refused with the later one named, before the package file, pkg/ or anything else is written.
+TEST(PackageFolder, MembersOfOneNameAreRefusedBeforeAnythingIsWritten) {
   enum Slot { kPex, kReadme, kIcon, kRow };
+  const char* slotNames[] = {"pex", "readme", "icon", "row"};
   struct Case {
     Slot earlier;
+    std::string earlierName;  // "" for the information file, which comes first
     Slot later;
+    std::string laterName;
+    std::string reason;  // after the earlier one's path
   };
-  const char* slotNames[] = {"pex", "readme", "icon", "row"};
-  for (const Case c :
-       {Case{kPex, kReadme}, Case{kReadme, kIcon}, Case{kIcon, kRow}, Case{kPex, kRow}}) {
-    SCOPED_TRACE(std::string(slotNames[c.earlier]) + " before " + slotNames[c.later]);
+  const std::string sameName = " と同じ名前です";
+  const std::string caseOnly = " と大文字・小文字しか違わない名前です";
+  const Case cases[] = {
+      {kPex, "Same.dat", kReadme, "Same.dat", sameName},
+      {kReadme, "READ.TXT", kRow, "Read.txt", caseOnly},
+      {kIcon, "same.dat", kRow, "SAME.DAT", caseOnly},
+      {kPex, "Same.dat", kIcon, "Same.dat", sameName},
+      {kPex, "", kRow, "game.qvi", "情報ファイル「game.qvi」と同じ名前です"},
+      {kPex, "", kPex, "GAME.QVI", "情報ファイル「game.qvi」と大文字・小文字しか違わない名前です"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(slotNames[c.earlier]) + " " + c.earlierName + " before " +
+                 slotNames[c.later] + " " + c.laterName);
     RecordingSink sink;
     Package p;
     auto fill = [&](Slot slot, const std::string& path) {
@@ -73,14 +89,23 @@ TEST(PackageFolder, LaterSameNamedFileWinsInCopyOrder) {
           break;
       }
     };
-    // The later file is filled in first, so that neither the order of filling nor of the
-    // sources on disk can be what decides.
-    fill(c.later, p.Source(std::string(slotNames[c.later]) + "/Same.dat", slotNames[c.later]));
-    fill(c.earlier,
-         p.Source(std::string(slotNames[c.earlier]) + "/Same.dat", slotNames[c.earlier]));
+    std::string earlier;
+    if (!c.earlierName.empty()) {
+      earlier = p.Source(std::string(slotNames[c.earlier]) + "/" + c.earlierName, "earlier");
+      fill(c.earlier, earlier);
+    }
+    const std::string later =
+        p.Source(std::string(slotNames[c.later]) + "/" + c.laterName, "later");
+    fill(c.later, later);
 
-    ASSERT_TRUE(FCopy(p.session, sink).Complete());
-    EXPECT_EQ(ReadBytes(p.InPackage("Same.dat")), slotNames[c.later]);
+    EXPECT_EQ(FCopy(p.session, sink).info, InfoFileResult::kRefused);
+    EXPECT_EQ(sink.Texts(),
+              std::vector<std::string>{
+                  "以下のファイルはパッケージの中でほかのファイルと名前が重なるので、何も書き込み"
+                  "ませんでした\r\n" +
+                  later + "（" + earlier + c.reason + "）"});
+    EXPECT_FALSE(fs::exists(p.session.state.PackageDir));
+    EXPECT_FALSE(fs::exists(p.session.state.PackagePath));
   }
 }
 
