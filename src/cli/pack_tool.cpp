@@ -28,13 +28,13 @@ bool CheckReadable(const std::string& packagePath, TerminalSink& sink) {
 }
 
 // A value the load could not keep whole would be saved as it was read, cut or with "?" in
-// place of its bytes: the run stops before anything is written, naming each one.
+// place of its bytes, and a row the registry refused would not be saved at all: the run stops
+// before anything is written, naming each one. So does a file in UTF-8 without its mark, whose
+// every text was read as Shift_JIS.
 bool CheckLoadedWhole(const std::string& packagePath, const PackageLoadReport& load,
                       TerminalSink& sink) {
-  if (load.lost.empty()) return true;
-  sink.ShowError(TwoLines(
-      TwoLines(packagePath, "の次の値をそのままには読み込めないので、何も書き込まずに終了します"),
-      LostValueLines(load)));
+  if (load.KeptWhole()) return true;
+  sink.ShowError(NotKeptWholeText(packagePath, load));
   return false;
 }
 
@@ -52,7 +52,9 @@ int Run(const PackOptions& options, TerminalSink& sink, std::ostream& out) {
   if (!CheckReadable(packagePath, sink)) return kExitFailed;
 
   PackageLoadReport load;
-  Session session = OpenPackageSession(packagePath, sink, load);
+  // The rows the load leaves out are named by CheckLoadedWhole, each with its key.
+  SilentSink rowRefusals;
+  Session session = OpenPackageSession(packagePath, rowRefusals, load);
   if (!CheckLoadedWhole(packagePath, load, sink)) return kExitFailed;
   ApplyCreatorOptions(options, session.info);
   const std::string archivePath = ArchiveToMake(options, session.state);

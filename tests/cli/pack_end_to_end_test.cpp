@@ -153,30 +153,24 @@ TEST(PackEndToEnd, PackageFileNamedInCapitalsIsAPackageFile) {
   EXPECT_TRUE(Exists((fixture.Work() / "Demo.lzh").string()));
 }
 
-TEST(PackEndToEnd, DuplicateRowIsLeftOutWithAWarningAndTheRunGoesOn) {
-  PackageFixture fixture;
-  const std::string duplicate = fixture.Source("Stage1.dat");
-  fixture.WritePackageFile({fixture.Source("data/STAGE1.DAT"), duplicate});
-
-  const ProgramResult run = fixture.Pack({"game.pvx"});
-  EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.err,
-            "警告: " + duplicate + "\nは同名のファイルが既に登録されているので除外しました\n");
-  EXPECT_EQ(ReadBytes(fixture.InfoFile()), fixture.WindowInfoFile());
-}
-
-TEST(PackEndToEnd, ManyDuplicateRowsGiveOneWarning) {
+// A save would leave out every row the list refused: the run names the first twenty with their
+// keys and counts the rest, and writes nothing (the table of hostile packages has the reasons).
+TEST(PackEndToEnd, ManyRefusedRowsAreNamedUpToTwentyAndCounted) {
   PackageFixture fixture;
   std::vector<std::string> rows{fixture.Source("data/STAGE1.DAT")};
   for (int i = 0; i < 500; ++i) rows.push_back("/elsewhere/" + std::to_string(i) + "/Stage1.dat");
   fixture.WritePackageFile(rows);
+  const FileTree before = ReadFileTree(fixture.Root());
 
   const ProgramResult run = fixture.Pack({"game.pvx"});
-  EXPECT_EQ(run.status, 0);
-  std::string expected =
-      "警告: 以下のファイルは同名のファイルが既に登録されているので除外しました\n";
-  for (int i = 0; i < 20; ++i) expected += rows[static_cast<std::size_t>(i) + 1] + "\n";
+  EXPECT_EQ(run.status, 1);
+  std::string expected = "エラー: " + fixture.PackageFile() +
+                         "\nの次の値をそのままには読み込めないので、何も書き込まずに終了します\n";
+  for (std::size_t i = 1; i <= 20; ++i)
+    expected += "[FILES] " + std::to_string(i + 2) + " " + rows[i] +
+                "（同名のファイルが既に登録されています）\n";
   EXPECT_EQ(run.err, expected + "ほか 480 件\n");
+  EXPECT_EQ(ReadFileTree(fixture.Root()), before);
 }
 
 // A save would write back what the load read: a cut path, or "?" for bytes that are no
