@@ -77,9 +77,17 @@ int Run(const PackOptions& options, TerminalSink& sink, std::ostream& out) {
   return MakePackage(session, archivePath, sink, out);
 }
 
-}  // namespace
+// Output that could not be written (a full disk, a closed pipe) fails the run: a script would act
+// on a summary or a dry run it never got.
+int WithOutputWritten(int status, std::ostream& out, std::ostream& errors) {
+  out.flush();
+  if (!out) errors << "エラー: 標準出力に書き込めませんでした\n";
+  errors.flush();
+  if (out && errors) return status;
+  return status == kExitMade ? kExitFailed : status;
+}
 
-int RunPackTool(int argc, const char* const* argv, std::ostream& out, std::ostream& errors) {
+int RunTool(int argc, const char* const* argv, std::ostream& out, std::ostream& errors) {
   const ParsedCommandLine parsed = ParsePackCommandLine(argc, argv, out, errors);
   if (!parsed.options) return parsed.exitStatus;
   TerminalSink sink(errors);
@@ -91,6 +99,12 @@ int RunPackTool(int argc, const char* const* argv, std::ostream& out, std::ostre
     sink.ShowError(error.what());
     return kExitFailed;
   }
+}
+
+}  // namespace
+
+int RunPackTool(int argc, const char* const* argv, std::ostream& out, std::ostream& errors) {
+  return WithOutputWritten(RunTool(argc, argv, out, errors), out, errors);
 }
 
 }  // namespace parvelox::cli

@@ -31,6 +31,7 @@ GatherProblem ProblemOfCopy(const std::error_code& error, bool sourceFailed) {
   if (!sourceFailed) {
     return platform::IsDiskFull(error) ? GatherProblem::kDiskFull : GatherProblem::kCannotWrite;
   }
+  if (platform::IsSourceChanged(error)) return GatherProblem::kChangedWhileCopied;
   const std::error_condition condition = error.default_error_condition();
   if (condition == std::errc::no_such_file_or_directory || condition == std::errc::not_a_directory)
     return GatherProblem::kNotFound;

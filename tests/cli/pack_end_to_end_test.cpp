@@ -300,6 +300,35 @@ TEST(PackEndToEnd, ArchiverFailureGivesStatusOneAndTheErrorNumber) {
   EXPECT_FALSE(Exists(archive));
 }
 
+// A script that reads what the tool prints must not take a run whose output was lost for one
+// that succeeded.
+TEST(PackEndToEnd, OutputThatCannotBeWrittenFailsTheRun) {
+  const struct {
+    std::string arguments;
+    std::string redirection;
+    std::string err;
+  } cases[] = {
+      {"--dry-run game.pvx", ">/dev/full", "エラー: 標準出力に書き込めませんでした\n"},
+      {"game.pvx", ">/dev/full", "エラー: 標準出力に書き込めませんでした\n"},
+      {"--version", ">/dev/full", "エラー: 標準出力に書き込めませんでした\n"},
+      {"--dry-run game.pvx", ">/dev/full 2>/dev/full", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments + " " + c.redirection);
+    PackageFixture fixture;
+    ProgramOptions options;
+    options.workDir = fixture.Work();
+    options.env = {{"XDG_CONFIG_HOME", fixture.Config().string()},
+                   {"TMPDIR", fixture.Tmp().string()},
+                   {"LC_ALL", "C.UTF-8"}};
+    const ProgramResult run = RunProgram(
+        {"sh", "-c", "exec \"$0\" " + c.arguments + " " + c.redirection, PARVELOX_PACK_PROGRAM},
+        options);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, c.err);
+  }
+}
+
 TEST(PackDryRun, PrintsWhatWouldBeWrittenAndWritesNothing) {
   PackageFixture fixture;
   const std::string windowInfoFile = fixture.WindowInfoFile();

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 
 #include <filesystem>
 #include <iterator>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "app/session.h"
+#include "platform/atomic_file.h"
 #include "support/forked_child.h"
 #include "support/package_fixture.h"
 #include "support/recording_sink.h"
@@ -271,6 +273,58 @@ TEST(PackageFolder, PseudoFilesAreGatheredWhole) {
   EXPECT_EQ(std::count(cpuinfo.begin(), cpuinfo.end(), '\n'),
             std::count(now.begin(), now.end(), '\n'));
   EXPECT_EQ(cpuinfo.substr(0, cpuinfo.find('\n')), now.substr(0, now.find('\n')));
+}
+
+// A source that grows, shrinks or is rewritten while it is copied would give a copy that matches
+// no version of it: it is not gathered, the copy that stood in the folder stays, and nothing of
+// the cut copy is left.
+namespace changed_while_copied {
+std::string source;
+void (*change)() = nullptr;
+bool changed = false;
+void ChangeOnce(const fs::path& copied) {
+  if (changed || copied != fs::path(source)) return;
+  changed = true;
+  change();
+}
+}  // namespace changed_while_copied
+
+TEST(PackageFolder, ASourceChangedWhileItIsCopiedIsNotGathered) {
+  namespace c = changed_while_copied;
+  const struct {
+    const char* what;
+    void (*change)();
+  } cases[] = {
+      {"grows", [] { WriteBytes(c::source, std::string(300000, 'g')); }},
+      {"shrinks", [] { fs::resize_file(c::source, 1000); }},
+      {"is rewritten at its size",
+       [] {
+         WriteBytes(c::source, std::string(200000, 'r'));
+         fs::last_write_time(c::source, fs::last_write_time(c::source) + std::chrono::seconds(5));
+       }},
+  };
+  for (const auto& one : cases) {
+    SCOPED_TRACE(one.what);
+    RecordingSink sink;
+    Package p;
+    c::source = p.Source("data/big.dat", std::string(200000, 'a'));
+    ASSERT_TRUE(p.session.state.ListedNames.Register(c::source));
+    fs::create_directories(p.session.state.PackageDir);
+    WriteBytes(p.InPackage("big.dat"), "an earlier copy");
+    c::change = one.change;
+    c::changed = false;
+    platform::SetCopyObserver(c::ChangeOnce);
+    const GatherReport report = FCopy(p.session, sink);
+    platform::SetCopyObserver(nullptr);
+
+    EXPECT_TRUE(c::changed);
+    ASSERT_EQ(report.missed.size(), 1u);
+    EXPECT_EQ(report.missed[0].problem, GatherProblem::kChangedWhileCopied);
+    EXPECT_EQ(sink.Texts(), std::vector<std::string>{kNotGathered + "\r\n" + c::source +
+                                                     "（コピー中に変更されました）"});
+    EXPECT_EQ(ReadBytes(p.InPackage("big.dat")), "an earlier copy");
+    EXPECT_EQ(p.PackageContents(), (std::set<std::string>{"game.qvi", "Game.pex", "big.dat"}));
+  }
 }
 
 // The reasons the first message test cannot show: a file that even root may not read, and a
