@@ -35,7 +35,7 @@ enum class GatherProblem {
   kNotPlainFile,  // a FIFO, device or socket
   kCannotRead,
   kChangedWhileCopied,  // its size or time changed while it was read, or it read short
-  kUnusableName,  // a name Windows reads as a path or cannot hold
+  kUnusableName,        // a name Windows reads as a path or cannot hold
   kDiskFull,
   kCannotWrite,  // the copy in the package folder could not be made
 };

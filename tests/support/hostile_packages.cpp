@@ -185,6 +185,22 @@ std::vector<HostilePackage> MakeTable() {
     row.windowWrites = true;
     rows.push_back(row);
   }
+  {
+    HostilePackage row = NewRow("a package folder that is a symbolic link", "game");
+    row.lines = PlainPackage;
+    row.arrange = [](const HostileScene& s) {
+      fs::rename(s.Work() / "pkg", s.Root() / "elsewhere");
+      fs::create_directory_symlink(s.Root() / "elsewhere", s.Work() / "pkg");
+    };
+    row.batchStatus = 1;
+    row.batchError = [](const HostileScene& s) {
+      return Lines({s.PackageDir(), "はシンボリックリンクなのでパッケージフォルダにできません"});
+    };
+    row.windowMessages = [row](const HostileScene& s) {
+      return RefusedByEachCommand(row.batchError(s));
+    };
+    rows.push_back(row);
+  }
   const struct {
     const char* name;
     const char* reason;
@@ -287,6 +303,7 @@ const std::vector<HostilePackage>& HostilePackages() {
 }
 
 void WriteHostilePackageFile(const HostilePackage& row, const HostileScene& scene) {
+  if (row.arrange) row.arrange(scene);
   const std::string lines = ReplaceAll(row.lines(scene), "\n", kCrLf);
   switch (row.stored) {
     case StoredAs::kShiftJis:

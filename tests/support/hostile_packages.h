@@ -45,6 +45,8 @@ struct HostilePackage {
   // The package file's lines ("\n" apart, UTF-8 in the test's source).
   std::function<std::string(const HostileScene&)> lines;
   StoredAs stored = StoredAs::kShiftJis;
+  // Anything else the row changes in the scene before the run; may be empty.
+  std::function<void(const HostileScene&)> arrange;
   // parvelox-pack --name 星の工房 PACKAGE (the package file's absolute path): its exit status and
   // standard error, line breaks as CR LF (so "エラー: " + TerminalLinesOf(error) is what it shows).
   int batchStatus = 0;
@@ -59,7 +61,7 @@ struct HostilePackage {
 
 const std::vector<HostilePackage>& HostilePackages();
 
-// Writes the row's package file into the scene.
+// Writes the row's package file into the scene and arranges the rest of it.
 void WriteHostilePackageFile(const HostilePackage& row, const HostileScene& scene);
 
 }  // namespace parvelox::testing
