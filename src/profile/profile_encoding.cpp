@@ -180,15 +180,20 @@ void AppendShiftJisRun(std::string_view run, std::vector<std::uint16_t>& units) 
   for (const char32_t c : CodePointsOf(Cp932ToUtf8(run))) AppendUnits(c, units);
 }
 
-// Rule bytes of a UTF-16 file back to its code units.
-std::vector<std::uint16_t> RuleBytesToUnits(std::string_view rule) {
-  std::vector<std::uint16_t> units;
+// Splits rule bytes into runs of Shift_JIS, each given to `run` (never empty), and escaped values,
+// each given to `escape`, in order. An escape is only looked for where a character starts, so the
+// trail byte of a pair never begins one.
+template <typename OnRun, typename OnEscape>
+void ForEachRulePiece(std::string_view rule, OnRun run, OnEscape escape) {
   std::size_t runBegin = 0;
   std::size_t i = 0;
+  const auto endRun = [&](std::size_t end) {
+    if (end > runBegin) run(rule.substr(runBegin, end - runBegin));
+  };
   while (i < rule.size()) {
     if (const std::optional<std::uint32_t> escaped = EscapeAt(rule, i)) {
-      AppendShiftJisRun(rule.substr(runBegin, i - runBegin), units);
-      units.push_back(static_cast<std::uint16_t>(*escaped));
+      endRun(i);
+      escape(*escaped);
       i += 4;
       runBegin = i;
       continue;
@@ -197,7 +202,15 @@ std::vector<std::uint16_t> RuleBytesToUnits(std::string_view rule) {
                       IsTrailByte(static_cast<unsigned char>(rule[i + 1]));
     i += pair ? 2 : 1;
   }
-  AppendShiftJisRun(rule.substr(runBegin), units);
+  endRun(rule.size());
+}
+
+// Rule bytes of a UTF-16 file back to its code units.
+std::vector<std::uint16_t> RuleBytesToUnits(std::string_view rule) {
+  std::vector<std::uint16_t> units;
+  ForEachRulePiece(
+      rule, [&units](std::string_view run) { AppendShiftJisRun(run, units); },
+      [&units](std::uint32_t escaped) { units.push_back(static_cast<std::uint16_t>(escaped)); });
   return units;
 }
 
@@ -254,35 +267,24 @@ std::string RuleBytesToUtf8(std::string_view rule, bool keptBytesAsReplacement) 
     out += Utf16ToUtf8(units);
     units.clear();
   };
-  const auto flushRun = [&out, &flushUnits](std::string_view run) {
-    if (run.empty()) return;
-    flushUnits();
-    out += Cp932ToUtf8(run);
-  };
-  std::size_t runBegin = 0;
-  std::size_t i = 0;
-  while (i < rule.size()) {
-    if (const std::optional<std::uint32_t> escaped = EscapeAt(rule, i)) {
-      flushRun(rule.substr(runBegin, i - runBegin));
-      if (*escaped >= kKeptByte) {
+  ForEachRulePiece(
+      rule,
+      [&out, &flushUnits](std::string_view run) {
+        flushUnits();
+        out += Cp932ToUtf8(run);
+      },
+      [&](std::uint32_t escaped) {
+        if (escaped < kKeptByte) {
+          units.push_back(static_cast<std::uint16_t>(escaped));
+          return;
+        }
         flushUnits();
         if (keptBytesAsReplacement) {
           AppendUtf8(kReplacement, out);
         } else {
-          out.push_back(static_cast<char>(*escaped - kKeptByte));
+          out.push_back(static_cast<char>(escaped - kKeptByte));
         }
-      } else {
-        units.push_back(static_cast<std::uint16_t>(*escaped));
-      }
-      i += 4;
-      runBegin = i;
-      continue;
-    }
-    const bool pair = i + 1 < rule.size() && IsCp932LeadByte(static_cast<unsigned char>(rule[i])) &&
-                      IsTrailByte(static_cast<unsigned char>(rule[i + 1]));
-    i += pair ? 2 : 1;
-  }
-  flushRun(rule.substr(runBegin));
+      });
   flushUnits();
   return out;
 }
