@@ -295,6 +295,11 @@ bool LooksLikeUtf8WithoutMark(std::string_view fileBytes) {
   if (EncodingOf(fileBytes) != ProfileEncoding::kShiftJis) return false;
   bool multiByte = false;
   for (std::size_t i = 0; i < fileBytes.size();) {
+    // Most of a package file is ASCII: it needs no decoding.
+    if (static_cast<unsigned char>(fileBytes[i]) < 0x80) {
+      ++i;
+      continue;
+    }
     std::size_t length = 1;
     if (!CharacterAt(fileBytes, i, length)) return false;
     multiByte = multiByte || length > 1;
