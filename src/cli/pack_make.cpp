@@ -26,8 +26,9 @@ bool PackArchive(const std::string& archivePath, const std::string& packageDir,
                  TerminalSink& sink) {
   const ArchiverOutcome outcome = RunArchiver(archivePath, packageDir);
   if (ArchiveMade(outcome)) return true;
-  sink.ShowError(ArchiveFailedText(archivePath, outcome.result));
-  if (!outcome.summary.empty()) sink.ShowNote(outcome.summary);
+  // The archiver's own report belongs to the same message.
+  const std::string failed = ArchiveFailedText(archivePath, outcome.result);
+  sink.ShowError(outcome.summary.empty() ? failed : TwoLines(failed, outcome.summary));
   return false;
 }
 

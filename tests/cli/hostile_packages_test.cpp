@@ -9,6 +9,7 @@
 #include "pack_fixture.h"
 #include "platform/shift_jis.h"
 #include "support/hostile_packages.h"
+#include "util/path_text.h"
 
 namespace parvelox::testing {
 namespace {
@@ -36,7 +37,9 @@ TEST(HostilePackages, TheBatchToolRefusesBeforeWritingAnythingOrKeepsThePackageF
 
     EXPECT_EQ(run.status, row.batchStatus);
     const std::string error = row.batchError(scene);
-    EXPECT_EQ(run.err, error.empty() ? "" : "エラー: " + TerminalLinesOf(error) + "\n");
+    // The further lines of a message stand under the text of its first.
+    EXPECT_EQ(run.err,
+              error.empty() ? "" : "エラー: " + ReplaceAll(error, "\r\n", "\n        ") + "\n");
     EXPECT_TRUE(fs::is_empty(scene.Config()));
     if (row.batchStatus != 0) {
       EXPECT_EQ(run.out, "");

@@ -48,7 +48,7 @@ struct HostilePackage {
   // Anything else the row changes in the scene before the run; may be empty.
   std::function<void(const HostileScene&)> arrange;
   // parvelox-pack --name 星の工房 PACKAGE (the package file's absolute path): its exit status and
-  // standard error, line breaks as CR LF (so "エラー: " + TerminalLinesOf(error) is what it shows).
+  // the message on standard error after "エラー: ", its lines joined with CR LF.
   int batchStatus = 0;
   std::function<std::string(const HostileScene&)> batchError;
   // The window (the start dialog's OK on the existing package file, its load, then
