@@ -306,10 +306,10 @@ TEST(PackageFileTest, TheLoadReportsEachRowItLeftOut) {
 // or another program arranged it; one changed value and the file is saved, in its own encoding.
 TEST(PackageFileTest, ASaveOfWhatTheFileHoldsKeepsItsBytesAndAChangeKeepsItsEncoding) {
   const std::string arranged = Utf8ToCp932(
-      "; notes of the author\r\n[FILES]\r\n2=/a/ステージ.dat\r\nN=2\r\n ; kept\r\nPEX = /a/g.pex "
+      "; notes of the author\r\n[FILES]\r\n2=ステージ.dat\r\nN=2\r\n ; kept\r\nPEX = bin/g.pex "
       "\r\n[INSTALL]\r\nVERSION=1.0\r\nTITLE=\"ゲーム\"\r\nOTHER=x\r\n");
   const std::string utf8 =
-      "\xEF\xBB\xBF[INSTALL]\r\nTITLE=ゲーム\r\n[FILES]\r\nPEX=/a/g.pex\r\nN=1\r\n";
+      "\xEF\xBB\xBF[INSTALL]\r\nTITLE=ゲーム\r\n[FILES]\r\nPEX=bin/g.pex\r\nN=1\r\n";
   for (const std::string& content : {arranged, utf8}) {
     TempDir tmp;
     RecordingSink sink;
@@ -327,7 +327,7 @@ TEST(PackageFileTest, ASaveOfWhatTheFileHoldsKeepsItsBytesAndAChangeKeepsItsEnco
     const std::string saved = ReadBytes(path);
     if (content == utf8) {
       EXPECT_EQ(saved,
-                "\xEF\xBB\xBF[INSTALL]\r\nTITLE=ゲーム２\r\n[FILES]\r\nPEX=/a/g.pex\r\nN=1\r\n");
+                "\xEF\xBB\xBF[INSTALL]\r\nTITLE=ゲーム２\r\n[FILES]\r\nPEX=bin/g.pex\r\nN=1\r\n");
     } else {
       EXPECT_NE(saved.find(Utf8ToCp932("TITLE=ゲーム２")), std::string::npos);
     }
