@@ -6,7 +6,10 @@
 #include "platform/file_kinds.h"
 #include "platform/native_path.h"
 #include "platform/path_rule.h"
+#include "platform/shift_jis.h"
+#include "util/notices.h"
 #include "util/path_text.h"
+#include "util/windows_names.h"
 
 namespace parvelox {
 namespace {
@@ -37,6 +40,21 @@ std::string InfoFileOf(const std::string& packagePath) {
 void DerivePackagePaths(AppState& state) {
   state.PackageDir = PackageFolderOf(state.PackagePath);
   state.InfoPath = InfoFileOf(state.PackagePath);
+}
+
+std::optional<std::string> PackageFileNameRefusal(const std::string& packagePath) {
+  const std::string name = FileNameOf(packagePath);
+  const std::optional<std::string> stored = platform::Utf8ToCp932Strict(name);
+  if (!stored) {
+    return TwoLines(packagePath, "は Shift_JIS で表せない文字「" +
+                                     platform::CharactersWithoutShiftJis(name) +
+                                     "」を含むのでパッケージファイルにできません");
+  }
+  const WindowsNameFault fault = FaultOfWindowsName(*stored);
+  if (fault == WindowsNameFault::kNone) return std::nullopt;
+  return TwoLines(
+      TwoLines(packagePath, "は Windows で使えない名前なのでパッケージファイルにできません"),
+      WindowsNameFaultText(fault));
 }
 
 std::string PathFromPackageFolder(const std::string& text, const std::string& packagePath) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "app/app_state.h"
@@ -15,6 +16,14 @@ std::string InfoFileOf(const std::string& packagePath);
 
 // PackageDir and InfoPath from PackagePath.
 void DerivePackagePaths(AppState& state);
+
+// Why the package file at `packagePath` cannot be a package, told before anything is made for it:
+// its name is one Windows cannot use (the information file and the archive take its base name, so
+// "CON.pvx" would give pkg/CON.qvi), path & CR LF & "は Windows で使えない名前なのでパッケージ
+// ファイルにできません" & CR LF & the reason; or one Shift_JIS cannot hold (the information file's
+// name), path & CR LF & "は Shift_JIS で表せない文字「é」を含むのでパッケージファイルにできません".
+// Nothing when its name can be used.
+std::optional<std::string> PackageFileNameRefusal(const std::string& packagePath);
 
 // A path as a package file names it, made usable wherever the tool runs, by the system's path rule
 // (platform/path_rule.h): a relative path is taken from the folder of `packagePath`, a path of

@@ -5,6 +5,7 @@
 #include "app/listed_files.h"
 #include "build_info.h"
 #include "packaging/archive_rules.h"
+#include "packaging/package_checks.h"
 #include "packaging/package_folder.h"
 #include "packaging/package_lock.h"
 #include "profile/info_file.h"
@@ -14,6 +15,7 @@
 #include "util/path_text.h"
 
 namespace parvelox {
+
 namespace {
 
 const std::string kClearQuestion = TwoLines("リストをクリアします", "よろしいですか？");
@@ -140,6 +142,9 @@ bool CreateArchiveCommand(Session& session, SavedDescription& saved,
     ShowFirstMissingField(session.info, showMissing);
     return false;
   }
+  // Refused before the path is asked for, as the required fields are: nothing has been chosen or
+  // changed yet.
+  if (!CheckPackageBeforeWriting(session, Ui())) return false;
   const std::string answer =
       Ui().FileGet(kArchiveFilter, kSaveMode, ProposedArchivePath(session.state));
   if (repaint) repaint();

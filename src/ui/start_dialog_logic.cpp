@@ -1,7 +1,9 @@
 #include "ui/start_dialog_logic.h"
 
+#include <optional>
 #include <vector>
 
+#include "app/package_paths.h"
 #include "platform/file_kinds.h"
 #include "platform/native_path.h"
 #include "platform/system_paths.h"
@@ -58,6 +60,14 @@ std::string NewPackageRefusal(const std::vector<StartField>& fields, bool folder
   return text;
 }
 
+// A package file whose name the information file and the archive cannot take is refused before
+// the run settles on it: nothing has been made for it yet.
+bool MayNamePackage(const std::string& packagePath) {
+  const std::optional<std::string> refusal = PackageFileNameRefusal(packagePath);
+  if (refusal) Ui().Warn(*refusal);
+  return !refusal;
+}
+
 // A new package where a package file stands already would replace it with an empty one at the
 // first save: the author chooses between opening it and going back to the entries.
 bool MayUseExistingPackage(AppState& state, const std::string& packagePath) {
@@ -85,7 +95,7 @@ bool AcceptNewPackage(AppState& state, const StartDialogEntries& entries,
     return false;
   }
   const std::string packagePath = AddBackslash(entries.folder) + entries.name + ".pvx";
-  if (!MayUseExistingPackage(state, packagePath)) {
+  if (!MayNamePackage(packagePath) || !MayUseExistingPackage(state, packagePath)) {
     Show(showField, StartField::kName);
     return false;
   }
@@ -111,6 +121,7 @@ bool AcceptExistingFile(AppState& state, const StartDialogEntries& entries,
     Show(showField, StartField::kExistingFile);
     return false;
   }
+  if (!IsProjectFile(entries.existingFile) && !MayNamePackage(entries.existingFile)) return false;
   state.LaunchPath = entries.existingFile;
   return true;
 }

@@ -27,7 +27,8 @@ using ShowStartField = std::function<void(StartField)>;
 // separator) & name & ".pvx"; an existing .pvx or .php file sets LaunchPath := its path as typed.
 // A new package whose file exists already is asked about (OK/Cancel): OK opens that file as an
 // existing one (LaunchPath := its path, unless a project is being made into a package), Cancel
-// keeps the dialog open.
+// keeps the dialog open. A package file whose name cannot be used (PackageFileNameRefusal) is
+// refused with its reason.
 // True: the dialog closes. False: the author has been told why, nothing was written, and the
 // dialog stays open with its entries, the focus put through `showField` in the field to correct:
 // an empty folder or name is named on the refusal's lines after "必要な項目が入力されていません"

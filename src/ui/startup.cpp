@@ -77,8 +77,15 @@ void LoadPackageFromLaunchFile(Session& session, StartDialogView& dialog,
   dialog.Unload();
   const std::string packageFile = LaunchFileOf(session.state);
   const PackageLoadReport load = LoadPackageFile(session, packageFile, Ui());
-  // Told once, before any save can write the values back as they were read.
-  if (!load.lost.empty()) Ui().Warn(LostValuesWarning(packageFile, load));
+  // Told once, before any save can write the values back as they were read. Read as Shift_JIS,
+  // a UTF-8 file's values are all mistaken, not just those that could not be decoded: only that
+  // is told, with what to do.
+  if (load.utf8WithoutMark) {
+    Ui().Warn(Utf8WithoutMarkText(packageFile,
+                                  "Shift_JIS として読み込んだので、値が正しく読めていません"));
+  } else if (!load.lost.empty()) {
+    Ui().Warn(LostValuesWarning(packageFile, load));
+  }
   // Set before the window takes what it shows as saved: the file's bytes are taken with it.
   session.state.PackagePath = packageFile;
   mainWindow.ShowPackageInfo();

@@ -30,14 +30,6 @@ std::string NoShiftJisText(const std::string& path, const std::string& character
       path, "は Shift_JIS で表せない文字「" + characters + "」を含むので" + std::string(outcome));
 }
 
-// The length of the UTF-8 sequence that `lead` starts; a stray byte counts as one.
-std::size_t SequenceLength(unsigned char lead) {
-  if (lead >= 0xF0) return 4;
-  if (lead >= 0xE0) return 3;
-  if (lead >= 0xC0) return 2;
-  return 1;
-}
-
 // A named file as the package stores it, or nullopt with the refusal told to `sink`. A folder is
 // never a file to transfer, and a path Shift_JIS cannot hold would be written with "?" in its
 // place; only the part that is stored needs to be held.
@@ -48,7 +40,7 @@ std::optional<std::string> StoredPathOf(const AppState& state, const std::string
     return std::nullopt;
   }
   std::string stored = PathForPackage(named, state.PackagePath);
-  const std::string missing = CharactersWithoutShiftJis(stored);
+  const std::string missing = platform::CharactersWithoutShiftJis(stored);
   if (!missing.empty()) {
     sink.Warn(NoShiftJisText(named, missing, outcome));
     return std::nullopt;
@@ -89,21 +81,6 @@ std::optional<std::string> DroppedPathForField(const AppState& state,
                                                const std::vector<std::string>& paths) {
   if (paths.empty()) return std::nullopt;
   return StoredPathOf(state, paths.front(), Ui(), "使えません");
-}
-
-std::string CharactersWithoutShiftJis(std::string_view text) {
-  if (platform::Utf8ToCp932Strict(text)) return "";
-  std::string missing;
-  for (std::size_t i = 0; i < text.size();) {
-    const std::size_t length =
-        std::min(SequenceLength(static_cast<unsigned char>(text[i])), text.size() - i);
-    const std::string_view character = text.substr(i, length);
-    if (!platform::Utf8ToCp932Strict(character) && missing.find(character) == std::string::npos) {
-      missing += character;
-    }
-    i += length;
-  }
-  return missing;
 }
 
 std::optional<std::string> ChooseFieldFile(const Session& session, PathField field,

@@ -43,9 +43,6 @@ void AddFilesCommand(Session& session);
 std::optional<std::string> DroppedPathForField(const AppState& state,
                                                const std::vector<std::string>& paths);
 
-// The characters of `text` that Shift_JIS cannot hold, each once, in order; "" when it holds all.
-std::string CharactersWithoutShiftJis(std::string_view text);
-
 // "ファイルを選択..." on a path field: the open form preset to the field's file. The chosen path
 // as the chooser gives it (the field takes it through DroppedPathForField), or nullopt when the
 // author cancelled and the field keeps its text.

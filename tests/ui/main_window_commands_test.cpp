@@ -168,18 +168,6 @@ TEST(DropOnListTest, RefusesADuplicateNameWithOneWarningAndTakesTheRest) {
   EXPECT_EQ(ui.messages[0].icon, MessageIcon::kExclamation);
 }
 
-TEST(CharactersWithoutShiftJisTest, NamesEachCharacterOnceInOrder) {
-  struct Case {
-    std::string text;
-    std::string missing;
-  };
-  const Case cases[] = {
-      {"/a/stage1.dat", ""},  {"/データ/ソース表.txt", ""}, {"/a/café.dat", "é"},
-      {"/a/smile😀.dat", "😀"}, {"/a/été😀é.dat", "é😀"},       {"/a/한국어.txt", "한국어"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(CharactersWithoutShiftJis(c.text), c.missing) << c.text;
-}
-
 // Only what changed is saved on closing: creator fields go to the settings file alone.
 TEST(MayCloseWindowTest, SavesTheChangedCreatorFieldsWithoutThePackageFile) {
   FakeUi ui;
