@@ -9,6 +9,7 @@
 #include "packaging/archive_rules.h"
 #include "packaging/package_folder.h"
 #include "platform/atomic_file.h"
+#include "platform/file_kinds.h"
 #include "platform/native_path.h"
 
 namespace parvelox::cli {
@@ -60,18 +61,16 @@ void PrintArchiveSummary(const std::string& archivePath, const FolderContents& c
 
 }  // namespace
 
+// Walked from the system's own path (platform::PathFromUtf8), so that a folder whose path holds
+// Japanese or is longer than MAX_PATH on Windows is counted as the archiver reads it.
 FolderContents CountFolderContents(const std::string& folder) {
   FolderContents contents;
-  std::error_code error;
-  for (fs::recursive_directory_iterator entry(platform::PathFromUtf8(folder), error), end;
-       !error && entry != end; entry.increment(error)) {
-    std::error_code statusError;
-    if (!entry->is_regular_file(statusError)) continue;
+  for (const platform::FileUnderFolder& file :
+       platform::PlainFilesUnder(platform::PathFromUtf8(folder), true)) {
     // Never packed: the archiver leaves the tool's temporary files out.
-    if (platform::IsTemporaryFileName(platform::Utf8FromPath(entry->path().filename()))) continue;
+    if (platform::IsTemporaryFileName(platform::Utf8FromPath(file.relative.filename()))) continue;
     ++contents.files;
-    const std::uintmax_t size = entry->file_size(statusError);
-    if (!statusError) contents.bytes += size;
+    contents.bytes += file.size;
   }
   return contents;
 }

@@ -3,9 +3,11 @@
 #include <filesystem>
 #include <system_error>
 
+#include "app/package_paths.h"
 #include "packaging/archive_rules.h"
 #include "platform/file_kinds.h"
 #include "platform/native_path.h"
+#include "platform/path_rule.h"
 #include "util/notices.h"
 #include "util/path_text.h"
 
@@ -14,19 +16,7 @@ namespace parvelox::cli {
 using platform::IsAnythingAt;
 using platform::IsPlainFile;
 
-namespace {
-
-namespace fs = std::filesystem;
-
-}  // namespace
-
-std::string AbsolutePath(const std::string& given) {
-  std::error_code error;
-  const fs::path path = platform::PathFromUtf8(given);
-  fs::path absolute = fs::absolute(path, error);
-  if (error) absolute = path;
-  return platform::Utf8FromPath(absolute.lexically_normal());
-}
+std::string AbsolutePath(const std::string& given) { return platform::FullPathOf(given); }
 
 std::string CheckPackageFile(const std::string& given) {
   if (given.empty()) return "パッケージファイル (.pvx) を指定してください";
@@ -36,7 +26,7 @@ std::string CheckPackageFile(const std::string& given) {
   if (!IsAnythingAt(platform::PathFromUtf8(given))) return TwoLines(given, "が見つかりません");
   if (!IsPlainFile(platform::PathFromUtf8(given)))
     return TwoLines(given, "はファイルではありません");
-  return "";
+  return PackageFileNameRefusal(given).value_or("");
 }
 
 std::string ArchivePathFor(const std::optional<std::string>& given, const AppState& state) {

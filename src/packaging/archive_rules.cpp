@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "lha/unlha.h"
+#include "platform/atomic_file.h"
 #include "platform/file_kinds.h"
 #include "platform/native_path.h"
 #include "util/path_text.h"
@@ -38,10 +39,7 @@ bool IsInside(const fs::path& path, const fs::path& folder) {
 // The path with its links resolved as far as they exist, so that a link or a ".." cannot make the
 // package file or the package folder look like another place.
 fs::path ResolvedPath(const std::string& path) {
-  std::error_code error;
-  const fs::path resolved =
-      fs::weakly_canonical(fs::absolute(platform::PathFromUtf8(path), error), error);
-  return error ? platform::PathFromUtf8(path).lexically_normal() : resolved;
+  return platform::ResolvedPath(platform::PathFromUtf8(path));
 }
 
 // Every header level keeps the method, such as "-lh5-" or "-lzs-", at offset 2.
@@ -70,10 +68,8 @@ bool DeleteOldArchive(const std::string& path, NoticeSink& sink) {
   const fs::file_status status = fs::symlink_status(target, error);
   if (!fs::exists(status)) return true;
   const bool deletable = fs::is_regular_file(status) || fs::is_symlink(status);
-  if (deletable) {
-    fs::remove(target, error);
-    if (!error) return true;
-  }
+  // As every other file the tool replaces, an archive another program holds open is waited for.
+  if (deletable && !platform::RemoveFile(target)) return true;
   sink.Warn(TwoLines(path, "を削除できませんでした"));
   return false;
 }

@@ -23,7 +23,7 @@
 // by the new file; a caller that must keep the link resolves it first (FollowSymlinks).
 //
 // Every way out but a successful commit removes the temporary file and leaves the target as it
-// was. Errors are the system's error numbers in the generic category.
+// was. Errors are the system's error numbers in the generic category, but for SourceChangedError.
 namespace parvelox::platform {
 
 class AtomicFile {
@@ -83,8 +83,25 @@ std::error_code CopyFileAtomically(const std::filesystem::path& source,
                                    const std::filesystem::path& target,
                                    bool* sourceFailed = nullptr);
 
+// Removes the file or link at `path` (not what a link leads to) as a replacement would make way
+// for a new file: on Windows a file that another program holds open without allowing its deletion
+// is tried again for about two seconds, as a replacement is; a read-only file is refused at once.
+// Nothing there is no error.
+std::error_code RemoveFile(const std::filesystem::path& path);
+
 // The disk or the user's quota is full, as against any other failure to write.
 bool IsDiskFull(const std::error_code& error);
+
+// What CopyFileAtomically gives (a source failure) when the source changed while it was read: its
+// size or modification time is not what it was when the copy began, or it gave fewer bytes than
+// its size. Such a copy matches no version of the file, and is not committed.
+std::error_code SourceChangedError();
+bool IsSourceChanged(const std::error_code& error);
+
+// Called with the source's path after each piece a copy has read (tests use it to change the
+// source while it is copied).
+using CopyObserver = void (*)(const std::filesystem::path& source);
+void SetCopyObserver(CopyObserver observer);
 
 // The steps of a commit that make it durable, each told after it succeeded, with the temporary
 // file, the target, and the target's folder respectively.

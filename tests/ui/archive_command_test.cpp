@@ -43,8 +43,9 @@ struct Package : testing::Package {
       : testing::Package(folder, "game.pex", std::string(5000, 'p') + "code") {}
 
   void Run(const std::string& watchedArchive = "") {
+    SavedDescription saved;
     CreateArchiveCommand(
-        session, [this](bool enabled) { buttonStates.push_back(enabled); },
+        session, saved, [this](bool enabled) { buttonStates.push_back(enabled); },
         [this, watchedArchive] {
           ++repaints;
           dialogsBeforeRepaint = ui.fileRequests.size();

@@ -10,6 +10,7 @@
 #include "packaging/archive_rules.h"
 #include "ui/control_names.h"
 #include "ui/main_window_commands.h"
+#include "ui/package_presence.h"
 #include "ui/win32/resource_ids.h"
 #include "ui/win32/wide.h"
 #include "ui/window_design.h"
@@ -308,18 +309,16 @@ void MainWindow::RunButton(HWND button,
   });
 }
 
-void MainWindow::NotePackageSaved(bool saved) {
-  if (saved) saved_.TakePackage(session_);
-}
-
 void MainWindow::TakeDrop(HWND target, const std::vector<std::string>& paths) {
   ::SetForegroundWindow(window_);
   if (target == Control(names::kOtherFilesList)) {
-    DropOnList(session_, paths);
+    AddPathsToList(session_, paths);
     ShowListRows();
     return;
   }
-  if (const std::optional<std::string> path = DroppedPathForField(paths)) SetText(target, *path);
+  if (const std::optional<std::string> path = DroppedPathForField(session_.state, paths)) {
+    SetText(target, *path);
+  }
 }
 
 void MainWindow::ChooseFileFor(HWND field) {
@@ -350,20 +349,20 @@ void MainWindow::OnCommand(int id, int code, HWND control) {
   const auto showField = [this](RequiredField field) { ShowField(field); };
   if (control == Control(names::kCreateInfoButton)) {
     RunButton(control, [&](const SetButtonEnabled& enable) {
-      NotePackageSaved(CreateInfoFileCommand(session_, enable, showField));
+      CreateInfoFileCommand(session_, saved_, enable, showField);
     });
   } else if (control == Control(names::kCreateArchiveButton)) {
     RunButton(control, [&](const SetButtonEnabled& enable) {
-      NotePackageSaved(CreateArchiveCommand(
-          session_, enable,
+      CreateArchiveCommand(
+          session_, saved_, enable,
           [this] {
             ::RedrawWindow(window_, nullptr, nullptr,
                            RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
           },
-          showField));
+          showField);
     });
   } else if (control == Control(names::kSaveButton)) {
-    NotePackageSaved(SaveCommand(session_));
+    SaveCommand(session_, saved_);
   } else if (control == Control(names::kExitButton)) {
     ::SendMessageW(window_, WM_CLOSE, 0, 0);
   } else if (control == Control(names::kClearListButton)) {
@@ -373,7 +372,7 @@ void MainWindow::OnCommand(int id, int code, HWND control) {
     DeleteRowCommand(session_, SelectedRow());
     ShowListRows();
   } else if (control == Control(names::kSaveCreatorButton)) {
-    if (SaveCreatorCommand(session_)) saved_.TakeCreator(session_);
+    SaveCreatorCommand(session_, saved_);
   }
 }
 
@@ -461,6 +460,7 @@ void MainWindow::Unload() {
   if (unloaded_) return;
   unloaded_ = true;
   if (shown_) SaveWindowPlacementOf(window_, session_.state.SettingsPath);
+  LeavePackagePresence();
   ::DestroyWindow(window_);
 }
 

@@ -65,7 +65,6 @@ class MainWindow {
   void ShowListRows();
   std::optional<std::size_t> SelectedRow() const;
   void RunButton(HWND button, const std::function<void(const SetButtonEnabled&)>& command);
-  void NotePackageSaved(bool saved);
   void SetText(HWND field, const std::string& text);
   std::string TextOf(HWND field) const;
   HWND Control(const char* name) const { return builder_->Control(name); }

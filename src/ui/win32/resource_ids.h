@@ -1,6 +1,6 @@
 #pragma once
 
-// The resources of parvelox.exe, shared by its resource script and its code.
+// The icon of parvelox.exe: resource 1, as cmake/windows/program.rc.in writes it.
 #define PARVELOX_APP_ICON_ID 1
 
 #ifndef RC_INVOKED

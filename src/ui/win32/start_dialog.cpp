@@ -132,9 +132,18 @@ void StartDialog::AcceptEntries() {
   entries.folder = TextOf(names::kFolderField);
   entries.name = TextOf(names::kInfoNameField);
   entries.existingFile = TextOf(names::kExistingFileField);
-  if (!AcceptStartDialog(session_.state, entries)) return;
+  const auto showField = [this](StartField field) { ShowField(field); };
+  if (!AcceptStartDialog(session_.state, entries, showField)) return;
   outcome_ = DialogOutcome::kOk;
   running_ = false;
+}
+
+// A hidden field (the location frame of a project launch) cannot take the focus; it stays.
+void StartDialog::ShowField(StartField field) {
+  HWND target = Control(field == StartField::kFolder ? names::kFolderField
+                        : field == StartField::kName ? names::kInfoNameField
+                                                     : names::kExistingFileField);
+  if (::IsWindowVisible(target) && ::IsWindowEnabled(target)) ::SetFocus(target);
 }
 
 // The main window goes first, its unload handling run as at every end of a run; never shown, it

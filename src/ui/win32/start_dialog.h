@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/session.h"
+#include "ui/start_dialog_logic.h"
 #include "ui/startup.h"
 #include "ui/win32/window_builder.h"
 
@@ -40,6 +41,7 @@ class StartDialog {
   void OnCommand(int code, HWND control);
   void ChooseNewPackage(bool chosen);
   void AcceptEntries();
+  void ShowField(StartField field);
   void CancelRun();
   void FocusFirstControl();
   std::string TextOf(const char* name) const;

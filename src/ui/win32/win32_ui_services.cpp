@@ -36,16 +36,22 @@ HWND BoxOwner() {
   return nullptr;
 }
 
-// The three-button box is the system's Yes/No/Cancel with the tool's own captions, set when the
-// box is about to appear.
+// The boxes with "はい"/"いいえ" buttons are the system's Yes/No (Cancel) boxes with the tool's own
+// captions, set when the box is about to appear, whatever language the system speaks.
+struct ButtonCaptions {
+  const wchar_t* yes;
+  const wchar_t* no;
+  const wchar_t* cancel;
+};
 HHOOK captionHook = nullptr;
+ButtonCaptions hookedCaptions{};
 
-LRESULT CALLBACK SetSaveDiscardCaptions(int code, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK SetOwnCaptions(int code, WPARAM wParam, LPARAM lParam) {
   if (code == HCBT_ACTIVATE) {
     const auto box = reinterpret_cast<HWND>(wParam);
-    ::SetDlgItemTextW(box, IDYES, L"保存");
-    ::SetDlgItemTextW(box, IDNO, L"保存しない");
-    ::SetDlgItemTextW(box, IDCANCEL, L"キャンセル");
+    ::SetDlgItemTextW(box, IDYES, hookedCaptions.yes);
+    ::SetDlgItemTextW(box, IDNO, hookedCaptions.no);
+    if (hookedCaptions.cancel != nullptr) ::SetDlgItemTextW(box, IDCANCEL, hookedCaptions.cancel);
     ::UnhookWindowsHookEx(captionHook);
     captionHook = nullptr;
     return 0;
@@ -53,18 +59,31 @@ LRESULT CALLBACK SetSaveDiscardCaptions(int code, WPARAM wParam, LPARAM lParam) 
   return ::CallNextHookEx(captionHook, code, wParam, lParam);
 }
 
-Answer AskSaveDiscardCancelBox(const std::wstring& text, UINT iconFlag) {
-  captionHook =
-      ::SetWindowsHookExW(WH_CBT, SetSaveDiscardCaptions, nullptr, ::GetCurrentThreadId());
-  const int chosen = ::MessageBoxW(BoxOwner(), text.c_str(), Wide(kProductName).c_str(),
-                                   MB_YESNOCANCEL | iconFlag | MB_DEFBUTTON1);
+int ShowBoxWithCaptions(const std::wstring& text, UINT flags, const ButtonCaptions& captions) {
+  hookedCaptions = captions;
+  captionHook = ::SetWindowsHookExW(WH_CBT, SetOwnCaptions, nullptr, ::GetCurrentThreadId());
+  const int chosen =
+      ::MessageBoxW(BoxOwner(), text.c_str(), Wide(kProductName).c_str(), flags | MB_TASKMODAL);
   if (captionHook != nullptr) {
     ::UnhookWindowsHookEx(captionHook);
     captionHook = nullptr;
   }
+  return chosen;
+}
+
+Answer AskSaveDiscardCancelBox(const std::wstring& text, UINT iconFlag) {
+  const int chosen = ShowBoxWithCaptions(text, MB_YESNOCANCEL | iconFlag | MB_DEFBUTTON1,
+                                         {L"保存", L"保存しない", L"キャンセル"});
   if (chosen == IDYES) return Answer::kSave;
   if (chosen == IDNO) return Answer::kDiscard;
   return Answer::kCancel;
+}
+
+Answer AskYesNoBox(const std::wstring& text, UINT iconFlag, DefaultButton defaultButton) {
+  const UINT defaultFlag = defaultButton == DefaultButton::kSecond ? MB_DEFBUTTON2 : MB_DEFBUTTON1;
+  const int chosen =
+      ShowBoxWithCaptions(text, MB_YESNO | iconFlag | defaultFlag, {L"はい", L"いいえ", nullptr});
+  return chosen == IDYES ? Answer::kYes : Answer::kNo;
 }
 
 std::string FolderPartOf(const std::string& path) { return DirOf(path); }
@@ -134,6 +153,8 @@ Answer Win32UiServices::MessageBox(const std::string& text, MessageIcon icon,
   if (buttons == MessageButtons::kSaveDiscardCancel) {
     return AskSaveDiscardCancelBox(wideText, IconFlagOf(icon));
   }
+  if (buttons == MessageButtons::kYesNo)
+    return AskYesNoBox(wideText, IconFlagOf(icon), defaultButton);
   UINT flags = IconFlagOf(icon) | MB_TASKMODAL;
   if (buttons == MessageButtons::kOkCancel) {
     flags |= MB_OKCANCEL;

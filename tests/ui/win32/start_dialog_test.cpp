@@ -80,9 +80,8 @@ TEST(Win32StartDialog, AMissingNameIsRefusedAndTheDialogKeepsItsEntries) {
   f.PostClick(names::kOkButton);
   f.PostClick(names::kCancelButton);
   EXPECT_EQ(f.host.ShowModal(), DialogOutcome::kCancel);
-  EXPECT_EQ(
-      f.ui.fake.Texts(),
-      std::vector<std::string>{"必要な項目が入力されていません\r\n又はディレクトリ指定が不正です"});
+  EXPECT_EQ(f.ui.fake.Texts(),
+            std::vector<std::string>{"必要な項目が入力されていません\r\nOrvanta情報ファイル名"});
   EXPECT_TRUE(f.session.state.PackagePath.empty());
   EXPECT_FALSE(f.mainWindow.IsLoaded());
 }
