@@ -189,7 +189,21 @@ const DesignedControl kStartDialog[] = {
      7},
 };
 
+const FieldBinding kOneLineFields[] = {
+    {names::kTitleField, &PackageInfo::Title},
+    {names::kVersionField, &PackageInfo::Version},
+    {names::kBiosField, &PackageInfo::Bios},
+    {names::kPexField, &PackageInfo::Pex},
+    {names::kReadmeField, &PackageInfo::Readme},
+    {names::kIconField, &PackageInfo::Icon},
+    {names::kCreatorNameField, &PackageInfo::CreatorName},
+    {names::kCreatorUrlField, &PackageInfo::CreatorUrl},
+    {names::kCreatorEmailField, &PackageInfo::CreatorEmail},
+};
+
 }  // namespace
+
+std::span<const FieldBinding> OneLineFields() { return kOneLineFields; }
 
 std::span<const DesignedControl> MainWindowDesign() { return kMainWindow; }
 

@@ -1,11 +1,14 @@
 #pragma once
 
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
 // The designed controls of the two windows, as every front end builds them and their tests check
 // them: kind, caption, place in twips relative to the container, and place in the focus order.
+#include "app/package_info.h"
+
 namespace parvelox::design {
 
 enum class ControlKind {
@@ -67,6 +70,14 @@ bool TakesFocus(ControlKind kind);
 
 // The controls of `design` that take the focus, in the design's order.
 std::vector<const DesignedControl*> FocusOrder(std::span<const DesignedControl> design);
+
+// The main window's one-line fields and the member of the description each one holds (the
+// description box Text4 and the list hold theirs through their own conversions).
+struct FieldBinding {
+  const char* name;
+  std::string PackageInfo::*member;
+};
+std::span<const FieldBinding> OneLineFields();
 
 // The captions and keys of what the windows offer beyond the design: the list's menu, the path
 // fields' chooser, the hint of an empty list.

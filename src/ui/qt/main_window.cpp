@@ -19,6 +19,7 @@
 #include "ui/qt/list_context_menu.h"
 #include "ui/qt/tab_strip.h"
 #include "ui/qt/window_decorations.h"
+#include "ui/window_design.h"
 
 namespace parvelox::qt {
 namespace {
@@ -217,20 +218,13 @@ void MainWindow::SetFocusOrder() {
 }
 
 void MainWindow::ConnectFields() {
-  const auto bind = [this](QLineEdit* field, std::string PackageInfo::*member) {
+  for (const design::FieldBinding& binding : design::OneLineFields()) {
+    QLineEdit* field = findChild<QLineEdit*>(QString::fromUtf8(binding.name));
+    const auto member = binding.member;
     connect(field, &QLineEdit::textChanged, this, [this, field, member] {
       if (!refreshing_) session_.info.*member = TextOf(field);
     });
-  };
-  bind(title_, &PackageInfo::Title);
-  bind(version_, &PackageInfo::Version);
-  bind(bios_, &PackageInfo::Bios);
-  bind(pex_, &PackageInfo::Pex);
-  bind(readme_, &PackageInfo::Readme);
-  bind(icon_, &PackageInfo::Icon);
-  bind(creatorName_, &PackageInfo::CreatorName);
-  bind(creatorUrl_, &PackageInfo::CreatorUrl);
-  bind(creatorEmail_, &PackageInfo::CreatorEmail);
+  }
   connect(message_, &QPlainTextEdit::textChanged, this, [this] {
     if (!refreshing_) {
       session_.info.Message = DescriptionFromEditor(message_->toPlainText().toStdString());

@@ -33,23 +33,6 @@ enum MenuCommand : UINT {
   kMenuRemoveRow,
 };
 
-struct TextField {
-  const char* name;
-  std::string PackageInfo::*member;
-};
-
-const TextField kTextFields[] = {
-    {names::kTitleField, &PackageInfo::Title},
-    {names::kVersionField, &PackageInfo::Version},
-    {names::kBiosField, &PackageInfo::Bios},
-    {names::kPexField, &PackageInfo::Pex},
-    {names::kReadmeField, &PackageInfo::Readme},
-    {names::kIconField, &PackageInfo::Icon},
-    {names::kCreatorNameField, &PackageInfo::CreatorName},
-    {names::kCreatorUrlField, &PackageInfo::CreatorUrl},
-    {names::kCreatorEmailField, &PackageInfo::CreatorEmail},
-};
-
 struct PathFieldOf {
   const char* name;
   PathField field;
@@ -76,14 +59,6 @@ std::vector<std::string> DroppedPaths(HDROP drop) {
     paths.push_back(Utf8(path));
   }
   return paths;
-}
-
-bool IsPushButton(HWND control) {
-  wchar_t className[16] = {};
-  ::GetClassNameW(control, className, 16);
-  if (::lstrcmpiW(className, WC_BUTTONW) != 0) return false;
-  const auto type = ::GetWindowLongPtrW(control, GWL_STYLE) & BS_TYPEMASK;
-  return type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON;
 }
 
 bool CtrlDown() { return (::GetKeyState(VK_CONTROL) & 0x8000) != 0; }
@@ -265,7 +240,7 @@ void MainWindow::TakeFieldText(HWND field) {
     session_.info.Message = DescriptionFromEditor(TextOf(field));
     return;
   }
-  for (const TextField& text : kTextFields) {
+  for (const design::FieldBinding& text : design::OneLineFields()) {
     if (field == Control(text.name)) session_.info.*text.member = TextOf(field);
   }
 }
@@ -273,7 +248,8 @@ void MainWindow::TakeFieldText(HWND field) {
 void MainWindow::ShowPackageInfo() {
   refreshing_ = true;
   const PackageInfo& info = session_.info;
-  for (const TextField& text : kTextFields) SetText(Control(text.name), info.*text.member);
+  for (const design::FieldBinding& text : design::OneLineFields())
+    SetText(Control(text.name), info.*text.member);
   SetText(Control(names::kMessageField), EditorTextOf(info.Message));
   ShowListRows();
   refreshing_ = false;

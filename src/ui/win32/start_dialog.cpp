@@ -25,14 +25,6 @@ const char* const kExistingSide[] = {names::kExistingFileField, names::kPickFile
 
 StartDialog* running = nullptr;
 
-bool IsPushButton(HWND control) {
-  wchar_t className[16] = {};
-  ::GetClassNameW(control, className, 16);
-  if (::lstrcmpiW(className, WC_BUTTONW) != 0) return false;
-  const auto type = ::GetWindowLongPtrW(control, GWL_STYLE) & BS_TYPEMASK;
-  return type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON;
-}
-
 void RegisterDialogClass(HINSTANCE instance) {
   static bool registered = false;
   if (registered) return;

@@ -166,46 +166,61 @@ Answer Win32UiServices::MessageBox(const std::string& text, MessageIcon icon,
   return buttons == MessageButtons::kOkCancel && chosen != IDOK ? Answer::kCancel : Answer::kOk;
 }
 
+namespace {
+
+// The common dialog's request: the filter, the preset file in its folder, and the buffer the
+// chosen path or paths come back in; the texts it points to live as long as it does.
+class FileRequest {
+ public:
+  FileRequest(const std::string& filter, const std::string& fileName, DWORD bufferSize, DWORD flags)
+      : filter_(CommonDialogFilterOf(filter)),
+        folder_(Wide(FolderPartOf(fileName))),
+        extension_(Wide(DefaultExtensionOf(filter))),
+        buffer_(bufferSize, L'\0') {
+    dialog_.lStructSize = sizeof dialog_;
+    dialog_.hwndOwner = BoxOwner();
+    dialog_.lpstrFilter = filter_.c_str();
+    dialog_.nFilterIndex = 1;
+    dialog_.lpstrFile = buffer_.data();
+    dialog_.nMaxFile = bufferSize;
+    dialog_.Flags = OFN_HIDEREADONLY | OFN_EXPLORER | flags;
+    PresetFile(dialog_, buffer_, folder_, fileName);
+  }
+  // The save form adds the filter's extension to a name typed without one.
+  void AddDefaultExtension() {
+    if (!extension_.empty()) dialog_.lpstrDefExt = extension_.c_str();
+  }
+  OPENFILENAMEW* Dialog() { return &dialog_; }
+  const std::wstring& Buffer() const { return buffer_; }
+
+ private:
+  std::wstring filter_;
+  std::wstring folder_;
+  std::wstring extension_;
+  std::wstring buffer_;
+  OPENFILENAMEW dialog_{};
+};
+
+}  // namespace
+
 // The chooser makes no checks and asks no questions: the open form takes a typed name of a file
 // that does not exist, the save form never asks before a file is replaced.
 std::string Win32UiServices::FileGet(const std::string& filter, const std::string& iomode,
                                      const std::string& fileName) {
-  const std::wstring wideFilter = CommonDialogFilterOf(filter);
-  const std::wstring folder = Wide(FolderPartOf(fileName));
-  const std::wstring extension = Wide(DefaultExtensionOf(filter));
-  std::wstring buffer(kOneFileBuffer, L'\0');
-  OPENFILENAMEW dialog{};
-  dialog.lStructSize = sizeof dialog;
-  dialog.hwndOwner = BoxOwner();
-  dialog.lpstrFilter = wideFilter.c_str();
-  dialog.nFilterIndex = 1;
-  dialog.lpstrFile = buffer.data();
-  dialog.nMaxFile = kOneFileBuffer;
-  dialog.Flags = OFN_HIDEREADONLY | OFN_EXPLORER;
-  PresetFile(dialog, buffer, folder, fileName);
+  FileRequest request(filter, fileName, kOneFileBuffer, 0);
   const bool open = EqualsIgnoringAsciiCase(iomode, "OPEN");
-  if (!open && !extension.empty()) dialog.lpstrDefExt = extension.c_str();
-  const BOOL chosen = open ? ::GetOpenFileNameW(&dialog) : ::GetSaveFileNameW(&dialog);
+  if (!open) request.AddDefaultExtension();
+  const BOOL chosen =
+      open ? ::GetOpenFileNameW(request.Dialog()) : ::GetSaveFileNameW(request.Dialog());
   if (!chosen) return {};
-  return Utf8(buffer.c_str());
+  return Utf8(request.Buffer().c_str());
 }
 
 std::vector<std::string> Win32UiServices::FileGetMany(const std::string& filter,
                                                       const std::string& fileName) {
-  const std::wstring wideFilter = CommonDialogFilterOf(filter);
-  const std::wstring folder = Wide(FolderPartOf(fileName));
-  std::wstring buffer(kManyFilesBuffer, L'\0');
-  OPENFILENAMEW dialog{};
-  dialog.lStructSize = sizeof dialog;
-  dialog.hwndOwner = BoxOwner();
-  dialog.lpstrFilter = wideFilter.c_str();
-  dialog.nFilterIndex = 1;
-  dialog.lpstrFile = buffer.data();
-  dialog.nMaxFile = kManyFilesBuffer;
-  dialog.Flags = OFN_HIDEREADONLY | OFN_EXPLORER | OFN_ALLOWMULTISELECT | OFN_FILEMUSTEXIST;
-  PresetFile(dialog, buffer, folder, fileName);
-  if (!::GetOpenFileNameW(&dialog)) return {};
-  return PathsFromMultiSelect(buffer);
+  FileRequest request(filter, fileName, kManyFilesBuffer, OFN_ALLOWMULTISELECT | OFN_FILEMUSTEXIST);
+  if (!::GetOpenFileNameW(request.Dialog())) return {};
+  return PathsFromMultiSelect(request.Buffer());
 }
 
 std::string Win32UiServices::BrowseFolder(WindowHandle owner, const std::string& title,

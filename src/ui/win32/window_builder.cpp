@@ -89,6 +89,14 @@ HWND ControlOf(HWND window, std::span<const DesignedControl> design, std::string
   return id == 0 ? nullptr : ::GetDlgItem(window, id);
 }
 
+bool IsPushButton(HWND control) {
+  wchar_t className[16] = {};
+  ::GetClassNameW(control, className, 16);
+  if (::lstrcmpiW(className, WC_BUTTONW) != 0) return false;
+  const auto type = ::GetWindowLongPtrW(control, GWL_STYLE) & BS_TYPEMASK;
+  return type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON;
+}
+
 HFONT CreateDesignFont(UINT dpi) {
   LOGFONTW font{};
   font.lfHeight = -::MulDiv(kDesignPointSize, static_cast<int>(dpi), 72);

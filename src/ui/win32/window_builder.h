@@ -61,6 +61,9 @@ class WindowBuilder {
   double factor_ = 1.0;
 };
 
+// Whether `control` is a push button, the kind Enter presses when it has the focus.
+bool IsPushButton(HWND control);
+
 // The window's design font: 9-point MS UI Gothic, Shift_JIS, at `dpi`.
 HFONT CreateDesignFont(UINT dpi);
 

@@ -108,23 +108,6 @@ struct Fixture {
   }
 };
 
-struct TextField {
-  const char* name;
-  std::string PackageInfo::*member;
-};
-
-const TextField kTextFields[] = {
-    {names::kTitleField, &PackageInfo::Title},
-    {names::kVersionField, &PackageInfo::Version},
-    {names::kBiosField, &PackageInfo::Bios},
-    {names::kPexField, &PackageInfo::Pex},
-    {names::kReadmeField, &PackageInfo::Readme},
-    {names::kIconField, &PackageInfo::Icon},
-    {names::kCreatorNameField, &PackageInfo::CreatorName},
-    {names::kCreatorUrlField, &PackageInfo::CreatorUrl},
-    {names::kCreatorEmailField, &PackageInfo::CreatorEmail},
-};
-
 const std::string kDuplicateNotice = "は同名のファイルが既に登録されているので除外しました";
 
 int Pixels(double twips, double pixelsPerTwip) {
@@ -438,7 +421,7 @@ class MainWindowTest : public QObject {
   void everyEditGoesIntoTheDescriptionAtOnce() {
     Fixture f;
     QVERIFY(f.Show());
-    for (const TextField& field : kTextFields) {
+    for (const design::FieldBinding& field : design::OneLineFields()) {
       auto* edit = f.Get<QLineEdit>(field.name);
       edit->setFocus();
       QTest::keyClicks(edit, QStringLiteral("ab"));
@@ -455,11 +438,12 @@ class MainWindowTest : public QObject {
 
   void showPackageInfoShowsTheDescriptionWithoutChangingIt() {
     Fixture f;
-    for (const TextField& field : kTextFields) f.session.info.*field.member = field.name;
+    for (const design::FieldBinding& field : design::OneLineFields())
+      f.session.info.*field.member = field.name;
     f.session.info.Message = "first\r\nsecond\rthird";
     QVERIFY(RegisterListedFile(f.session.state, "/a/x.txt", f.ui));
     f.host.ShowPackageInfo();
-    for (const TextField& field : kTextFields) {
+    for (const design::FieldBinding& field : design::OneLineFields()) {
       QCOMPARE(f.Get<QLineEdit>(field.name)->text(), QString::fromUtf8(field.name));
     }
     QCOMPARE(f.Get<QPlainTextEdit>(names::kMessageField)->toPlainText(),

@@ -30,23 +30,6 @@ namespace {
 
 using win32::MainWindow;
 
-struct TextField {
-  const char* name;
-  std::string PackageInfo::*member;
-};
-
-const TextField kTextFields[] = {
-    {names::kTitleField, &PackageInfo::Title},
-    {names::kVersionField, &PackageInfo::Version},
-    {names::kBiosField, &PackageInfo::Bios},
-    {names::kPexField, &PackageInfo::Pex},
-    {names::kReadmeField, &PackageInfo::Readme},
-    {names::kIconField, &PackageInfo::Icon},
-    {names::kCreatorNameField, &PackageInfo::CreatorName},
-    {names::kCreatorUrlField, &PackageInfo::CreatorUrl},
-    {names::kCreatorEmailField, &PackageInfo::CreatorEmail},
-};
-
 const std::string kDuplicateNotice = "は同名のファイルが既に登録されているので除外しました";
 
 // One main window on a fresh session, with its settings file in a folder of its own.
@@ -378,7 +361,7 @@ TEST(Win32MainWindow, TheListsMenuKeysAddFilesAndRemoveTheSelectedRow) {
 TEST(Win32MainWindow, EveryEditGoesIntoTheDescriptionAtOnce) {
   Fixture f;
   f.Show();
-  for (const TextField& field : kTextFields) {
+  for (const design::FieldBinding& field : design::OneLineFields()) {
     f.Type(field.name, "ab");
     EXPECT_EQ(f.session.info.*field.member, "ab") << field.name;
   }
@@ -389,11 +372,13 @@ TEST(Win32MainWindow, EveryEditGoesIntoTheDescriptionAtOnce) {
 
 TEST(Win32MainWindow, ShowPackageInfoShowsTheDescriptionWithoutChangingIt) {
   Fixture f;
-  for (const TextField& field : kTextFields) f.session.info.*field.member = field.name;
+  for (const design::FieldBinding& field : design::OneLineFields())
+    f.session.info.*field.member = field.name;
   f.session.info.Message = "first\r\nsecond\rthird";
   ASSERT_TRUE(RegisterListedFile(f.session.state, "C:\\a\\x.txt", f.ui));
   f.host.ShowPackageInfo();
-  for (const TextField& field : kTextFields) EXPECT_EQ(TextOf(f.Get(field.name)), field.name);
+  for (const design::FieldBinding& field : design::OneLineFields())
+    EXPECT_EQ(TextOf(f.Get(field.name)), field.name);
   EXPECT_EQ(TextOf(f.Get(names::kMessageField)), "first\r\nsecond\r\nthird");
   EXPECT_EQ(f.session.info.Message, "first\r\nsecond\rthird");
   EXPECT_EQ(f.ListRows(), std::vector<std::string>{"C:\\a\\x.txt"});
