@@ -9,38 +9,6 @@
 
 namespace parvelox::testing {
 
-ScriptedWin32Ui::ScriptedWin32Ui() : previous_(InstallUiServices(this)) {}
-
-ScriptedWin32Ui::~ScriptedWin32Ui() { InstallUiServices(previous_); }
-
-Answer ScriptedWin32Ui::MessageBox(const std::string& text, MessageIcon icon,
-                                   MessageButtons buttons, DefaultButton defaultButton) {
-  return fake.MessageBox(text, icon, buttons, defaultButton);
-}
-
-std::string ScriptedWin32Ui::FileGet(const std::string& filter, const std::string& iomode,
-                                     const std::string& fileName) {
-  return fake.FileGet(filter, iomode, fileName);
-}
-
-std::vector<std::string> ScriptedWin32Ui::FileGetMany(const std::string& filter,
-                                                      const std::string& fileName) {
-  return fake.FileGetMany(filter, fileName);
-}
-
-std::string ScriptedWin32Ui::BrowseFolder(WindowHandle owner, const std::string& title,
-                                          const std::string& initialDir) {
-  return fake.BrowseFolder(owner, title, initialDir);
-}
-
-WindowPlacement ScriptedWin32Ui::GetWindowPlacement(WindowHandle window) {
-  return system_.GetWindowPlacement(window);
-}
-
-void ScriptedWin32Ui::SetWindowPlacement(WindowHandle window, const WindowPlacement& placement) {
-  system_.SetWindowPlacement(window, placement);
-}
-
 void DropFiles(HWND target, const std::vector<std::string>& paths) {
   std::wstring list;
   for (const std::string& path : paths) {
