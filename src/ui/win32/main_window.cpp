@@ -377,6 +377,28 @@ void MainWindow::OnNotify(const NMHDR& header) {
   }
 }
 
+// An empty list says below its header how files get in.
+void MainWindow::PaintEmptyListHint(HWND list) const {
+  if (::SendMessageW(list, LVM_GETITEMCOUNT, 0, 0) > 0) return;
+  RECT area{};
+  ::GetClientRect(list, &area);
+  RECT header{};
+  if (HWND heading = reinterpret_cast<HWND>(::SendMessageW(list, LVM_GETHEADER, 0, 0))) {
+    ::GetWindowRect(heading, &header);
+    area.top += header.bottom - header.top;
+  }
+  ::InflateRect(&area, -4, -4);
+  HDC dc = ::GetDC(list);
+  HGDIOBJ old = ::SelectObject(dc, builder_->Font());
+  ::SetBkMode(dc, TRANSPARENT);
+  ::SetTextColor(dc, ::GetSysColor(COLOR_GRAYTEXT));
+  std::wstring hint = Wide(design::kEmptyListHint);
+  ::DrawTextW(dc, hint.c_str(), static_cast<int>(hint.size()), &area,
+              DT_CENTER | DT_WORDBREAK | DT_NOPREFIX);
+  ::SelectObject(dc, old);
+  ::ReleaseDC(list, dc);
+}
+
 void MainWindow::OnContextMenu(HWND control, POINT at) {
   if (control != Control(names::kOtherFilesList)) return;
   HMENU menu = ::CreatePopupMenu();
@@ -498,6 +520,11 @@ LRESULT CALLBACK MainWindow::ControlProcedure(HWND control, UINT message, WPARAM
     ::DragFinish(drop);
     if (!paths.empty()) self->TakeDrop(control, paths);
     return 0;
+  }
+  if (message == WM_PAINT && control == self->Control(names::kOtherFilesList)) {
+    const LRESULT painted = ::DefSubclassProc(control, message, wParam, lParam);
+    self->PaintEmptyListHint(control);
+    return painted;
   }
   if (message == WM_CONTEXTMENU && control != self->Control(names::kOtherFilesList)) {
     HMENU menu = ::CreatePopupMenu();

@@ -63,6 +63,7 @@ class MainWindow {
   void TakeDrop(HWND target, const std::vector<std::string>& paths);
   void ChooseFileFor(HWND field);
   void ShowListRows();
+  void PaintEmptyListHint(HWND list) const;
   std::optional<std::size_t> SelectedRow() const;
   void RunButton(HWND button, const std::function<void(const SetButtonEnabled&)>& command);
   void SetText(HWND field, const std::string& text);

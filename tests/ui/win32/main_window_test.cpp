@@ -358,6 +358,37 @@ TEST(Win32MainWindow, TheListsMenuKeysAddFilesAndRemoveTheSelectedRow) {
             "選択されたファイルをリストから削除します\r\nよろしいですか？");
 }
 
+// Some pixel of the list's right half below its header differs from the list's background: the
+// hint is centred, a short row's text stays at the left.
+bool ListShowsHint(HWND list) {
+  ::InvalidateRect(list, nullptr, TRUE);
+  ::UpdateWindow(list);
+  RECT area{};
+  ::GetClientRect(list, &area);
+  RECT header{};
+  ::GetWindowRect(reinterpret_cast<HWND>(::SendMessageW(list, LVM_GETHEADER, 0, 0)), &header);
+  HDC dc = ::GetDC(list);
+  const COLORREF base = ::GetPixel(dc, area.right - 2, area.bottom - 2);
+  bool hint = false;
+  for (int y = header.bottom - header.top + 1; y < area.bottom - 2 && !hint; ++y) {
+    for (int x = area.right / 2; x < area.right - 6 && !hint; ++x) {
+      hint = ::GetPixel(dc, x, y) != base;
+    }
+  }
+  ::ReleaseDC(list, dc);
+  return hint;
+}
+
+TEST(Win32MainWindow, AnEmptyListShowsAHint) {
+  Fixture f;
+  f.Show();
+  f.SelectTab(2);
+  HWND list = f.Get(names::kOtherFilesList);
+  EXPECT_TRUE(ListShowsHint(list));
+  DropFiles(list, {"C:\\a\\x.txt"});
+  EXPECT_FALSE(ListShowsHint(list));
+}
+
 TEST(Win32MainWindow, EveryEditGoesIntoTheDescriptionAtOnce) {
   Fixture f;
   f.Show();
