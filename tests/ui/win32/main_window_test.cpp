@@ -389,6 +389,27 @@ TEST(Win32MainWindow, AnEmptyListShowsAHint) {
   EXPECT_FALSE(ListShowsHint(list));
 }
 
+// The tooltip a path field's tool asks for: the whole path when the field cuts it, else none.
+std::string TooltipOf(HWND window, HWND field) {
+  NMTTDISPINFOW info{};
+  info.hdr.hwndFrom = nullptr;
+  info.hdr.idFrom = reinterpret_cast<UINT_PTR>(field);
+  info.hdr.code = TTN_GETDISPINFOW;
+  ::SendMessageW(window, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&info));
+  return info.lpszText == nullptr ? std::string() : win32::Utf8(info.lpszText);
+}
+
+TEST(Win32MainWindow, APathTooLongForItsFieldShowsWholeAsATooltip) {
+  Fixture f;
+  f.Show();
+  f.SelectTab(2);
+  const std::string longPath = "C:\\Games\\" + std::string(120, 'x') + "\\data\\stage1.dat";
+  f.Type(names::kPexField, "C:\\a\\x.pex");
+  EXPECT_EQ(TooltipOf(f.Handle(), f.Get(names::kPexField)), "");
+  f.Type(names::kPexField, longPath);
+  EXPECT_EQ(TooltipOf(f.Handle(), f.Get(names::kPexField)), longPath);
+}
+
 TEST(Win32MainWindow, EveryEditGoesIntoTheDescriptionAtOnce) {
   Fixture f;
   f.Show();
