@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
+#include <QtGlobal>
 #include <algorithm>
 #include <cmath>
 
@@ -21,6 +22,13 @@ constexpr int kButtonBevel = 4;
 QString NameOf(const QWidget* widget) { return widget->objectName(); }
 
 }  // namespace
+
+const design::DesignedControl& Designed(std::span<const design::DesignedControl> design,
+                                        const char* name) {
+  const design::DesignedControl* control = design::FindControl(design, name);
+  Q_ASSERT_X(control != nullptr, "Designed", name);
+  return *control;
+}
 
 int CaptionWidthNeeded(const QWidget* widget) {
   if (const auto* tabs = qobject_cast<const TabStrip*>(widget)) return tabs->WidthNeeded();

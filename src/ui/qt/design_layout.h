@@ -4,9 +4,11 @@
 #include <QString>
 #include <QStringList>
 #include <QWidget>
+#include <span>
 #include <vector>
 
 #include "ui/design_fit.h"
+#include "ui/window_design.h"
 
 namespace parvelox::qt {
 
@@ -46,6 +48,10 @@ class DesignLayout {
   double factor_ = 1.0;
   QStringList adjustments_;
 };
+
+// The design's control named `name`; the windows build only what their design has.
+const design::DesignedControl& Designed(std::span<const design::DesignedControl> design,
+                                        const char* name);
 
 // The width a control's caption needs to show in full, 0 for controls without one.
 int CaptionWidthNeeded(const QWidget* widget);
