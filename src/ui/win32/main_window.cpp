@@ -11,7 +11,6 @@
 #include "ui/control_names.h"
 #include "ui/main_window_commands.h"
 #include "ui/package_presence.h"
-#include "ui/win32/resource_ids.h"
 #include "ui/win32/wide.h"
 #include "ui/window_design.h"
 
@@ -67,19 +66,9 @@ bool ShiftDown() { return (::GetKeyState(VK_SHIFT) & 0x8000) != 0; }
 }  // namespace
 
 void RegisterWindowClasses(HINSTANCE instance) {
-  static bool registered = false;
-  if (registered) return;
-  registered = true;
-  WNDCLASSEXW main{};
-  main.cbSize = sizeof main;
-  main.lpfnWndProc = MainWindow::Procedure;
-  main.hInstance = instance;
-  main.hIcon = ::LoadIconW(instance, MAKEINTRESOURCEW(kAppIconId));
-  main.hIconSm = main.hIcon;
-  main.hCursor = ::LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));
-  main.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-  main.lpszClassName = kMainWindowClass;
-  ::RegisterClassExW(&main);
+  static const bool registered =
+      RegisterToolWindowClass(instance, kMainWindowClass, MainWindow::Procedure);
+  (void)registered;
 }
 
 MainWindow::MainWindow(Session& session) : session_(session) {

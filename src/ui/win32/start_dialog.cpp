@@ -8,7 +8,6 @@
 #include "ui/control_names.h"
 #include "ui/start_dialog_logic.h"
 #include "ui/win32/main_window.h"
-#include "ui/win32/resource_ids.h"
 #include "ui/win32/wide.h"
 #include "ui/window_design.h"
 
@@ -26,18 +25,9 @@ const char* const kExistingSide[] = {names::kExistingFileField, names::kPickFile
 StartDialog* running = nullptr;
 
 void RegisterDialogClass(HINSTANCE instance) {
-  static bool registered = false;
-  if (registered) return;
-  registered = true;
-  WNDCLASSEXW dialog{};
-  dialog.cbSize = sizeof dialog;
-  dialog.lpfnWndProc = StartDialog::Procedure;
-  dialog.hInstance = instance;
-  dialog.hIcon = ::LoadIconW(instance, MAKEINTRESOURCEW(kAppIconId));
-  dialog.hCursor = ::LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));
-  dialog.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-  dialog.lpszClassName = kStartDialogClass;
-  ::RegisterClassExW(&dialog);
+  static const bool registered =
+      RegisterToolWindowClass(instance, kStartDialogClass, StartDialog::Procedure);
+  (void)registered;
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "ui/design_fit.h"
 
+#include "ui/win32/resource_ids.h"
 #include "ui/win32/wide.h"
 
 namespace parvelox::win32 {
@@ -87,6 +88,19 @@ int ControlIdOf(std::span<const DesignedControl> design, std::string_view name) 
 HWND ControlOf(HWND window, std::span<const DesignedControl> design, std::string_view name) {
   const int id = ControlIdOf(design, name);
   return id == 0 ? nullptr : ::GetDlgItem(window, id);
+}
+
+bool RegisterToolWindowClass(HINSTANCE instance, const wchar_t* name, WNDPROC procedure) {
+  WNDCLASSEXW windowClass{};
+  windowClass.cbSize = sizeof windowClass;
+  windowClass.lpfnWndProc = procedure;
+  windowClass.hInstance = instance;
+  windowClass.hIcon = ::LoadIconW(instance, MAKEINTRESOURCEW(kAppIconId));
+  windowClass.hIconSm = windowClass.hIcon;
+  windowClass.hCursor = ::LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));
+  windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+  windowClass.lpszClassName = name;
+  return ::RegisterClassExW(&windowClass) != 0;
 }
 
 bool IsPushButton(HWND control) {

@@ -61,6 +61,9 @@ class WindowBuilder {
   double factor_ = 1.0;
 };
 
+// Registers a top-level window class of the tool: its icon, the dialog background, the arrow.
+bool RegisterToolWindowClass(HINSTANCE instance, const wchar_t* name, WNDPROC procedure);
+
 // Whether `control` is a push button, the kind Enter presses when it has the focus.
 bool IsPushButton(HWND control);
 
