@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "platform/atomic_file.h"
+#include "platform/atomic_file_system.h"
 
 namespace parvelox::platform {
 namespace {
@@ -66,13 +67,11 @@ void RemoveStaleTemporaryFiles(const fs::path& folder, std::string_view targetNa
   for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
     const std::u8string name8 = it->path().filename().u8string();
     const std::string name(name8.begin(), name8.end());
-    const bool stale =
+    const bool ofTheTool =
         targetName.empty() ? IsTemporaryFileName(name) : IsTemporaryFileNameOf(name, targetName);
     std::error_code kindError;
-    if (stale && it->is_regular_file(kindError) && !it->is_symlink(kindError)) {
-      std::error_code ignored;
-      fs::remove(it->path(), ignored);
-    }
+    if (ofTheTool && it->is_regular_file(kindError) && !it->is_symlink(kindError))
+      replacement::RemoveIfAbandoned(it->path());
   }
 }
 

@@ -655,7 +655,9 @@ TEST(LhaArchive, CommandLinesOtherThanTheArchiveCommandsAreRefused) {
         "x " + a + " -x1r2a2 " + f + " *.*", "A " + a + " -x1r2a2 " + f + " *.*",
         "a " + a + " -x1r2 " + f + " *.*", "a " + a + " -x1r2a2m " + f + " *.*",
         "a " + a + " -r2x1a2 " + f + " *.*", "a " + a + " -x1r2a2 " + f + " *.txt",
-        "a " + a + " -x1r2a2 " + f + " *",
+        "a " + a + " -x1r2a2 " + f + " *", "a " + a + " -x1r2a2 " + f + " *.* game.qvi",
+        "a " + a + " -x1r2a2 " + f + " game.qvi sub/x.txt", "a " + a + " -x1r2a2 " + f + " ..",
+        "a " + a + " -x1r2a2 " + f + " game?.qvi",
         "a " + a + " -x1r2a2 " + dir.path().string() + " *.*",  // no trailing separator
         "a \"" + a + " -x1r2a2 " + f + " *.*",                  // quote left open
         "a \"\" -x1r2a2 " + f + " *.*", "a " + f + " -x1r2a2 " + f + " *.*"}) {
