@@ -8,6 +8,7 @@ set(PARVELOX_POSIX_ONLY_TESTS
     ${CMAKE_CURRENT_SOURCE_DIR}/packaging/fault_injection_test.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/lha/lha_archive_test.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/lha/lh5_encoder_test.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/lha/lh5_decoder_extractors_test.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/packaging/package_folder_test.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/platform/atomic_file_test.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/platform/folder_lock_test.cpp
@@ -42,7 +43,7 @@ set(PARVELOX_POSIX_PATH_TESTS
     InfoFile.NamedFilesNeedNotExist
     InfoFile.PackageFolderThatCannotBeMadeRefusesBeforeAnythingIsWritten
     Projects/ImportProjectTest.*
-    ArchiveCommandLine.IsThePlainTextUnlessAPathHoldsABlank
+    ArchiveCommandLine.NamesEachMemberAndQuotesOnlyWhatNeedsIt
     DropOnListTest.RefusesADuplicateNameWithOneWarningAndTakesTheRest
     Entries/AcceptStartDialogTest.*
     PathFromPackageFolderTest.TakesARelativePathFromThePackageFilesFolder
