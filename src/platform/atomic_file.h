@@ -67,7 +67,9 @@ class AtomicFile {
   // that created it (O_CREAT | O_EXCL | O_NOFOLLOW), never reopened by name. A temporary name
   // that no longer holds that file (another process put a link or another file there) is not
   // renamed; if it changed between the check and the rename, what the rename put at the target
-  // is removed. Both fail with EEXIST.
+  // is removed. Both fail with EEXIST. Another replacement of the same target that renames its
+  // file onto it right after this one's rename is no such change: its file stays, as a later
+  // write would.
   std::error_code Commit();
 
  private:
@@ -75,6 +77,7 @@ class AtomicFile {
   void CloseDescriptor();
   std::error_code ApplyAttributes() const;
   bool NameHoldsOurFile(const std::filesystem::path& path) const;
+  bool SupersededByAnotherWrite() const;
 
   std::filesystem::path target_;
   std::filesystem::path temporary_;

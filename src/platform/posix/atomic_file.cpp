@@ -117,6 +117,17 @@ bool AtomicFile::NameHoldsOurFile(const fs::path& path) const {
          SameInode(ours, named);
 }
 
+// Another replacement of the same target renamed its file onto it right after this one: this
+// file then has no name left, and a plain file stands at the target. That file is another
+// writer's whole content, as a later write would leave it, and stays. (A swap of the temporary
+// name for something else leaves this file named, or puts no plain file at the target.)
+bool AtomicFile::SupersededByAnotherWrite() const {
+  struct stat ours {};
+  struct stat named {};
+  return ::fstat(fd_, &ours) == 0 && ours.st_nlink == 0 && ::lstat(target_.c_str(), &named) == 0 &&
+         S_ISREG(named.st_mode);
+}
+
 std::error_code AtomicFile::Commit() {
   if (fd_ < 0) return std::make_error_code(std::errc::bad_file_descriptor);
   if (std::error_code error = Flush()) return error;
@@ -132,7 +143,7 @@ std::error_code AtomicFile::Commit() {
   if (!NameHoldsOurFile(temporary_)) return std::make_error_code(std::errc::file_exists);
   if (::rename(temporary_.c_str(), target_.c_str()) != 0) return LastError();
   committed_ = true;
-  if (!NameHoldsOurFile(target_)) {
+  if (!NameHoldsOurFile(target_) && !SupersededByAnotherWrite()) {
     ::unlink(target_.c_str());
     return std::make_error_code(std::errc::file_exists);
   }
