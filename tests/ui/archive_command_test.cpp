@@ -192,6 +192,31 @@ TEST(ArchiveCommand, RefusesAPathThatMustNotBeReplacedAndTouchesNothing) {
   }
 }
 
+// A file of the package at the chosen path (a listed game.lzh, or the .pex) would be read by the
+// gathering and then replaced: refused with its reason before anything is written, as the batch
+// tool refuses it.
+TEST(ArchiveCommand, AFileOfThePackageAtTheArchivePathIsRefusedAndTouchesNothing) {
+  for (const bool pex : {false, true}) {
+    SCOPED_TRACE(pex ? "the .pex" : "a listed file");
+    Package p;
+    const std::string listed = p.Source("game.lzh", kOldArchive);
+    ASSERT_TRUE(p.session.state.ListedNames.Register(listed));
+    if (pex) p.session.info.Pex = listed;
+    const testing::FileTree before = testing::ReadTree(p.base);
+    p.ui.fileAnswers = {listed};
+
+    p.Run();
+
+    const std::string landing =
+        (fs::canonical(fs::path(listed).parent_path()) / "game.lzh").string();
+    EXPECT_EQ(p.ui.Texts(), std::vector<std::string>{landing + "\r\nはパッケージのファイル（" +
+                                                     listed + "）なので書庫にできません"});
+    EXPECT_EQ(p.ui.messages[0].icon, MessageIcon::kExclamation);
+    EXPECT_EQ(p.buttonStates, kDisabledThenEnabled);
+    EXPECT_EQ(testing::ReadTree(p.base), before);
+  }
+}
+
 TEST(ArchiveCommand, ArchiverFailureIsToldWithItsNumber) {
   Package p;
   const std::string archive = p.base + "/no such folder/game.lzh";

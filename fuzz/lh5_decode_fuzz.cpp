@@ -1,0 +1,59 @@
+// The strict -lh5- decoder on any bytes: a stream and the size it claims to decode to. It never
+// crashes, hangs or gives more or fewer bytes than claimed; a stream it accepts is one lhasa, an
+// independent decoder, prints as the same bytes.
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "fuzz_support.h"
+#include "lha/archive_writer.h"
+#include "lha/crc16.h"
+#include "lha/lh5_decoder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace lha = parvelox::lha;
+
+constexpr std::uint32_t kMaxClaimedSize = 1 << 20;
+
+std::string ArchiveOf(const std::vector<std::uint8_t>& stream,
+                      const std::vector<std::uint8_t>& data) {
+  lha::MemberHeader header;
+  header.method = lha::kMethodLh5;
+  header.packedSize = static_cast<std::uint32_t>(stream.size());
+  header.originalSize = static_cast<std::uint32_t>(data.size());
+  header.dataCrc = lha::Crc16Of(data);
+  header.storedName = "data.bin";
+  const std::optional<std::vector<std::uint8_t>> bytes = lha::EncodeLevel2Header(header);
+  FUZZ_CHECK(bytes.has_value(), "a header for a short name could not be made");
+  std::string archive(bytes->begin(), bytes->end());
+  archive.append(stream.begin(), stream.end());
+  archive.push_back('\0');
+  return archive;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  FuzzedDataProvider in(data, size);
+  const std::uint32_t claimed = in.ConsumeIntegralInRange<std::uint32_t>(0, kMaxClaimedSize);
+  const std::vector<std::uint8_t> stream = in.ConsumeRemainingBytes<std::uint8_t>();
+  std::vector<std::uint8_t> decoded;
+  if (lha::DecodeLh5(stream, claimed, decoded) != lha::Lh5DecodeStatus::kOk) return 0;
+  FUZZ_CHECK(decoded.size() == claimed, "the decoder gave another size than claimed");
+  if (claimed == 0) return 0;
+
+  const fs::path archive = parvelox::fuzz::ScratchRoot() / "member.lzh";
+  parvelox::fuzz::WriteFile(archive, ArchiveOf(stream, decoded));
+  const parvelox::fuzz::ProcessResult printed =
+      parvelox::fuzz::RunProgram({"lhasa", "pq", archive.string()});
+  FUZZ_CHECK(printed.exitCode == 0, "lhasa could not decode a stream the decoder accepted");
+  FUZZ_CHECK(printed.output == std::string(decoded.begin(), decoded.end()),
+             "lhasa decoded other bytes than the decoder");
+  return 0;
+}
