@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "lha/archive_writer.h"
 #include "lha/crc16.h"
 #include "lha/lh5_decoder.h"
 
@@ -20,22 +19,6 @@ namespace fs = std::filesystem;
 namespace lha = parvelox::lha;
 
 constexpr std::uint32_t kMaxClaimedSize = 1 << 20;
-
-std::string ArchiveOf(const std::vector<std::uint8_t>& stream,
-                      const std::vector<std::uint8_t>& data) {
-  lha::MemberHeader header;
-  header.method = lha::kMethodLh5;
-  header.packedSize = static_cast<std::uint32_t>(stream.size());
-  header.originalSize = static_cast<std::uint32_t>(data.size());
-  header.dataCrc = lha::Crc16Of(data);
-  header.storedName = "data.bin";
-  const std::optional<std::vector<std::uint8_t>> bytes = lha::EncodeLevel2Header(header);
-  FUZZ_CHECK(bytes.has_value(), "a header for a short name could not be made");
-  std::string archive(bytes->begin(), bytes->end());
-  archive.append(stream.begin(), stream.end());
-  archive.push_back('\0');
-  return archive;
-}
 
 }  // namespace
 
@@ -49,7 +32,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (claimed == 0) return 0;
 
   const fs::path archive = parvelox::fuzz::ScratchRoot() / "member.lzh";
-  parvelox::fuzz::WriteFile(archive, ArchiveOf(stream, decoded));
+  parvelox::fuzz::WriteFile(
+      archive, parvelox::fuzz::Lh5MemberArchive(std::string(stream.begin(), stream.end()), claimed,
+                                                lha::Crc16Of(decoded)));
   const parvelox::fuzz::ProcessResult printed =
       parvelox::fuzz::RunProgram({"lhasa", "pq", archive.string()});
   FUZZ_CHECK(printed.exitCode == 0, "lhasa could not decode a stream the decoder accepted");

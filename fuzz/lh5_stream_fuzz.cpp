@@ -43,20 +43,10 @@ std::uint16_t BitwiseCrc16(const std::string& bytes) {
 }
 
 std::string ArchiveOf(const std::string& data, const std::vector<std::uint8_t>& stream) {
-  lha::MemberHeader header;
-  header.method = lha::kMethodLh5;
-  header.packedSize = static_cast<std::uint32_t>(stream.size());
-  header.originalSize = static_cast<std::uint32_t>(data.size());
-  header.time = 0;
-  header.dataCrc = lha::Crc16Of(BytesOf(data));
-  FUZZ_CHECK(header.dataCrc == BitwiseCrc16(data), "the CRC of the data is wrong");
-  header.storedName = "data.bin";
-  const std::optional<std::vector<std::uint8_t>> headerBytes = lha::EncodeLevel2Header(header);
-  FUZZ_CHECK(headerBytes.has_value(), "a header for a short name could not be made");
-  std::string archive(headerBytes->begin(), headerBytes->end());
-  archive.append(stream.begin(), stream.end());
-  archive.push_back('\0');
-  return archive;
+  const std::uint16_t crc = lha::Crc16Of(BytesOf(data));
+  FUZZ_CHECK(crc == BitwiseCrc16(data), "the CRC of the data is wrong");
+  return parvelox::fuzz::Lh5MemberArchive(std::string(stream.begin(), stream.end()),
+                                          static_cast<std::uint32_t>(data.size()), crc);
 }
 
 }  // namespace

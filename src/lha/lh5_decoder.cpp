@@ -176,20 +176,25 @@ int TakeShortTableLength(BitReader& bits) {
   return length;
 }
 
+// A table's count of lengths: 0 for the single form, whose symbol follows in as many bits (that
+// table is then set and 0 returned); more than `symbols` is refused. The table is made safe to
+// read either way.
+int TakeTableCount(BitReader& bits, int symbols, int countBits, PrefixCode& code) {
+  code.SetSingle(0);
+  const int count = static_cast<int>(bits.Take(countBits));
+  const int single = count == 0 ? static_cast<int>(bits.Take(countBits)) : 0;
+  if (count > symbols || single >= symbols) {
+    bits.Fail(Lh5DecodeStatus::kBadTable);
+    return 0;
+  }
+  if (count == 0) code.SetSingle(single);
+  return count;
+}
+
 void ReadShortTable(BitReader& bits, int symbols, int countBits, bool skipAfterThird,
                     PrefixCode& code) {
-  const int count = static_cast<int>(bits.Take(countBits));
-  if (count == 0) {
-    const int single = static_cast<int>(bits.Take(countBits));
-    if (single >= symbols) bits.Fail(Lh5DecodeStatus::kBadTable);
-    code.SetSingle(single < symbols ? single : 0);
-    return;
-  }
-  code.SetSingle(0);
-  if (count > symbols) {
-    bits.Fail(Lh5DecodeStatus::kBadTable);
-    return;
-  }
+  const int count = TakeTableCount(bits, symbols, countBits, code);
+  if (count == 0) return;
   std::vector<std::uint8_t> lengths(static_cast<std::size_t>(symbols), 0);
   for (int i = 0; i < count && !bits.Failed();) {
     lengths[static_cast<std::size_t>(i++)] = static_cast<std::uint8_t>(TakeShortTableLength(bits));
@@ -203,18 +208,8 @@ void ReadShortTable(BitReader& bits, int symbols, int countBits, bool skipAfterT
 }
 
 void ReadCharTable(BitReader& bits, const PrefixCode& runCode, PrefixCode& code) {
-  const int count = static_cast<int>(bits.Take(kCharCountBits));
-  if (count == 0) {
-    const int single = static_cast<int>(bits.Take(kCharCountBits));
-    if (single >= kCharSymbols) bits.Fail(Lh5DecodeStatus::kBadTable);
-    code.SetSingle(single < kCharSymbols ? single : 0);
-    return;
-  }
-  code.SetSingle(0);
-  if (count > kCharSymbols) {
-    bits.Fail(Lh5DecodeStatus::kBadTable);
-    return;
-  }
+  const int count = TakeTableCount(bits, kCharSymbols, kCharCountBits, code);
+  if (count == 0) return;
   std::vector<std::uint8_t> lengths(kCharSymbols, 0);
   for (int i = 0; i < count && !bits.Failed();) {
     const int item = runCode.Decode(bits);
