@@ -8,14 +8,14 @@ namespace parvelox {
 // and edit this record, and every operation reads it at the moment it runs. The other files to
 // transfer are the rows of AppState::ListedNames. Message separates its lines with CR LF.
 struct PackageInfo {
-  std::string Title;         // required
-  std::string Version;       // required
+  std::string Title;    // required
+  std::string Version;  // required
   std::string Bios;
   std::string Message;
-  std::string Pex;           // required
+  std::string Pex;  // required
   std::string Readme;
   std::string Icon;
-  std::string CreatorName;   // required
+  std::string CreatorName;  // required
   std::string CreatorUrl;
   std::string CreatorEmail;
 };

@@ -26,8 +26,9 @@ bool PackArchive(const std::string& archivePath, const std::string& packageDir,
                  const std::vector<std::string>& members, bool oldArchive, TerminalSink& sink) {
   const ArchiverOutcome outcome = RunArchiver(archivePath, packageDir, members);
   if (ArchiveMade(outcome)) return true;
-  sink.ShowError(ArchiveFailedText(archivePath, outcome.result, oldArchive));
-  if (!outcome.summary.empty()) sink.ShowNote(outcome.summary);
+  // The archiver's own report belongs to the same message.
+  const std::string failed = ArchiveFailedText(archivePath, outcome.result, oldArchive);
+  sink.ShowError(outcome.summary.empty() ? failed : TwoLines(failed, outcome.summary));
   return false;
 }
 
@@ -80,7 +81,7 @@ int MakePackage(Session& session, const std::string& archivePath, TerminalSink& 
   const bool makeArchive = !archivePath.empty();
   const bool oldArchive = makeArchive && OldArchiveAt(archivePath);
   if (!GatherPackageFolder(session, sink)) {
-    if (oldArchive) sink.ShowNote(OldArchiveKeptText(archivePath));
+    if (oldArchive) sink.Inform(OldArchiveKeptText(archivePath));
     return kExitFailed;
   }
   const std::vector<std::string> members = PackageMemberNames(session);

@@ -27,13 +27,14 @@ struct PackOptions {
 std::string VersionText();
 
 // The options, or the exit status when the run ends here: 0 after --help or --version (printed to
-// `out`), kExitUsage after a mistake (told on `errors`).
+// `out`), kExitUsage after a mistake, told in `usageError` (in Japanese, lines joined with
+// kLineBreak, for the terminal sink to show).
 struct ParsedCommandLine {
   std::optional<PackOptions> options;
   int exitStatus = kExitMade;
+  std::string usageError;
 };
 
-ParsedCommandLine ParsePackCommandLine(int argc, const char* const* argv, std::ostream& out,
-                                       std::ostream& errors);
+ParsedCommandLine ParsePackCommandLine(int argc, const char* const* argv, std::ostream& out);
 
 }  // namespace parvelox::cli

@@ -75,9 +75,10 @@ int Run(const PackOptions& options, TerminalSink& sink, std::ostream& out) {
 }  // namespace
 
 int RunPackTool(int argc, const char* const* argv, std::ostream& out, std::ostream& errors) {
-  const ParsedCommandLine parsed = ParsePackCommandLine(argc, argv, out, errors);
-  if (!parsed.options) return parsed.exitStatus;
+  const ParsedCommandLine parsed = ParsePackCommandLine(argc, argv, out);
   TerminalSink sink(errors);
+  if (!parsed.usageError.empty()) sink.ShowError(parsed.usageError);
+  if (!parsed.options) return parsed.exitStatus;
   // The core reports its failures itself; anything that still escapes ends the run as a failure
   // with its reason, never as a crash.
   try {

@@ -3,8 +3,11 @@
 namespace parvelox::cli {
 namespace {
 
+// Each prefix with the columns it takes on a terminal: its Japanese characters are two wide.
 constexpr std::string_view kErrorPrefix = "エラー: ";
+constexpr std::size_t kErrorColumns = 8;
 constexpr std::string_view kWarningPrefix = "警告: ";
+constexpr std::size_t kWarningColumns = 6;
 
 }  // namespace
 
@@ -24,25 +27,31 @@ std::string WithTerminalLineBreaks(std::string_view text) {
 
 void TerminalSink::Tell(NoticeKind kind, const std::string& text) {
   if (kind == NoticeKind::kInformation) {
-    Show("", text);
+    Show("", 0, text);
   } else if (!warningsTold_.insert(text).second) {
     return;
   } else if (phase_ == RunPhase::kMaking) {
     ShowError(text);
   } else {
-    Show(kWarningPrefix, text);
+    Show(kWarningPrefix, kWarningColumns, text);
   }
 }
 
 void TerminalSink::ShowError(std::string_view text) {
   ++errorCount_;
-  Show(kErrorPrefix, text);
+  Show(kErrorPrefix, kErrorColumns, text);
 }
 
-void TerminalSink::ShowNote(std::string_view text) { Show("", text); }
-
-void TerminalSink::Show(std::string_view prefix, std::string_view text) {
-  errors_ << prefix << WithTerminalLineBreaks(text) << '\n';
+// A message keeps its lines together: each further line stands under the text of the first, so
+// that none of them (the reason after a path, a listed file) reads as a message of its own.
+void TerminalSink::Show(std::string_view prefix, std::size_t columns, std::string_view text) {
+  const std::string indent(columns, ' ');
+  std::string shown(prefix);
+  for (const char c : WithTerminalLineBreaks(text)) {
+    if (!shown.empty() && shown.back() == '\n' && c != '\n') shown += indent;
+    shown += c;
+  }
+  errors_ << shown << '\n';
   errors_.flush();
 }
 

@@ -20,8 +20,10 @@ enum class RunPhase { kReading, kMaking };
 std::string WithTerminalLineBreaks(std::string_view text);
 
 // Where the batch tool tells everything: each notice goes to the error stream, prefixed by its
-// kind ("エラー: " while making, "警告: " while reading, nothing for information). A warning the
-// core tells again with the same text (each failed write of one file) is shown once.
+// kind ("エラー: " while making, "警告: " while reading, nothing for information), once for the
+// whole notice: its further lines (the reason after a path, each listed file) are indented under
+// the first line's text. A warning the core tells again with the same text (each failed write of
+// one file) is shown once.
 class TerminalSink final : public NoticeSink {
  public:
   explicit TerminalSink(std::ostream& errors) : errors_(errors) {}
@@ -31,13 +33,12 @@ class TerminalSink final : public NoticeSink {
   void SetPhase(RunPhase phase) { phase_ = phase; }
   // The batch tool's own refusals, told in the same form as the core's.
   void ShowError(std::string_view text);
-  // A further detail, without a prefix.
-  void ShowNote(std::string_view text);
   // How many errors have been shown so far, the core's and the tool's own.
   int ErrorCount() const { return errorCount_; }
 
  private:
-  void Show(std::string_view prefix, std::string_view text);
+  // `columns`: how wide the prefix is on a terminal.
+  void Show(std::string_view prefix, std::size_t columns, std::string_view text);
 
   std::ostream& errors_;
   RunPhase phase_ = RunPhase::kReading;

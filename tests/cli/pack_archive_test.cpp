@@ -19,6 +19,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// A further line of an error: it stands under the first line's text.
+constexpr const char* kErrorMore = "\n        ";
+
 std::string Canonical(const fs::path& path) { return fs::canonical(path).string(); }
 
 // A case prepares the fixture (after one complete run made pkg/ and game.lzh) and names what the
@@ -39,7 +42,7 @@ const HostileCase kRefusedCases[] = {
      {"game.pvx"},
      2,
      [](const PackageFixture& f) {
-       return "エラー: " + f.Archive() + "\nはパッケージのファイル（" + f.Archive() +
+       return "エラー: " + f.Archive() + kErrorMore + "はパッケージのファイル（" + f.Archive() +
               "）なので書庫にできません\n";
      }},
     {"--archive naming a listed file",
@@ -51,8 +54,8 @@ const HostileCase kRefusedCases[] = {
      2,
      [](const PackageFixture& f) {
        const std::string archive = Canonical(f.Work() / "src") + "/data.lzh";
-       return "エラー: " + archive + "\nはパッケージのファイル（" + f.Source("data.lzh") +
-              "）なので書庫にできません\n";
+       return "エラー: " + archive + kErrorMore + "はパッケージのファイル（" +
+              f.Source("data.lzh") + "）なので書庫にできません\n";
      }},
     // l/.. is src, where l leads: the listed file, although "l/../data.lzh" reads as work/data.lzh.
     {"--archive through a link and .. reaching a listed file",
@@ -65,22 +68,23 @@ const HostileCase kRefusedCases[] = {
      2,
      [](const PackageFixture& f) {
        const std::string archive = Canonical(f.Work() / "src") + "/data.lzh";
-       return "エラー: " + archive + "\nはパッケージのファイル（" + f.Source("data.lzh") +
-              "）なので書庫にできません\n";
+       return "エラー: " + archive + kErrorMore + "はパッケージのファイル（" +
+              f.Source("data.lzh") + "）なので書庫にできません\n";
      }},
     {"--archive naming a folder",
      [](PackageFixture& f) { fs::create_directories(f.Work() / "out"); },
      {"--archive", "out", "game.pvx"},
      2,
      [](const PackageFixture& f) {
-       return "エラー: " + Canonical(f.Work()) + "/out\nはファイルではありません\n";
+       return "エラー: " + Canonical(f.Work()) + "/out" + kErrorMore + "はファイルではありません\n";
      }},
     {"--archive ending in a separator",
      [](PackageFixture&) {},
      {"--archive", "new/", "game.pvx"},
      2,
      [](const PackageFixture&) {
-       return "エラー: new/\nはフォルダを指すパスなので書庫にできません\n";
+       return "エラー: new/" + std::string(kErrorMore) +
+              "はフォルダを指すパスなので書庫にできません\n";
      }},
 };
 
@@ -165,9 +169,9 @@ TEST(PackArchive, AFailedArchiveKeepsTheOldOneByteForByteAndSaysSo) {
 
   const ProgramResult run = fixture.Pack({"game.pvx"}, fullDisk);
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "エラー: " + fixture.Archive() +
-                         "\nアプリ格納書庫の作成に失敗しました\nエラー番号は 5 です\n"
-                         "以前の書庫はそのまま残しました\n" +
+  EXPECT_EQ(run.err, "エラー: " + fixture.Archive() + kErrorMore +
+                         "アプリ格納書庫の作成に失敗しました" + kErrorMore + "エラー番号は 5 です" +
+                         kErrorMore + "以前の書庫はそのまま残しました" + kErrorMore +
                          "cannot write " + fixture.Archive() + ": File too large\n");
   EXPECT_EQ(ReadBytes(fixture.Archive()), oldArchive);
   for (const auto& entry : fs::directory_iterator(fixture.Work()))

@@ -25,6 +25,10 @@ namespace fs = std::filesystem;
 
 bool Exists(const std::string& path) { return fs::exists(fs::path(path)); }
 
+// A message's further lines stand under the text of its first line, past "エラー: " or "警告: ".
+constexpr const char* kErrorMore = "\n        ";
+constexpr const char* kWarningMore = "\n      ";
+
 std::string SummaryStart(const PackageFixture& fixture, int files) {
   return "情報ファイル: " + fixture.InfoFile() + "\n" +
          "パッケージフォルダ: " + fixture.PackageDir() + "\n" +
@@ -103,9 +107,9 @@ TEST(PackEndToEnd, ANameShiftJisLacksFailsTheRunWithNothingWrittenAsQuestionMark
 
   const ProgramResult run = fixture.Pack({"--name", "José", "game.pvx"});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "エラー: " + fixture.InfoFile() +
-                         "\nには Shift_JIS で書けない文字があるので、何も書き込みませんでした\n"
-                         "「José」の「é」\n");
+  EXPECT_EQ(run.err, "エラー: " + fixture.InfoFile() + kErrorMore +
+                         "には Shift_JIS で書けない文字があるので、何も書き込みませんでした" +
+                         kErrorMore + "「José」の「é」\n");
   EXPECT_FALSE(Exists(fixture.InfoFile()));
   EXPECT_EQ(ReadBytes(fixture.PackageFile()), packageBefore);
   EXPECT_FALSE(Exists(fixture.Archive()));
@@ -160,8 +164,8 @@ TEST(PackEndToEnd, DuplicateRowIsLeftOutWithAWarningAndTheRunGoesOn) {
 
   const ProgramResult run = fixture.Pack({"game.pvx"});
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.err,
-            "警告: " + duplicate + "\nは同名のファイルが既に登録されているので除外しました\n");
+  EXPECT_EQ(run.err, "警告: " + duplicate + kWarningMore +
+                         "は同名のファイルが既に登録されているので除外しました\n");
   EXPECT_EQ(ReadBytes(fixture.InfoFile()), fixture.WindowInfoFile());
 }
 
@@ -173,10 +177,9 @@ TEST(PackEndToEnd, ManyDuplicateRowsGiveOneWarning) {
 
   const ProgramResult run = fixture.Pack({"game.pvx"});
   EXPECT_EQ(run.status, 0);
-  std::string expected =
-      "警告: 以下のファイルは同名のファイルが既に登録されているので除外しました\n";
-  for (int i = 0; i < 20; ++i) expected += rows[static_cast<std::size_t>(i) + 1] + "\n";
-  EXPECT_EQ(run.err, expected + "ほか 480 件\n");
+  std::string expected = "警告: 以下のファイルは同名のファイルが既に登録されているので除外しました";
+  for (int i = 0; i < 20; ++i) expected += kWarningMore + rows[static_cast<std::size_t>(i) + 1];
+  EXPECT_EQ(run.err, expected + kWarningMore + "ほか 480 件\n");
 }
 
 // A save would write back what the load read: a cut path, or "?" for bytes that are no
@@ -208,10 +211,9 @@ TEST(PackEndToEnd, APackageFileItCannotKeepWholeIsRefusedAndStaysByteForByte) {
           fixture.Pack(dryRun ? std::vector<std::string>{"--dry-run", "game.pvx"}
                               : std::vector<std::string>{"game.pvx"});
       EXPECT_EQ(run.status, 1);
-      EXPECT_EQ(run.err,
-                "エラー: " + fixture.PackageFile() +
-                    "\nの次の値をそのままには読み込めないので、何も書き込まずに終了します\n" +
-                    c.lines + "\n");
+      EXPECT_EQ(run.err, "エラー: " + fixture.PackageFile() + kErrorMore +
+                             "の次の値をそのままには読み込めないので、何も書き込まずに終了します" +
+                             kErrorMore + c.lines + "\n");
       EXPECT_EQ(run.out, "");
       EXPECT_EQ(ReadBytes(fixture.PackageFile()), bytes);
       EXPECT_FALSE(Exists(fixture.PackageDir()));
@@ -231,9 +233,9 @@ TEST(PackEndToEnd, MissingFilesGiveStatusOneAndTheirList) {
 
   const ProgramResult run = fixture.Pack({"game.pvx"});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "エラー: 以下のファイルをパッケージフォルダに集められませんでした\n" +
-                         fixture.Source("Game.PEX") + "（見つかりません）\n" +
-                         fixture.Source("data/STAGE1.DAT") + "（見つかりません）\n" +
+  EXPECT_EQ(run.err, "エラー: 以下のファイルをパッケージフォルダに集められませんでした" +
+                         (kErrorMore + fixture.Source("Game.PEX")) + "（見つかりません）" +
+                         kErrorMore + fixture.Source("data/STAGE1.DAT") + "（見つかりません）\n" +
                          fixture.Archive() +
                          "\n書庫は作成しませんでした。以前の書庫はそのまま残しました\n");
   EXPECT_EQ(run.out, "");
@@ -247,7 +249,8 @@ TEST(PackEndToEnd, RequiredFieldMissingChangesNothing) {
 
   const ProgramResult run = fixture.Pack({"game.pvx"});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "エラー: 必須項目で入力されていない場所があります\n製作者(*)\n");
+  EXPECT_EQ(run.err, std::string("エラー: 必須項目で入力されていない場所があります") + kErrorMore +
+                         "製作者(*)\n");
   EXPECT_FALSE(Exists(fixture.PackageDir()));
   EXPECT_EQ(ReadBytes(fixture.PackageFile()), packageBefore);
   EXPECT_FALSE(Exists(fixture.Archive()));
@@ -263,7 +266,8 @@ TEST(PackEndToEnd, WriteFailureGivesStatusOne) {
 
   const ProgramResult run = fixture.Pack({"game.pvx"}, fullDisk);
   EXPECT_EQ(run.status, 1);
-  const std::string failure = "エラー: " + fixture.InfoFile() + "\nへの書き込みに失敗しました\n";
+  const std::string failure =
+      "エラー: " + fixture.InfoFile() + kErrorMore + "への書き込みに失敗しました\n";
   EXPECT_TRUE(run.err.starts_with(failure)) << run.err;
   EXPECT_EQ(run.err.find(failure, failure.size()), std::string::npos) << "told once: " << run.err;
   EXPECT_EQ(ReadBytes(fixture.PackageFile()), packageBefore);
@@ -301,8 +305,9 @@ TEST(PackEndToEnd, ArchiverFailureGivesStatusOneAndTheErrorNumber) {
 
   const ProgramResult run = fixture.Pack({"--archive", archive, "game.pvx"});
   EXPECT_EQ(run.status, 1);
-  EXPECT_TRUE(run.err.starts_with("エラー: " + archive +
-                                  "\nアプリ格納書庫の作成に失敗しました\nエラー番号は "))
+  EXPECT_TRUE(run.err.starts_with("エラー: " + archive + kErrorMore +
+                                  "アプリ格納書庫の作成に失敗しました" + kErrorMore +
+                                  "エラー番号は "))
       << run.err;
   EXPECT_EQ(run.out, "");
   EXPECT_TRUE(Exists(fixture.InfoFile()));
@@ -352,8 +357,8 @@ TEST(PackDryRun, MarksMissingFilesAndFilesLeftFromEarlierRuns) {
   const ProgramResult real = fixture.Pack({"--no-archive", "game.pvx"});
   EXPECT_EQ(real.status, 1);
   EXPECT_EQ(real.err, run.err);
-  EXPECT_EQ(run.err, "エラー: 以下のファイルをパッケージフォルダに集められませんでした\n" +
-                         fixture.Source("ReadMe.TXT") + "（見つかりません）\n");
+  EXPECT_EQ(run.err, "エラー: 以下のファイルをパッケージフォルダに集められませんでした" +
+                         (kErrorMore + fixture.Source("ReadMe.TXT")) + "（見つかりません）\n");
 }
 
 TEST(PackDryRun, RefusesAsTheRealRunDoesWhenARequiredFieldIsEmpty) {
@@ -363,7 +368,8 @@ TEST(PackDryRun, RefusesAsTheRealRunDoesWhenARequiredFieldIsEmpty) {
 
   const ProgramResult run = fixture.Pack({"--dry-run", "game.pvx"});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "エラー: 必須項目で入力されていない場所があります\n製作者(*)\n");
+  EXPECT_EQ(run.err, std::string("エラー: 必須項目で入力されていない場所があります") + kErrorMore +
+                         "製作者(*)\n");
   EXPECT_EQ(run.out.find("情報ファイル"), std::string::npos) << run.out;
   EXPECT_EQ(ReadFileTree(fixture.Root()), before);
   EXPECT_TRUE(fs::is_empty(fixture.Tmp()));
@@ -383,9 +389,9 @@ TEST(PackDryRun, GivesTheReasonOfEachFileAsTheRealRunDoes) {
   package.replace(package.find(icon), icon.size(), "ICON=" + badName);
   WriteBytes(fixture.PackageFile(), package);
   const std::string expected =
-      "エラー: 以下のファイルをパッケージフォルダに集められませんでした\n" + badName +
-      "（名前が Windows の予約されたデバイス名です）\n" + fixture.Source("folder.dat") +
-      "（フォルダです）\n" + "/proc/sys/vm/drop_caches（読み込めません）\n";
+      "エラー: 以下のファイルをパッケージフォルダに集められませんでした" + (kErrorMore + badName) +
+      "（名前が Windows の予約されたデバイス名です）" + kErrorMore + fixture.Source("folder.dat") +
+      "（フォルダです）" + kErrorMore + "/proc/sys/vm/drop_caches（読み込めません）\n";
 
   const ProgramResult dry = fixture.Pack({"--dry-run", "--no-archive", "game.pvx"});
   EXPECT_EQ(dry.status, 1);
@@ -416,10 +422,10 @@ TEST(PackDryRun, JudgesWhatThePackageFolderHoldsAsTheRealRunDoes) {
   WriteBytes(pkg + "/.notes.tmp", "the author's own");
   WriteBytes(pkg + "/.f00662.dat.parvelox-oKMEH5.tmp", "");
   const FileTree before = ReadFileTree(fixture.Root());
-  const std::string expected =
-      "エラー: 以下のファイルをパッケージフォルダに集められませんでした\n" +
-      fixture.Source("data/STAGE1.DAT") + "（書き込めません）\n" +
-      fixture.Source("data/stage2.dat") + "（書き込めません）\n";
+  const std::string expected = "エラー: 以下のファイルをパッケージフォルダに集められませんでした" +
+                               (kErrorMore + fixture.Source("data/STAGE1.DAT")) +
+                               "（書き込めません）" + kErrorMore +
+                               fixture.Source("data/stage2.dat") + "（書き込めません）\n";
 
   const ProgramResult dry = fixture.Pack({"--dry-run", "--no-archive", "game.pvx"});
   EXPECT_EQ(dry.status, 1);
@@ -465,9 +471,8 @@ TEST(PackEndToEnd, ASecondCommandOnThePackageIsRefusedAndAKilledHolderBlocksNoth
   waitpid(holder, nullptr, 0);
 
   EXPECT_EQ(refused.status, 1);
-  EXPECT_EQ(refused.err,
-            "エラー: " + fixture.PackageFile() +
-                "\nは別のコマンドが処理中です。終わってからもう一度実行してください\n");
+  EXPECT_EQ(refused.err, "エラー: " + fixture.PackageFile() + kErrorMore +
+                             "は別のコマンドが処理中です。終わってからもう一度実行してください\n");
   EXPECT_EQ(refused.out, "");
   EXPECT_EQ(ReadFileTree(fixture.Root()), before);
 
@@ -529,8 +534,8 @@ TEST(PackEndToEnd, AnArchivePathThroughALinkToThePackageFolderIsRefused) {
     // Named where it would land: the link of its folder followed, where it leads somewhere.
     const fs::path named = folderMade ? fs::canonical(fixture.Work()) / "pkg/out.lzh"
                                       : fixture.Work() / "viapkg/out.lzh";
-    EXPECT_EQ(run.err, "エラー: " + named.string() +
-                           "\nはパッケージフォルダの中にあるので書庫にできません\n");
+    EXPECT_EQ(run.err, "エラー: " + named.string() + kErrorMore +
+                           "はパッケージフォルダの中にあるので書庫にできません\n");
     fs::remove(fixture.Work() / "viapkg");
     EXPECT_EQ(ReadFileTree(fixture.Root()), before);
     EXPECT_FALSE(Exists(fixture.PackageDir() + "/out.lzh"));

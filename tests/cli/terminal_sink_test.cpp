@@ -15,16 +15,20 @@ struct NoticeCase {
   std::string shown;
 };
 
-TEST(TerminalSink, ShowsEachNoticeOnStandardErrorWithItsKind) {
+// One prefix for the whole notice; its further lines stand under the first line's text (past the
+// prefix, whose Japanese characters take two columns each), so that the reason after a path never
+// reads as a message of its own.
+TEST(TerminalSink, ShowsEachNoticeOnStandardErrorWithItsKindAndItsLinesTogether) {
   const NoticeCase cases[] = {
       {"/p/game.qvi\r\nファイルを作成しました", NoticeKind::kInformation, RunPhase::kMaking,
        "/p/game.qvi\nファイルを作成しました\n"},
       {"/p/game.pvx\rへの書き込みに失敗しました", NoticeKind::kWarning, RunPhase::kMaking,
-       "エラー: /p/game.pvx\nへの書き込みに失敗しました\n"},
+       "エラー: /p/game.pvx\n        への書き込みに失敗しました\n"},
       {"/p/a.dat\r\nは同名のファイルが既に登録されているので除外しました", NoticeKind::kWarning,
        RunPhase::kReading,
-       "警告: /p/a.dat\nは同名のファイルが既に登録されているので除外しました\n"},
-      {"A\r\n\r\nB\r\r\n", NoticeKind::kWarning, RunPhase::kMaking, "エラー: A\n\nB\n\n\n"},
+       "警告: /p/a.dat\n      は同名のファイルが既に登録されているので除外しました\n"},
+      // Blank lines stay blank.
+      {"A\r\n\r\nB\r\r\n", NoticeKind::kWarning, RunPhase::kMaking, "エラー: A\n\n        B\n\n\n"},
       {"", NoticeKind::kInformation, RunPhase::kReading, "\n"},
   };
   for (const NoticeCase& notice : cases) {
@@ -38,14 +42,14 @@ TEST(TerminalSink, ShowsEachNoticeOnStandardErrorWithItsKind) {
   }
 }
 
-TEST(TerminalSink, CountsTheToolsOwnErrorsWithTheCoresAndNotesWithoutAPrefix) {
+TEST(TerminalSink, CountsTheToolsOwnErrorsWithTheCores) {
   std::ostringstream errors;
   TerminalSink sink(errors);
   sink.Warn("重複");
   sink.SetPhase(RunPhase::kMaking);
   sink.ShowError("書庫のパスが空です");
   sink.Warn("失敗");
-  sink.ShowNote("summary");
+  sink.Inform("summary");
   EXPECT_EQ(errors.str(), "警告: 重複\nエラー: 書庫のパスが空です\nエラー: 失敗\nsummary\n");
   EXPECT_EQ(sink.ErrorCount(), 2);
 }
@@ -60,8 +64,8 @@ TEST(TerminalSink, ShowsAWarningToldAgainOnce) {
   sink.Inform("done");
   sink.Inform("done");
   EXPECT_EQ(errors.str(),
-            "エラー: /p/game.pvx\nへの書き込みに失敗しました\n"
-            "エラー: /p/game.qvi\nへの書き込みに失敗しました\ndone\ndone\n");
+            "エラー: /p/game.pvx\n        への書き込みに失敗しました\n"
+            "エラー: /p/game.qvi\n        への書き込みに失敗しました\ndone\ndone\n");
   EXPECT_EQ(sink.ErrorCount(), 2);
 }
 

@@ -6,11 +6,13 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
+#include <iostream>
 #include <string>
 #include <vector>
 
 #include "app/session.h"
 #include "ui/qt/app_icon.h"
+#include "ui/qt/display_check.h"
 #include "ui/qt/main_window.h"
 #include "ui/qt/qt_ui_services.h"
 #include "ui/qt/screenshot_tour.h"
@@ -68,6 +70,10 @@ void PrepareApplication(QApplication& app) {
 }
 
 int RunApplication(int argc, char** argv) {
+  if (const std::string missing = MissingDisplayText(argc, argv); !missing.empty()) {
+    std::cerr << missing << '\n';
+    return 1;
+  }
   QApplication app(argc, argv);
   PrepareApplication(app);
   QtUiServices services;
