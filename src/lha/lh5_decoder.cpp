@@ -45,7 +45,7 @@ class BitReader {
   bool Failed() const { return problem_.Found(); }
 
   std::uint32_t Peek(int count) {
-    while (held_ < count) Refill();
+    if (held_ < count) Refill();
     return static_cast<std::uint32_t>((bits_ >> (held_ - count)) & ((1ULL << count) - 1));
   }
 
@@ -71,13 +71,18 @@ class BitReader {
   }
 
  private:
+  // Whole bytes until the cache holds more than 56 bits, so that most reads need no refill.
   void Refill() {
-    if (next_ == filled_ && !Failed()) ReadChunk();
-    // Past the last byte: zero bits, so that a look-ahead never fails by itself.
-    const std::uint8_t byte = next_ < filled_ ? chunk_[next_++] : 0;
-    bits_ = (bits_ << 8) | byte;
-    held_ += 8;
+    while (held_ <= kCacheBits - 8) {
+      if (next_ == filled_ && !Failed()) ReadChunk();
+      // Past the last byte: zero bits, so that a look-ahead never fails by itself.
+      const std::uint8_t byte = next_ < filled_ ? chunk_[next_++] : 0;
+      bits_ = (bits_ << 8) | byte;
+      held_ += 8;
+    }
   }
+
+  static constexpr int kCacheBits = 64;
 
   void ReadChunk() {
     next_ = filled_ = 0;

@@ -132,6 +132,35 @@ TEST(PackInterrupted, TheArchiveIsAlwaysAWholeVersionAndNoTemporaryFileSurvives)
   }
 }
 
+// The dry run writes only in a scratch folder under the temporary folder; stopped there, it takes
+// that folder with it. Four thousand listed files make the run last long enough to be cut.
+TEST(PackInterrupted, AStoppedDryRunLeavesNoScratchFolder) {
+  PackageFixture fixture;
+  std::vector<std::string> rows;
+  for (int i = 0; i < 4000; ++i) {
+    rows.push_back(fixture.Source("many/f" + std::to_string(i) + ".dat"));
+    if (i == 0) fs::create_directories(fs::path(rows.back()).parent_path());
+    WriteBytes(rows.back(), "x");
+  }
+  fixture.WritePackageFile(rows);
+  const Clock::time_point start = Clock::now();
+  WaitFor(StartPack(fixture, {"--dry-run", "game.pvx"}));
+  const auto runTime = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start);
+  std::mt19937 random(4);
+  int cuts = 0;
+  for (int run = 0; run < 60 && cuts < 8; ++run) {
+    const pid_t child = StartPack(fixture, {"--dry-run", "game.pvx"});
+    std::this_thread::sleep_for(std::chrono::microseconds(random() % runTime.count()));
+    kill(child, SIGTERM);
+    const int status = WaitFor(child);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGTERM) ++cuts;
+    EXPECT_TRUE(fs::is_empty(fixture.Tmp())) << "after run " << run;
+  }
+  EXPECT_GE(cuts, 8) << "the signals never stopped a dry run";
+  EXPECT_FALSE(fs::exists(fixture.PackageDir()))
+      << "the dry run writes nothing where the package is";
+}
+
 // Two packages in different folders that name one archive path: each run's temporary archive is
 // held by its own process, so neither run's clean-up of stale files removes the other's.
 TEST(PackInterrupted, TwoPackagesWritingOneArchivePathNeverRemoveEachOthersTemporaryFile) {
