@@ -16,9 +16,11 @@ struct AppState;
 // The other files to transfer: the list rows (full paths, in list order) together with the
 // registry of their bare file names. One type owns both, so every row's bare name is registered
 // and every registered name belongs to exactly one row. Names compare ignoring the case of A–Z.
+// A bare name is what follows the last separator of the style: by default "\" or "/" on every
+// system, as the rows of a package file are read (kPackagePathStyle).
 class ListedFiles {
  public:
-  explicit ListedFiles(PathStyle style = kNativePathStyle) : style_(style) {}
+  explicit ListedFiles(PathStyle style = kPackagePathStyle) : style_(style) {}
 
   // Appends a row for `path` unless its bare name is listed already; false when it is.
   bool Register(const std::string& path);

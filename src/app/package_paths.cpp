@@ -1,8 +1,6 @@
 #include "app/package_paths.h"
 
-#include <filesystem>
-
-#include "platform/native_path.h"
+#include "platform/path_rule.h"
 #include "util/path_text.h"
 
 namespace parvelox {
@@ -22,11 +20,7 @@ void DerivePackagePaths(AppState& state) {
 }
 
 std::string PathFromPackageFolder(const std::string& text, const std::string& packagePath) {
-  const std::string path = Unquote(text);
-  const std::string folder = DirOf(packagePath);
-  if (path.empty() || folder.empty() || platform::PathFromUtf8(path).is_absolute()) return text;
-  const std::string resolved = AddBackslash(folder) + path;
-  return text.front() == '"' ? "\"" + resolved + "\"" : resolved;
+  return platform::PathFromPackageFile(text, packagePath);
 }
 
 }  // namespace parvelox

@@ -16,10 +16,10 @@ std::string InfoFileOf(const std::string& packagePath);
 // PackageDir and InfoPath from PackagePath.
 void DerivePackagePaths(AppState& state);
 
-// A path as a package file names it, made usable wherever the tool runs: a relative path is taken
-// from the folder of `packagePath`; "", an absolute path and a package path without a folder leave
-// it as it is. Double quotes around the path stay around the result. The description keeps the
-// path as the author entered it; only its use resolves it.
+// A path as a package file names it, made usable wherever the tool runs, by the system's path rule
+// (platform/path_rule.h): a relative path is taken from the folder of `packagePath`, a path of
+// another form is never glued onto it. Double quotes around the path stay around the result. The
+// description keeps the path as the author entered it; only its use resolves it.
 std::string PathFromPackageFolder(const std::string& text, const std::string& packagePath);
 
 }  // namespace parvelox

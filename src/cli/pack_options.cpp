@@ -136,6 +136,13 @@ std::string UsageErrorText(const CLI::App& app, const CLI::Error& error,
   return TwoLines(text, std::string("使い方は ") + kProgramName + " --help で表示されます");
 }
 
+// "/?", as Windows users ask every console program for its help; it is never a package file.
+bool AsksForHelp(int argc, const char* const* argv) {
+  for (int i = 1; i < argc; ++i)
+    if (std::string_view(argv[i]) == "/?") return true;
+  return false;
+}
+
 }  // namespace
 
 std::string VersionText() {
@@ -158,6 +165,7 @@ ParsedCommandLine ParsePackCommandLine(int argc, const char* const* argv, std::o
     return UsageErrorText(*failed, error, words);
   });
   try {
+    if (AsksForHelp(argc, argv)) throw CLI::CallForHelp();
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {
     std::ostringstream failure;

@@ -1,11 +1,9 @@
 #include "cli/pack_paths.h"
 
-#include <filesystem>
-#include <system_error>
-
 #include "packaging/archive_rules.h"
 #include "platform/file_kinds.h"
 #include "platform/native_path.h"
+#include "platform/path_rule.h"
 #include "util/notices.h"
 #include "util/path_text.h"
 
@@ -14,19 +12,7 @@ namespace parvelox::cli {
 using platform::IsAnythingAt;
 using platform::IsPlainFile;
 
-namespace {
-
-namespace fs = std::filesystem;
-
-}  // namespace
-
-std::string AbsolutePath(const std::string& given) {
-  std::error_code error;
-  const fs::path path = platform::PathFromUtf8(given);
-  fs::path absolute = fs::absolute(path, error);
-  if (error) absolute = path;
-  return platform::Utf8FromPath(absolute.lexically_normal());
-}
+std::string AbsolutePath(const std::string& given) { return platform::FullPathOf(given); }
 
 std::string CheckPackageFile(const std::string& given) {
   if (given.empty()) return "パッケージファイル (.pvx) を指定してください";

@@ -9,8 +9,8 @@
 // anything. Each check returns "" when the path may be used, or the text that tells why not.
 namespace parvelox::cli {
 
-// `given` made absolute against the current folder and with "." and ".." taken out, so that the
-// paths the tool prints and derives name the same files however the package file was named.
+// `given` made absolute as the system makes it (platform::FullPathOf), so that the paths the tool
+// prints and derives name the same files however the package file was named.
 std::string AbsolutePath(const std::string& given);
 
 // A package file is named, is a .pvx (letter case aside) and exists as a file: the tool never

@@ -131,18 +131,13 @@ class FolderScan {
 
   Outcome Scan(const fs::path& folder, const std::string& storedDir,
                const std::string& displayDir) {
-    std::error_code error;
-    fs::directory_iterator it(folder, error);
-    if (error)
-      return CannotRead(displayDir.empty() ? platform::Utf8FromPath(folder) : displayDir,
-                        error.value());
-    for (; it != fs::directory_iterator(); it.increment(error)) {
-      if (Outcome outcome = Add(it->path(), storedDir, displayDir); outcome.result != kUnlhaOk)
+    std::vector<fs::path> names;
+    if (const int error = platform::ListFolder(folder, names))
+      return CannotRead(displayDir.empty() ? platform::Utf8FromPath(folder) : displayDir, error);
+    for (const fs::path& name : names) {
+      if (Outcome outcome = Add(folder / name, storedDir, displayDir); outcome.result != kUnlhaOk)
         return outcome;
     }
-    if (error)
-      return CannotRead(displayDir.empty() ? platform::Utf8FromPath(folder) : displayDir,
-                        error.value());
     return {};
   }
 

@@ -10,6 +10,7 @@
 #include "packaging/gather_plan.h"
 #include "platform/file_kinds.h"
 #include "platform/native_path.h"
+#include "platform/path_rule.h"
 #include "util/path_text.h"
 
 namespace parvelox {
@@ -51,10 +52,7 @@ bool IsInside(const fs::path& path, const fs::path& folder) {
 // The path with its links resolved as far as they exist, so that a link or a ".." cannot make the
 // package file or the package folder look like another place.
 fs::path ResolvedPath(const std::string& path) {
-  std::error_code error;
-  const fs::path resolved =
-      fs::weakly_canonical(fs::absolute(platform::PathFromUtf8(path), error), error);
-  return error ? platform::PathFromUtf8(path).lexically_normal() : resolved;
+  return platform::ResolvedPath(platform::PathFromUtf8(path));
 }
 
 // Every header level keeps the method, such as "-lh5-" or "-lzs-", at offset 2.
@@ -80,12 +78,7 @@ std::string BuildArchiverCommandLine(const std::string& archivePath, const std::
 
 std::string ArchiveDestination(const std::string& path) {
   if (path.empty() || NamesAFolder(path)) return path;
-  std::error_code error;
-  const fs::path absolute = fs::absolute(platform::PathFromUtf8(path), error);
-  if (error) return path;
-  const fs::path folder = fs::weakly_canonical(absolute.parent_path(), error);
-  if (error) return platform::Utf8FromPath(absolute);
-  return platform::Utf8FromPath(folder / absolute.filename());
+  return platform::PathAsOpened(path);
 }
 
 // A file of the package that is the archive would be read by the gathering and then replaced:

@@ -26,9 +26,9 @@ std::string ProposedArchivePath(const AppState& state);
 std::string BuildArchiverCommandLine(const std::string& archivePath, const std::string& packageDir,
                                      const std::vector<std::string>& members);
 
-// The archive's path as the system resolves it when it writes there: made absolute, with the
-// links and ".." of its folder resolved as the system follows them ("link/../x.lzh" is beside
-// the folder the link leads to), the name kept. A path that ends in a separator, ".", or ".."
+// The archive's path as the system resolves it when it writes there (platform::PathAsOpened): on
+// Linux the links of its folder are followed before each "..", so "link/../x.lzh" is beside the
+// folder the link leads to; the name is kept. A path that ends in a separator, ".", or ".."
 // names a folder and is kept as it is, for CheckArchivePath to refuse.
 std::string ArchiveDestination(const std::string& path);
 

@@ -109,18 +109,11 @@ bool PassesPresenceTest(const GatherStep& step) {
 }
 
 PackageFolderListing::PackageFolderListing(const std::string& packageDir) {
-  std::error_code error;
-  const fs::path folder = platform::PathFromUtf8(packageDir);
-  for (fs::recursive_directory_iterator entry(folder, error), end; !error && entry != end;
-       entry.increment(error)) {
-    std::error_code statusError;
-    if (!entry->is_regular_file(statusError)) continue;
-    const fs::path name = entry->path().filename();
-    // An entry of the folder itself is its name; only a deeper one needs the longer way.
-    const bool direct = entry.depth() == 0;
+  for (const platform::FileUnderFolder& file :
+       platform::PlainFilesUnder(platform::PathFromUtf8(packageDir), false)) {
     files_.push_back(
-        {platform::Utf8FromPath(direct ? name : entry->path().lexically_relative(folder)), direct,
-         platform::IsTemporaryFileName(platform::Utf8FromPath(name))});
+        {platform::Utf8FromPath(file.relative), file.direct,
+         platform::IsTemporaryFileName(platform::Utf8FromPath(file.relative.filename()))});
   }
   if (files_.size() >= kNoFile) throw std::length_error("too many files in the package folder");
   std::size_t size = 16;

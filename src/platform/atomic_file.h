@@ -103,6 +103,12 @@ std::error_code CopyFileAtomically(const std::filesystem::path& source,
                                    const std::filesystem::path& target,
                                    bool* sourceFailed = nullptr);
 
+// Removes the file or link at `path` (not what a link leads to) as a replacement would make way
+// for a new file: on Windows a file that another program holds open without allowing its deletion
+// is tried again for about two seconds, as a replacement is; a read-only file is refused at once.
+// Nothing there is no error.
+std::error_code RemoveFile(const std::filesystem::path& path);
+
 // The disk or the user's quota is full, as against any other failure to write.
 bool IsDiskFull(const std::error_code& error);
 

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 // What stands at a path, what the system records about a file besides its bytes, and reading a
 // plain file without ever waiting on something that is not one.
@@ -69,6 +70,23 @@ struct EntryStatus {
 
 // The entry at `path`, or the errno that kept it from being examined.
 int ExamineEntry(const std::filesystem::path& path, EntryStatus& status);
+
+// The names of the entries directly in `folder`, "." and ".." aside, in the order the system gives
+// them: 0, or the errno that kept the folder from being read. Every scan of a folder goes through
+// it: on Windows the C library's folder reading stops at MAX_PATH characters.
+int ListFolder(const std::filesystem::path& folder, std::vector<std::filesystem::path>& names);
+
+// A plain file found under a folder (a link to one included), by its path below that folder.
+struct FileUnderFolder {
+  std::filesystem::path relative;  // its name alone when it lies in the folder itself
+  std::uint64_t size = 0;          // 0 unless asked for
+  bool direct = false;             // in the folder itself, not in a subfolder
+};
+
+// Every plain file under `folder`, subfolders included but not those behind a link, as the
+// archiver finds them; their sizes only when `withSizes` (on POSIX systems each costs a call).
+// What cannot be read is passed over.
+std::vector<FileUnderFolder> PlainFilesUnder(const std::filesystem::path& folder, bool withSizes);
 
 // A descriptor of the C library opened for reading only, in binary mode, not inherited by the
 // programs the tool starts; -1 with errno set when the file cannot be opened.

@@ -63,15 +63,17 @@ bool IsTemporaryFileNameOf(std::string_view name, std::string_view targetName) {
 }
 
 void RemoveStaleTemporaryFiles(const fs::path& folder, std::string_view targetName) {
-  std::error_code error;
-  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-    const std::u8string name8 = it->path().filename().u8string();
+  std::vector<fs::path> names;
+  ListFolder(folder, names);
+  for (const fs::path& entry : names) {
+    const std::u8string name8 = entry.u8string();
     const std::string name(name8.begin(), name8.end());
     const bool ofTheTool =
         targetName.empty() ? IsTemporaryFileName(name) : IsTemporaryFileNameOf(name, targetName);
-    std::error_code kindError;
-    if (ofTheTool && it->is_regular_file(kindError) && !it->is_symlink(kindError))
-      replacement::RemoveIfAbandoned(it->path());
+    EntryStatus status;
+    if (ofTheTool && ExamineEntry(folder / entry, status) == 0 &&
+        status.kind == EntryStatus::Kind::kFile && !status.isLink)
+      replacement::RemoveIfAbandoned(folder / entry);
   }
 }
 

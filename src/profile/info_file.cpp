@@ -50,8 +50,11 @@ bool ClearWayForInfoFile(const std::string& infoPath) {
   return !error;
 }
 
-// The collection matches names without regard to letter case, so only A-Z are folded.
-std::string BareLowerName(const std::string& path) { return LowerAscii(FileNameOf(path)); }
+// The collection matches names without regard to letter case, so only A-Z are folded. The name is
+// what follows the last "\" or "/", on every system, as for the list's rows.
+std::string BareLowerName(const std::string& path) {
+  return LowerAscii(FileNameOf(path, kPackagePathStyle));
+}
 
 void WriteInstallSection(const PackageInfo& info, ProfileBatch& infoFile) {
   infoFile.WriteString("INSTALL", "TITLE", info.Title);

@@ -7,6 +7,7 @@
 #include "build_info.h"
 #include "platform/file_kinds.h"
 #include "platform/native_path.h"
+#include "platform/path_rule.h"
 #include "profile/package_file.h"
 #include "profile/project_link.h"
 #include "profile/settings_file.h"
@@ -32,10 +33,7 @@ std::string LaunchKindOf(const AppState& state) {
 std::string LaunchFileOf(const AppState& state) {
   const std::string path = Unquote(state.LaunchPath);
   if (path.empty() || platform::PathFromUtf8(path).is_absolute()) return path;
-  std::error_code error;
-  const std::filesystem::path absolute =
-      std::filesystem::absolute(platform::PathFromUtf8(path), error);
-  return error ? path : platform::Utf8FromPath(absolute.lexically_normal());
+  return platform::FullPathOf(path);
 }
 
 void CaptureCommandTail(AppState& state, const std::string& commandTail) {

@@ -6,7 +6,7 @@ namespace {
 constexpr char kQuote = '"';
 
 std::string_view::size_type LastSeparator(std::string_view path, PathStyle style) {
-  return path.rfind(SeparatorOf(style));
+  return style == PathStyle::kWindows ? path.find_last_of("\\/") : path.rfind('/');
 }
 
 char LowerAsciiChar(char c) {
@@ -17,7 +17,7 @@ char LowerAsciiChar(char c) {
 
 std::string AddBackslash(std::string_view path, PathStyle style) {
   std::string result(path);
-  if (result.empty() || result.back() != SeparatorOf(style)) result += SeparatorOf(style);
+  if (result.empty() || !IsSeparator(result.back(), style)) result += SeparatorOf(style);
   return result;
 }
 

@@ -9,7 +9,7 @@
 namespace parvelox {
 
 enum class PathStyle {
-  kWindows,  // "\" separates, "/" is an ordinary character
+  kWindows,  // "\" and "/" both separate, as Windows reads them; "\" is the one written
   kPosix,    // "/" separates, "\" is an ordinary character
 };
 
@@ -19,7 +19,19 @@ inline constexpr PathStyle kNativePathStyle = PathStyle::kWindows;
 inline constexpr PathStyle kNativePathStyle = PathStyle::kPosix;
 #endif
 
+// The paths a package file names (its rows, the .pex, the description file and the icon) are read
+// alike on every system, "\" and "/" both separating: one package file with relative paths serves
+// Windows and Linux whichever separator it was written with, and no bare name holds either (the
+// Windows name rule refuses both).
+inline constexpr PathStyle kPackagePathStyle = PathStyle::kWindows;
+
+// The separator written into paths.
 constexpr char SeparatorOf(PathStyle style) { return style == PathStyle::kWindows ? '\\' : '/'; }
+
+// Whether `c` separates the parts of a path of `style`.
+constexpr bool IsSeparator(char c, PathStyle style) {
+  return c == '/' || (style == PathStyle::kWindows && c == '\\');
+}
 
 // The separator of the platform, as a text: "\" on Windows, "/" elsewhere.
 inline std::string NativeSeparator() { return std::string(1, SeparatorOf(kNativePathStyle)); }

@@ -89,7 +89,13 @@ INSTANTIATE_TEST_SUITE_P(
                  {"/a/ａｂｃ.txt", "/b/ＡＢＣ.txt", "/a/é.txt", "/b/É.txt", "/a/かな.txt",
                   "/b/カナ.txt"},
                  {}},
-        // The bare name is what follows the platform's separator only.
+        // A package file's rows split at "\" and "/" on every system.
+        DropCase{"BothSeparatorsEndTheFolderPartByDefault",
+                 kPackagePathStyle,
+                 {"/a/data/x.txt", "data\\X.txt", "data/y.txt", "C:\\b/Y.TXT"},
+                 {"/a/data/x.txt", "data/y.txt"},
+                 {"data\\X.txt", "C:\\b/Y.TXT"}},
+        // The bare name is what follows the style's separator only.
         DropCase{"QuotedPathSharesTheNameOfTheBarePath",
                  PathStyle::kPosix,
                  {"/a/x.txt", "\"/b/X.txt\""},

@@ -157,11 +157,15 @@ TEST(PackUsage, VersionAndHelpEndWithStatusZero) {
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out, "parvelox-pack 0.15\n");
 
-  const ProgramResult help = fixture.Pack({"--help"});
-  EXPECT_EQ(help.status, 0);
-  for (const char* option :
-       {"--no-archive", "--archive", "--dry-run", "--name", "--url", "--email", "--version"}) {
-    EXPECT_NE(help.out.find(option), std::string::npos) << option;
+  // "/?" as Windows users ask for it, also after a package file.
+  for (const std::vector<std::string>& arguments :
+       std::vector<std::vector<std::string>>{{"--help"}, {"/?"}, {"game.pvx", "/?"}}) {
+    const ProgramResult help = fixture.Pack(arguments);
+    EXPECT_EQ(help.status, 0) << arguments.back();
+    for (const char* option :
+         {"--no-archive", "--archive", "--dry-run", "--name", "--url", "--email", "--version"}) {
+      EXPECT_NE(help.out.find(option), std::string::npos) << option;
+    }
   }
   EXPECT_FALSE(fs::exists(fixture.PackageDir()));
 }

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/app_state.h"
@@ -82,8 +83,13 @@ TEST(WindowsNames, TheListTheGatheringAndTheArchiverRefuseTheSameNames) {
     fs::create_directories(dir / "src");
     WriteBytes(source, "bytes");
 
+    // A package file's path reads "\" as a separator on every system, so a name that holds one
+    // reaches neither the list nor the gathering (the path rule's tests show where such a path
+    // leads); only a file on disk named so reaches the archiver.
+    const bool readAsPath = std::string_view(c.name).find('\\') != std::string_view::npos;
+
     // The list: refused with a message shaped as the duplicate one, and no row.
-    {
+    if (!readAsPath) {
       RecordingSink sink;
       AppState state;
       EXPECT_EQ(RegisterListedFile(state, source, sink), !refused);
@@ -99,7 +105,7 @@ TEST(WindowsNames, TheListTheGatheringAndTheArchiverRefuseTheSameNames) {
     }
 
     // The gathering: as the description file, it is not copied and is listed with its reason.
-    {
+    if (!readAsPath) {
       RecordingSink sink;
       Session session;
       session.state.PackagePath = dir / "game.pvx";

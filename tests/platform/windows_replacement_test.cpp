@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
+#include <thread>
 
 #include "platform/atomic_file.h"
 #include "platform/file_kinds.h"
@@ -45,6 +48,31 @@ TEST(WindowsReplacement, AFileHeldOpenByAnotherProgramFailsAfterTheRetriesAndSta
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
   EXPECT_FALSE(WriteFileAtomically(target, "new", std::nullopt));
   EXPECT_EQ(ReadBytes(target), "new");
+}
+
+// An old archive is removed as a replaced file is: waited for while another program holds it
+// (here for half a second, well inside the retries), refused once the retries are spent.
+TEST(WindowsReplacement, AFileHeldOpenByAnotherProgramIsRemovedOnceItIsLetGo) {
+  TempDir dir;
+  const fs::path target = PathFromUtf8(dir / "書庫.lzh");
+  WriteBytes(target, "old");
+  {
+    std::ifstream holder(target, std::ios::binary);
+    ASSERT_TRUE(holder.is_open());
+    EXPECT_TRUE(RemoveFile(target));
+  }
+  EXPECT_EQ(ReadBytes(target), "old");
+  auto holder = std::make_unique<std::ifstream>(target, std::ios::binary);
+  ASSERT_TRUE(holder->is_open());
+  std::thread release([&holder] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    holder.reset();
+  });
+  const std::error_code removed = RemoveFile(target);
+  release.join();
+  EXPECT_FALSE(removed) << removed.message();
+  EXPECT_FALSE(IsAnythingAt(target));
+  EXPECT_FALSE(RemoveFile(target)) << "nothing there is no error";
 }
 
 TEST(WindowsReplacement, AnExistingFileIsReplacedAndCopiesStayWritable) {

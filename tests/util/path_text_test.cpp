@@ -100,6 +100,11 @@ INSTANTIATE_TEST_SUITE_P(BothStyles, WorkedExample,
 TEST(PathStyle, EachStyleSplitsOnlyAtItsOwnSeparator) {
   EXPECT_EQ(FileNameOf("a/b\\c", PathStyle::kWindows), "c");
   EXPECT_EQ(FileNameOf("a/b\\c", PathStyle::kPosix), "b\\c");
+  // Windows reads "/" as a separator too, and writes "\".
+  EXPECT_EQ(FileNameOf("a\\b/c", PathStyle::kWindows), "c");
+  EXPECT_EQ(DirOf("C:/work/game.pvx", PathStyle::kWindows), "C:/work");
+  EXPECT_EQ(AddBackslash("C:/work/", PathStyle::kWindows), "C:/work/");
+  EXPECT_EQ(AddBackslash("C:/work", PathStyle::kWindows), "C:/work\\");
   EXPECT_EQ(AddBackslash("/home/me"), "/home/me/") << "the platform's separator by default";
 }
 

@@ -167,6 +167,11 @@ std::error_code AtomicFile::ApplyAttributes() const {
   return {};
 }
 
+std::error_code RemoveFile(const fs::path& path) {
+  if (::unlink(path.c_str()) == 0 || errno == ENOENT) return {};
+  return LastError();
+}
+
 bool IsDiskFull(const std::error_code& error) {
   const std::error_condition condition = error.default_error_condition();
   return condition.category() == std::generic_category() &&

@@ -99,6 +99,34 @@ int ExamineEntry(const fs::path& path, EntryStatus& status) {
   return 0;
 }
 
+int ListFolder(const fs::path& folder, std::vector<fs::path>& names) {
+  std::error_code error;
+  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+    names.push_back(it->path().filename());
+  return error.value();
+}
+
+// The kinds come with the listing where the file system gives them, so that only a link is
+// examined on its own.
+std::vector<FileUnderFolder> PlainFilesUnder(const fs::path& folder, bool withSizes) {
+  std::vector<FileUnderFolder> files;
+  std::error_code error;
+  for (fs::recursive_directory_iterator entry(folder, error), end; !error && entry != end;
+       entry.increment(error)) {
+    std::error_code statusError;
+    if (!entry->is_regular_file(statusError)) continue;
+    const bool direct = entry.depth() == 0;
+    FileUnderFolder file{
+        direct ? entry->path().filename() : entry->path().lexically_relative(folder), 0, direct};
+    if (withSizes) {
+      const std::uintmax_t size = entry->file_size(statusError);
+      if (!statusError) file.size = size;
+    }
+    files.push_back(std::move(file));
+  }
+  return files;
+}
+
 int OpenForReading(const fs::path& path) { return open(path.c_str(), O_RDONLY | O_CLOEXEC); }
 
 // Without blocking, so that a FIFO put under the name meanwhile never holds the caller up.

@@ -9,6 +9,7 @@
 #include <cerrno>
 
 #include "platform/atomic_file_system.h"
+#include "platform/windows/long_paths.h"
 #include "platform/windows/wide_text.h"
 
 // The Win32 calls of the atomic replacement; the rest is in platform/atomic_file.cpp.
@@ -48,15 +49,14 @@ bool IsHeldByAnotherProgram(DWORD error) {
          error == ERROR_ACCESS_DENIED;
 }
 
-// The content was flushed before; MOVEFILE_WRITE_THROUGH returns only once the rename is on disk,
-// which is what flushing the folder does on POSIX systems.
-std::error_code ReplaceWith(const fs::path& temporary, const fs::path& target) {
+// `change` (a Win32 call on `target`, true when it succeeded) tried until it succeeds, fails for
+// another reason than a program holding the target, or the attempts are spent.
+template <typename Change>
+std::error_code RetriedWhileHeld(const fs::path& target, Change change) {
   DWORD error = ERROR_SUCCESS;
   for (int attempt = 0; attempt < kReplaceAttempts; ++attempt) {
     if (attempt > 0) ::Sleep(kReplaceRetryMilliseconds);
-    if (::MoveFileExW(temporary.c_str(), target.c_str(),
-                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-      return {};
+    if (change()) return {};
     error = ::GetLastError();
     if (!IsHeldByAnotherProgram(error)) break;
     // A read-only target is refused at once: waiting does not change it.
@@ -64,6 +64,17 @@ std::error_code ReplaceWith(const fs::path& temporary, const fs::path& target) {
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) break;
   }
   return windows::SystemError(error);
+}
+
+// The content was flushed before; MOVEFILE_WRITE_THROUGH returns only once the rename is on disk,
+// which is what flushing the folder does on POSIX systems.
+std::error_code ReplaceWith(const fs::path& temporary, const fs::path& target) {
+  const std::wstring from = windows::ForSystemCalls(temporary.native());
+  const std::wstring to = windows::ForSystemCalls(target.native());
+  return RetriedWhileHeld(to, [&] {
+    return ::MoveFileExW(from.c_str(), to.c_str(),
+                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+  });
 }
 
 }  // namespace
@@ -149,6 +160,15 @@ std::error_code AtomicFile::Commit() {
 // Windows keeps no owner or mode bits of this kind, and a read-only copy could not be replaced by
 // the next run: the new file is always an ordinary, writable one.
 std::error_code AtomicFile::ApplyAttributes() const { return {}; }
+
+// A link is removed itself: DeleteFileW does not follow it (a link to a folder is a folder here).
+std::error_code RemoveFile(const fs::path& path) {
+  const std::wstring wide = windows::ForSystemCalls(path.native());
+  const std::error_code error =
+      RetriedWhileHeld(wide, [&] { return ::DeleteFileW(wide.c_str()) != 0; });
+  const std::error_condition missing = std::errc::no_such_file_or_directory;
+  return error == missing ? std::error_code() : error;
+}
 
 bool IsDiskFull(const std::error_code& error) {
   const std::error_condition condition = error.default_error_condition();

@@ -13,6 +13,7 @@
 #include <system_error>
 
 #include "platform/native_path.h"
+#include "platform/windows/long_paths.h"
 #include "platform/windows/wide_text.h"
 
 namespace parvelox::platform {
@@ -72,12 +73,19 @@ bool IsMissing(DWORD error) {
 // is.
 std::string FollowSymlinks(const std::string& path) { return path; }
 
-// Links are rare on Windows and followed by the system's own resolution; "." and ".." go.
+// Links are rare on Windows and followed by the system's own resolution; "." and ".." go. The
+// full path comes from the system (std::filesystem::absolute would glue a device path onto the
+// current drive), and without the long-path prefix, so that two spellings compare alike; what
+// stands behind a device path is taken as it is written.
 fs::path ResolvedPath(const fs::path& path) {
+  const std::wstring full = windows::FullWidePath(path.native());
+  if (full.empty()) return path.lexically_normal();
+  const fs::path absolute(windows::WithoutLongPathPrefix(full));
+  if (absolute.native().starts_with(LR"(\\?\)") || absolute.native().starts_with(LR"(\\.\)"))
+    return absolute;
   std::error_code error;
-  const fs::path absolute = fs::absolute(path, error);
-  const fs::path resolved = fs::weakly_canonical(error ? path : absolute, error);
-  return error ? (absolute.empty() ? path : absolute).lexically_normal() : resolved;
+  const fs::path resolved = fs::weakly_canonical(absolute, error);
+  return error ? absolute : resolved;
 }
 
 // A device or a pipe under the name is refused before anything is read from it.
@@ -112,11 +120,12 @@ bool MayReplace(const std::string& path, const FileAttributes& attributes) {
 
 // A link (or junction) is described by what it points to, as the handle opened through it sees.
 int ExamineEntry(const fs::path& path, EntryStatus& status) {
+  const std::wstring wide = windows::ForSystemCalls(path.native());
   WIN32_FILE_ATTRIBUTE_DATA own{};
-  if (!::GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &own))
+  if (!::GetFileAttributesExW(wide.c_str(), GetFileExInfoStandard, &own))
     return windows::LastSystemError().value();
   status.isLink = (own.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
-  const Handle handle(::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr,
+  const Handle handle(::CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr,
                                     OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   BY_HANDLE_FILE_INFORMATION info{};
   if (!handle.valid() || !::GetFileInformationByHandle(handle.get(), &info))
@@ -131,10 +140,79 @@ int ExamineEntry(const fs::path& path, EntryStatus& status) {
   return 0;
 }
 
+// FindFirstFileExW, since the C library's _wopendir makes the path full in a buffer of MAX_PATH
+// characters and reads a longer folder as another one.
+int ListFolder(const fs::path& folder, std::vector<fs::path>& names) {
+  std::wstring pattern = windows::ForSystemCalls(folder.native());
+  if (!pattern.empty() && pattern.back() != L'\\' && pattern.back() != L'/') pattern += L'\\';
+  pattern += L'*';
+  WIN32_FIND_DATAW found{};
+  HANDLE search = ::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found,
+                                     FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
+  if (search == INVALID_HANDLE_VALUE) {
+    const DWORD error = ::GetLastError();
+    // A drive's root holds no "." or "..": nothing found there is an empty folder.
+    return error == ERROR_FILE_NOT_FOUND ? 0 : windows::SystemError(error).value();
+  }
+  do {
+    const std::wstring_view name = found.cFileName;
+    if (name != L"." && name != L"..") names.emplace_back(name);
+  } while (::FindNextFileW(search, &found));
+  const DWORD error = ::GetLastError();
+  ::FindClose(search);
+  return error == ERROR_NO_MORE_FILES ? 0 : windows::SystemError(error).value();
+}
+
+namespace {
+
+// Kinds and sizes come with the listing; only a link (a reparse point) is examined on its own,
+// to be described by what it points to.
+void AddPlainFilesUnder(const fs::path& folder, const fs::path& below,
+                        std::vector<FileUnderFolder>& files) {
+  std::wstring pattern = windows::ForSystemCalls(folder.native());
+  if (!pattern.empty() && pattern.back() != L'\\' && pattern.back() != L'/') pattern += L'\\';
+  pattern += L'*';
+  WIN32_FIND_DATAW found{};
+  HANDLE search = ::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found,
+                                     FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
+  if (search == INVALID_HANDLE_VALUE) return;
+  std::vector<fs::path> subfolders;
+  do {
+    const std::wstring_view name = found.cFileName;
+    if (name == L"." || name == L"..") continue;
+    const fs::path relative = below.empty() ? fs::path(name) : below / name;
+    EntryStatus status;
+    status.kind = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0
+                      ? EntryStatus::Kind::kFolder
+                      : EntryStatus::Kind::kFile;
+    status.size = (static_cast<std::uint64_t>(found.nFileSizeHigh) << 32) | found.nFileSizeLow;
+    if ((found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 &&
+        (ExamineEntry(folder / name, status) != 0 || status.kind != EntryStatus::Kind::kFile))
+      continue;
+    if (status.kind == EntryStatus::Kind::kFile) {
+      files.push_back({relative, status.size, below.empty()});
+    } else {
+      subfolders.push_back(relative);
+    }
+  } while (::FindNextFileW(search, &found));
+  ::FindClose(search);
+  for (const fs::path& subfolder : subfolders)
+    AddPlainFilesUnder(folder / subfolder.filename(), subfolder, files);
+}
+
+}  // namespace
+
+// The sizes come with the listing at no cost, so they are always given.
+std::vector<FileUnderFolder> PlainFilesUnder(const fs::path& folder, bool /*withSizes*/) {
+  std::vector<FileUnderFolder> files;
+  AddPlainFilesUnder(folder, {}, files);
+  return files;
+}
+
 int OpenForReading(const fs::path& path) {
   int fd = -1;
-  const errno_t error =
-      ::_wsopen_s(&fd, path.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT, _SH_DENYNO, 0);
+  const errno_t error = ::_wsopen_s(&fd, windows::ForSystemCalls(path.native()).c_str(),
+                                    _O_RDONLY | _O_BINARY | _O_NOINHERIT, _SH_DENYNO, 0);
   if (error != 0) {
     errno = error;
     return -1;

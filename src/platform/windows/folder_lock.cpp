@@ -7,10 +7,9 @@
 #include <mutex>
 #include <set>
 #include <string>
-#include <system_error>
 #include <utility>
 
-#include "platform/native_path.h"
+#include "platform/windows/long_paths.h"
 #include "platform/windows/wide_text.h"
 
 // A folder handle cannot carry a byte-range lock, and opening the folder without sharing would
@@ -34,26 +33,31 @@ std::string HexOf(std::uint64_t value) {
   return text;
 }
 
-// The folder's whole path, letter case aside as Windows compares it, hashed into the name.
+// The folder by what it is, not by how it is spelled: its volume's serial number and its file
+// index, which every spelling of it shares (another drive letter, subst, an 8.3 name, "/" or
+// "\", letter case). "" when the folder cannot be opened.
 std::wstring MutexNameFor(const fs::path& folder) {
-  std::error_code error;
-  fs::path absolute = fs::weakly_canonical(fs::absolute(folder, error), error);
-  if (error) absolute = fs::absolute(folder, error).lexically_normal();
-  std::wstring text = absolute.wstring();
-  ::CharUpperBuffW(text.data(), static_cast<DWORD>(text.size()));
-  std::uint64_t hash = 1469598103934665603ULL;
-  for (const wchar_t c : text) {
-    hash = (hash ^ static_cast<std::uint64_t>(c)) * 1099511628211ULL;
-  }
-  return windows::WideFromUtf8("Local\\parvelox-folder-lock-" + HexOf(hash));
+  const std::wstring wide = windows::ForSystemCalls(folder.native());
+  HANDLE handle = ::CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return {};
+  BY_HANDLE_FILE_INFORMATION info{};
+  const bool known = ::GetFileInformationByHandle(handle, &info) != 0 &&
+                     (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  ::CloseHandle(handle);
+  if (!known) return {};
+  const std::uint64_t index =
+      (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+  return windows::WideFromUtf8("Local\\parvelox-folder-lock-" +
+                               HexOf(info.dwVolumeSerialNumber).substr(8) + "-" + HexOf(index));
 }
 
 }  // namespace
 
 FolderLock FolderLock::TryLock(const fs::path& folder) {
-  std::error_code error;
-  if (!fs::is_directory(folder, error)) return {};
   const std::wstring name = MutexNameFor(folder);
+  if (name.empty()) return {};
   FolderLock refused;
   refused.heldElsewhere_ = true;
   const std::lock_guard<std::mutex> guard(heldLock);

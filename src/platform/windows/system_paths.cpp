@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/native_path.h"
+#include "platform/windows/long_paths.h"
 #include "platform/windows/wide_text.h"
 #include "util/path_text.h"
 
@@ -25,12 +26,12 @@ bool Exists(const fs::path& path) {
   return fs::exists(path, error);
 }
 
-// The root of a drive ("C:\") or of a share keeps its separator; any other folder loses it.
+// The root of a drive ("C:\") or of a share keeps its separator; any other folder loses it. The
+// full path is the system's: std::filesystem::absolute glues a device path onto the current drive.
 std::string AbsoluteForm(const fs::path& path) {
-  std::error_code error;
-  fs::path absolute = fs::absolute(path, error);
-  if (error) return {};
-  absolute = absolute.lexically_normal().make_preferred();
+  const std::wstring full = windows::FullWidePath(path.native());
+  if (full.empty()) return {};
+  fs::path absolute = fs::path(windows::WithoutLongPathPrefix(full)).lexically_normal();
   if (!absolute.has_filename() && absolute != absolute.root_path())
     absolute = absolute.parent_path();
   std::string text = Utf8FromPath(absolute);
