@@ -111,15 +111,29 @@ int LoadAndSave(std::size_t rows, const fs::path& folder) {
   const double saveCpu = CpuSeconds() - cpuStart;
   const double peakMiB = PeakResidentMiB();
   const bool same = SameBytes(path, original);
+  // The save above finds that the file holds every value already and writes nothing; with the
+  // last row changed it compares every row and then writes the file.
+  if (rows > 0) {
+    session.state.ListedNames.RemoveRow(rows - 1);
+    session.state.ListedNames.Register("/data/files/changed.dat");
+  }
+  start = Clock::now();
+  cpuStart = CpuSeconds();
+  parvelox::Put_pvx(session, sink);
+  const double changedSave = SecondsSince(start);
+  const double changedSaveCpu = CpuSeconds() - cpuStart;
 
   std::printf("%zu rows, %.1f MiB file (%zu loaded)\n", rows, fileMiB,
               session.state.ListedNames.Count());
   std::printf("  load %.3f s, save %.3f s, together %.3f s\n", load, save, load + save);
   std::printf("  CPU time: load %.3f s, save %.3f s, together %.3f s\n", loadCpu, saveCpu,
               loadCpu + saveCpu);
+  std::printf("  save with the last row changed %.3f s (CPU time %.3f s)\n", changedSave,
+              changedSaveCpu);
   std::printf("  peak RSS %.1f MiB (%.1f x the file; %.1f MiB before the load, %.1f after it)\n",
               peakMiB, peakMiB / fileMiB, baseMiB, afterLoadMiB);
-  std::printf("  save %s\n", same ? "gave back the same bytes" : "CHANGED the file");
+  std::printf("  save of the same description %s\n",
+              same ? "gave back the same bytes" : "CHANGED the file");
   return same ? 0 : 1;
 }
 

@@ -5,13 +5,16 @@
 set(PARVELOX_POSIX_ONLY_TESTS
     ${CMAKE_CURRENT_SOURCE_DIR}/support/program_runner.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/support/extractors.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/support/hostile_packages.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/packaging/fault_injection_test.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/lha/lha_archive_test.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/lha/lh5_encoder_test.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/lha/lh5_decoder_extractors_test.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/packaging/package_folder_test.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/packaging/package_checks_test.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/platform/atomic_file_test.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/platform/folder_lock_test.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/platform/presence_lock_test.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/platform/system_paths_test.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/profile/fault_injection_test.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/profile/profile_access_test.cpp
@@ -19,7 +22,9 @@ set(PARVELOX_POSIX_ONLY_TESTS
     ${CMAKE_CURRENT_SOURCE_DIR}/profile/settings_file_test.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/profile/tool_registry_test.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/ui/archive_command_test.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/ui/changed_elsewhere_test.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/ui/command_faults_test.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/ui/hostile_packages_test.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/ui/info_file_command_test.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/ui/settings_commands_test.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/ui/startup_test.cpp
@@ -37,6 +42,7 @@ set(PARVELOX_POSIX_PATH_TESTS
     ListedFilesTest.RemoveRowFreesItsNameAndIgnoresAnIndexPastTheEnd
     PackageFileTest.ThreeRowsThenTwoLeaveKeysTwoAndThree
     PackageFileTest.DuplicateNamesAreRefusedOnLoadWithTheRegistrysMessage
+    PackageFileTest.TheLoadReportsEachRowItLeftOut
     PackageFileTest.AHundredThousandRowsLoadInOrder
     InfoFile.StarHunterExampleMatchesTheFixtureByteForByte
     InfoFile.ContentRulesGiveTheWholeFile
@@ -45,8 +51,10 @@ set(PARVELOX_POSIX_PATH_TESTS
     Projects/ImportProjectTest.*
     ArchiveCommandLine.NamesEachMemberAndQuotesOnlyWhatNeedsIt
     DropOnListTest.RefusesADuplicateNameWithOneWarningAndTakesTheRest
+    DroppedPathForFieldTest.*
     Entries/AcceptStartDialogTest.*
     PathFromPackageFolderTest.TakesARelativePathFromThePackageFilesFolder
+    PathForPackageTest.*
     ListedFilesTest.ForgetOfAnUnlistedNameChangesNothing
     ListedFilesTest.NamesStayWithTheirRowsAsTheListGrowsAndRowsAreRemoved
     PackageFileTest.SavesAWholeDescriptionAndLoadsItBack

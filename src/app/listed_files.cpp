@@ -130,6 +130,16 @@ bool RegisterListedFile(AppState& state, const std::string& path, NoticeSink& si
   return false;
 }
 
+std::optional<std::string> ListedFileRefusal(const AppState& state, const std::string& path) {
+  if (const WindowsNameFault fault = FaultOfBareName(path, state.ListedNames.Style());
+      fault != WindowsNameFault::kNone) {
+    return WindowsNameFaultText(fault);
+  }
+  if (state.ListedNames.Contains(FileNameOf(path, state.ListedNames.Style())))
+    return "同名のファイルが既に登録されています";
+  return std::nullopt;
+}
+
 void GroupedRefusals::Tell(NoticeKind kind, const std::string& text) {
   const std::size_t lineBreak = text.find(kLineBreak);
   if (kind != NoticeKind::kWarning || lineBreak == std::string::npos) return sink_.Tell(kind, text);

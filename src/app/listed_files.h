@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -61,6 +62,9 @@ class ListedFiles {
 // reads as a path or cannot hold (util/windows_names.h) is refused first, with
 // path & CR LF & "は Windows で使えない名前なので除外しました" & CR LF & the reason.
 bool RegisterListedFile(AppState& state, const std::string& path, NoticeSink& sink);
+// Why RegisterListedFile refuses `path` now, as a phrase: the Windows name's fault
+// (WindowsNameFaultText), or "同名のファイルが既に登録されています". Nothing when it takes it.
+std::optional<std::string> ListedFileRefusal(const AppState& state, const std::string& path);
 // Stands in for the sink of many RegisterListedFile calls (a package file's rows) and tells
 // their refusals to `sink` as one message per reason when told to: a refusal names its path
 // first, then its reason, so several of one reason become "以下のファイル" & reason, then the

@@ -1,5 +1,9 @@
 #include "cli/pack_paths.h"
 
+#include <filesystem>
+#include <system_error>
+
+#include "app/package_paths.h"
 #include "packaging/archive_rules.h"
 #include "platform/file_kinds.h"
 #include "platform/native_path.h"
@@ -22,7 +26,7 @@ std::string CheckPackageFile(const std::string& given) {
   if (!IsAnythingAt(platform::PathFromUtf8(given))) return TwoLines(given, "が見つかりません");
   if (!IsPlainFile(platform::PathFromUtf8(given)))
     return TwoLines(given, "はファイルではありません");
-  return "";
+  return PackageFileNameRefusal(given).value_or("");
 }
 
 std::string ArchivePathFor(const std::optional<std::string>& given, const AppState& state) {

@@ -13,8 +13,9 @@ namespace parvelox::cli {
 // prints and derives name the same files however the package file was named.
 std::string AbsolutePath(const std::string& given);
 
-// A package file is named, is a .pvx (letter case aside) and exists as a file: the tool never
-// creates a package from a mistyped name.
+// A package file is named, is a .pvx (letter case aside), exists as a file and has a name the
+// package can take (PackageFileNameRefusal): the tool never creates a package from a mistyped
+// name, nor a pkg/ for a name Windows or Shift_JIS cannot hold. "" when it is one.
 std::string CheckPackageFile(const std::string& given);
 
 // The archive the run makes: `given` when named, where the system resolves it (ArchiveDestination;

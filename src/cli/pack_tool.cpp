@@ -11,6 +11,7 @@
 #include "cli/pack_session.h"
 #include "cli/terminal_sink.h"
 #include "packaging/archive_rules.h"
+#include "packaging/package_checks.h"
 #include "packaging/package_lock.h"
 #include "platform/native_path.h"
 #include "profile/package_file.h"
@@ -27,13 +28,13 @@ bool CheckReadable(const std::string& packagePath, TerminalSink& sink) {
 }
 
 // A value the load could not keep whole would be saved as it was read, cut or with "?" in
-// place of its bytes: the run stops before anything is written, naming each one.
+// place of its bytes, and a row the registry refused would not be saved at all: the run stops
+// before anything is written, naming each one. So does a file in UTF-8 without its mark, whose
+// every text was read as Shift_JIS.
 bool CheckLoadedWhole(const std::string& packagePath, const PackageLoadReport& load,
                       TerminalSink& sink) {
-  if (load.lost.empty()) return true;
-  sink.ShowError(TwoLines(
-      TwoLines(packagePath, "の次の値をそのままには読み込めないので、何も書き込まずに終了します"),
-      LostValueLines(load)));
+  if (load.KeptWhole()) return true;
+  sink.ShowError(NotKeptWholeText(packagePath, load));
   return false;
 }
 
@@ -51,7 +52,9 @@ int Run(const PackOptions& options, TerminalSink& sink, std::ostream& out) {
   if (!CheckReadable(packagePath, sink)) return kExitFailed;
 
   PackageLoadReport load;
-  Session session = OpenPackageSession(packagePath, sink, load);
+  // The rows the load leaves out are named by CheckLoadedWhole, each with its key.
+  SilentSink rowRefusals;
+  Session session = OpenPackageSession(packagePath, rowRefusals, load);
   if (!CheckLoadedWhole(packagePath, load, sink)) return kExitFailed;
   ApplyCreatorOptions(options, session.info);
   const std::string archivePath = ArchiveToMake(options, session.state);
@@ -62,19 +65,29 @@ int Run(const PackOptions& options, TerminalSink& sink, std::ostream& out) {
       return kExitUsage;
     }
   }
+  // From here on a refusal fails the run; the dry run refuses what the real run would.
+  sink.SetPhase(RunPhase::kMaking);
+  if (!CheckPackageBeforeWriting(session, sink)) return kExitFailed;
   if (options.dryRun) return PreviewPackage(session, archivePath, sink, out);
   // Held until the run ends; a second command on the package is refused before it changes
   // anything.
-  sink.SetPhase(RunPhase::kMaking);
   const PackageLock lock(session.state, sink);
   if (lock.Refused()) return kExitFailed;
   lock.RemoveStaleArchiveFiles(archivePath);
   return MakePackage(session, archivePath, sink, out);
 }
 
-}  // namespace
+// Output that could not be written (a full disk, a closed pipe) fails the run: a script would act
+// on a summary or a dry run it never got.
+int WithOutputWritten(int status, std::ostream& out, std::ostream& errors) {
+  out.flush();
+  if (!out) errors << "エラー: 標準出力に書き込めませんでした\n";
+  errors.flush();
+  if (out && errors) return status;
+  return status == kExitMade ? kExitFailed : status;
+}
 
-int RunPackTool(int argc, const char* const* argv, std::ostream& out, std::ostream& errors) {
+int RunTool(int argc, const char* const* argv, std::ostream& out, std::ostream& errors) {
   const ParsedCommandLine parsed = ParsePackCommandLine(argc, argv, out);
   TerminalSink sink(errors);
   if (!parsed.usageError.empty()) sink.ShowError(parsed.usageError);
@@ -87,6 +100,12 @@ int RunPackTool(int argc, const char* const* argv, std::ostream& out, std::ostre
     sink.ShowError(error.what());
     return kExitFailed;
   }
+}
+
+}  // namespace
+
+int RunPackTool(int argc, const char* const* argv, std::ostream& out, std::ostream& errors) {
+  return WithOutputWritten(RunTool(argc, argv, out, errors), out, errors);
 }
 
 }  // namespace parvelox::cli

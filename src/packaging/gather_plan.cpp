@@ -77,6 +77,8 @@ std::string ReasonText(const GatherMiss& miss) {
       return "通常のファイルではありません";
     case GatherProblem::kCannotRead:
       return "読み込めません";
+    case GatherProblem::kChangedWhileCopied:
+      return "コピー中に変更されました";
     case GatherProblem::kUnusableName:
       return WindowsNameFaultText(miss.nameFault);
     case GatherProblem::kDiskFull:

@@ -34,7 +34,8 @@ enum class GatherProblem {
   kFolder,        // a folder
   kNotPlainFile,  // a FIFO, device or socket
   kCannotRead,
-  kUnusableName,  // a name Windows reads as a path or cannot hold
+  kChangedWhileCopied,  // its size or time changed while it was read, or it read short
+  kUnusableName,        // a name Windows reads as a path or cannot hold
   kDiskFull,
   kCannotWrite,  // the copy in the package folder could not be made
 };

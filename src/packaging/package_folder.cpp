@@ -8,6 +8,7 @@
 
 #include "app/package_paths.h"
 #include "packaging/gather_plan.h"
+#include "packaging/package_checks.h"
 #include "platform/atomic_file.h"
 #include "platform/file_kinds.h"
 #include "platform/native_path.h"
@@ -30,6 +31,7 @@ GatherProblem ProblemOfCopy(const std::error_code& error, bool sourceFailed) {
   if (!sourceFailed) {
     return platform::IsDiskFull(error) ? GatherProblem::kDiskFull : GatherProblem::kCannotWrite;
   }
+  if (platform::IsSourceChanged(error)) return GatherProblem::kChangedWhileCopied;
   const std::error_condition condition = error.default_error_condition();
   if (condition == std::errc::no_such_file_or_directory || condition == std::errc::not_a_directory)
     return GatherProblem::kNotFound;
@@ -64,6 +66,7 @@ bool ShellCopy(const std::string& source, const std::string& destinationDir) {
 
 GatherReport FCopy(Session& session, NoticeSink& sink) {
   GatherReport report;
+  if (!CheckPackageBeforeWriting(session, sink)) return report;
   report.info = Create_QVI(session, sink);
   if (report.info == InfoFileResult::kRefused) return report;
   AppState& state = session.state;

@@ -31,7 +31,8 @@ struct GatherReport {
   bool Complete() const { return info == InfoFileResult::kWritten && missed.empty(); }
 };
 
-// Has the information file written, then copies every file of the gather plan into the package
+// Refuses what CheckPackageBeforeWriting refuses, writing nothing; else has the information file
+// written, then copies every file of the gather plan into the package
 // folder. A refusal of the information file is told and nothing is copied; the files that could
 // not be gathered are told in one warning listing each with its reason (NotGatheredText). A file
 // whose name Windows cannot hold is not gathered.

@@ -1,6 +1,7 @@
 #include "platform/atomic_file.h"
 
 #include <cerrno>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -25,6 +26,18 @@ constexpr int kNewFileMode = 0666;
 
 CommitObserver commitObserver = nullptr;
 CreationObserver creationObserver = nullptr;
+CopyObserver copyObserver = nullptr;
+
+class CopyErrorCategory final : public std::error_category {
+ public:
+  const char* name() const noexcept override { return "parvelox copy"; }
+  std::string message(int) const override { return "the source changed while it was copied"; }
+};
+
+const CopyErrorCategory& CopyErrors() {
+  static const CopyErrorCategory category;
+  return category;
+}
 
 std::error_code LastError() { return {errno, std::generic_category()}; }
 
@@ -47,20 +60,21 @@ std::error_code WriteAll(int fd, std::span<const std::uint8_t> bytes) {
 // A source that is no plain file is refused before anything is read from it.
 class SourceFile {
  public:
-  explicit SourceFile(const fs::path& path) : fd_(replacement::OpenCopySource(path, openError_)) {}
+  explicit SourceFile(const fs::path& path)
+      : path_(path), fd_(replacement::OpenCopySource(path, openError_)) {}
   ~SourceFile() {
     if (fd_ >= 0) CloseFile(fd_);
   }
   SourceFile(const SourceFile&) = delete;
   SourceFile& operator=(const SourceFile&) = delete;
 
-  std::error_code Examine(FileAttributes& attributes) const {
+  std::error_code Examine(FileAttributes& attributes) {
     if (fd_ < 0) return openError_;
-    return replacement::ExamineCopySource(fd_, attributes);
+    return replacement::ExamineCopySource(fd_, attributes, version_);
   }
 
   // Read until the end, never to the size the system reported: pseudo-files report 0.
-  std::error_code CopyInto(AtomicFile& file, bool& readFailed) const {
+  std::error_code CopyInto(AtomicFile& file, bool& readFailed) {
     std::vector<std::uint8_t> chunk(kCopyChunk);
     for (;;) {
       const std::ptrdiff_t count = ReadSome(fd_, chunk.data(), chunk.size());
@@ -68,14 +82,28 @@ class SourceFile {
       if (count < 0 && errno == EINTR) continue;
       readFailed = count < 0;
       if (count < 0) return LastError();
+      bytesRead_ += static_cast<std::uint64_t>(count);
+      if (copyObserver != nullptr) copyObserver(path_);
       const std::span<const std::uint8_t> bytes(chunk.data(), static_cast<std::size_t>(count));
       if (std::error_code error = file.Write(bytes)) return error;
     }
   }
 
+  // The bytes read are one version of the file: the one examined first, still there at the end,
+  // and read whole. A file that reports size 0 (a pseudo-file) gives what it gives.
+  bool ReadOneVersion() const {
+    FileAttributes attributes;
+    replacement::SourceVersion now;
+    if (replacement::ExamineCopySource(fd_, attributes, now)) return false;
+    return now == version_ && (version_.size == 0 || bytesRead_ == version_.size);
+  }
+
  private:
+  fs::path path_;
   std::error_code openError_;
   int fd_;
+  replacement::SourceVersion version_;
+  std::uint64_t bytesRead_ = 0;
 };
 
 }  // namespace
@@ -178,7 +206,7 @@ std::error_code CopyFileAtomically(const fs::path& source, const fs::path& targe
   bool& fromSource = sourceFailed != nullptr ? *sourceFailed : unused;
   fromSource = false;
   if (replacement::IsSameFile(source, target)) return {};
-  const SourceFile from(source);
+  SourceFile from(source);
   FileAttributes attributes;
   if (std::error_code error = from.Examine(attributes)) {
     fromSource = true;
@@ -187,10 +215,20 @@ std::error_code CopyFileAtomically(const fs::path& source, const fs::path& targe
   AtomicFile file(target);
   if (std::error_code error = file.OpenWithPermissions(attributes.permissions)) return error;
   if (std::error_code error = from.CopyInto(file, fromSource)) return error;
+  if (!from.ReadOneVersion()) {
+    fromSource = true;
+    return SourceChangedError();
+  }
   return file.Commit();
 }
 
+std::error_code SourceChangedError() { return {1, CopyErrors()}; }
+
+bool IsSourceChanged(const std::error_code& error) { return error.category() == CopyErrors(); }
+
 void SetCommitObserver(CommitObserver observer) { commitObserver = observer; }
+
+void SetCopyObserver(CopyObserver observer) { copyObserver = observer; }
 
 void SetCreationObserver(CreationObserver observer) { creationObserver = observer; }
 

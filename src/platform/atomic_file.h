@@ -30,7 +30,7 @@
 // While the file is open, its process holds it (POSIX: an flock on it; Windows: the open file
 // itself, which no one may delete), so that a stale-file clean-up of another process, which may
 // name the same folder, never removes it. Errors are the system's error numbers in the generic
-// category.
+// category, but for SourceChangedError.
 namespace parvelox::platform {
 
 class AtomicFile {
@@ -111,6 +111,17 @@ std::error_code RemoveFile(const std::filesystem::path& path);
 
 // The disk or the user's quota is full, as against any other failure to write.
 bool IsDiskFull(const std::error_code& error);
+
+// What CopyFileAtomically gives (a source failure) when the source changed while it was read: its
+// size or modification time is not what it was when the copy began, or it gave fewer bytes than
+// its size. Such a copy matches no version of the file, and is not committed.
+std::error_code SourceChangedError();
+bool IsSourceChanged(const std::error_code& error);
+
+// Called with the source's path after each piece a copy has read (tests use it to change the
+// source while it is copied).
+using CopyObserver = void (*)(const std::filesystem::path& source);
+void SetCopyObserver(CopyObserver observer);
 
 // The steps of a commit that make it durable, each told after it succeeded, with the temporary
 // file, the target, and the target's folder respectively.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <system_error>
 
@@ -37,7 +38,14 @@ bool IsSameFile(const std::filesystem::path& source, const std::filesystem::path
 // Opens the source of a copy for reading, without waiting on something that is no plain file:
 // its descriptor, or -1 and why not.
 int OpenCopySource(const std::filesystem::path& path, std::error_code& error);
-// The permission bits of the plain file open as `fd`; a source of another kind is refused.
-std::error_code ExamineCopySource(int fd, FileAttributes& attributes);
+// What tells one version of a copy's source from another.
+struct SourceVersion {
+  std::uint64_t size = 0;
+  std::int64_t modified = 0;  // the modification time, in the system's finest unit
+  bool operator==(const SourceVersion&) const = default;
+};
+// The permission bits and the version of the plain file open as `fd`; a source of another kind is
+// refused.
+std::error_code ExamineCopySource(int fd, FileAttributes& attributes, SourceVersion& version);
 
 }  // namespace parvelox::platform::replacement

@@ -20,6 +20,10 @@ std::optional<std::string> Utf8ToCp932Strict(std::string_view utf8);
 // Never fails: a byte sequence that is not valid CP932 becomes U+FFFD.
 std::string Cp932ToUtf8(std::string_view cp932);
 
+// The characters of `utf8` that CP932 cannot represent, each once, in order; "" when it holds
+// all. A byte that is not valid UTF-8 counts as one character.
+std::string CharactersWithoutShiftJis(std::string_view utf8);
+
 // True for the first byte of a CP932 double-byte character (0x81–0x9F, 0xE0–0xFC).
 constexpr bool IsCp932LeadByte(unsigned char byte) {
   return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);

@@ -8,7 +8,9 @@
 
 #include "app/listed_files.h"
 #include "profile/profile_access.h"
+#include "profile/profile_encoding.h"
 #include "profile/profile_snapshot.h"
+#include "profile/profile_text.h"
 #include "util/path_text.h"
 
 namespace parvelox {
@@ -96,6 +98,10 @@ std::size_t LastRowKey(std::size_t storedN, const ProfileSnapshot& file) {
   return rows == 0 ? 0 : kFirstRowKey + rows - 1;
 }
 
+std::string KeyName(std::string_view section, std::string_view key) {
+  return "[" + std::string(section) + "] " + std::string(key);
+}
+
 // Reads the values a save writes back, noting each one the read could not keep whole.
 class SavedValueReader {
  public:
@@ -104,11 +110,18 @@ class SavedValueReader {
 
   std::string Read(std::string_view section, std::string_view key) {
     ProfileSnapshot::ValueRead read = file_.ReadValue(section, key, "");
-    if (read.cut || read.undecodable) {
-      const std::string name = "[" + std::string(section) + "] " + std::string(key);
-      report_.lost.push_back({name, read.cut, read.undecodable});
-    }
+    if (read.cut || read.undecodable || read.cutAtNul)
+      report_.lost.push_back({KeyName(section, key), read.cut, read.undecodable, read.cutAtNul});
     return std::move(read.text);
+  }
+
+  // Only the rows a message can list are kept: a file of a million refused rows is told by its
+  // first ones and their count.
+  void Refused(const AppState& state, std::size_t key, const std::string& path) {
+    ++report_.refusedRows;
+    if (report_.refused.size() >= kListedLostValues) return;
+    report_.refused.push_back(
+        {KeyName(kFiles, std::to_string(key)), path, ListedFileRefusal(state, path).value_or("")});
   }
 
  private:
@@ -137,22 +150,92 @@ void ReadListedRows(AppState& state, std::size_t lastKey, SavedValueReader& file
     if (!next.empty()) state.ListedNames.PrepareToRegister(next);
     // A gap in the numbering is no row: an empty path would only claim the bare name "".
     if (row.empty()) continue;
-    RegisterListedFile(state, row, refusals);
+    if (!RegisterListedFile(state, row, refusals)) file.Refused(state, key, row);
   }
   refusals.TellGathered();
 }
 
 std::string LossText(const LostValue& value) {
+  std::vector<std::string_view> losses;
+  if (value.cutAtNul) losses.push_back("NUL 文字のところで切れています");
+  if (value.cut) losses.push_back("255 バイトを超える部分が切れています");
+  if (value.undecodable) losses.push_back("文字にならないバイトがあります");
   std::string text;
-  if (value.cut) text = "255 バイトを超える部分が切れています";
-  if (value.undecodable)
-    text += std::string(text.empty() ? "" : "、") + "文字にならないバイトがあります";
+  for (const std::string_view loss : losses)
+    text += std::string(text.empty() ? "" : "、") + std::string(loss);
   return value.key + " (" + text + ")";
+}
+
+// A line "[name]" (blanks around it and the name aside) that opens one of the package's sections.
+bool OpensPackageSection(std::string_view line) {
+  line = profile_text::TrimBlanks(line);
+  if (line.size() < 2 || line.front() != '[') return false;
+  const std::size_t close = line.find(']');
+  if (close == std::string_view::npos) return false;
+  const std::string_view name = profile_text::TrimBlanks(line.substr(1, close - 1));
+  return profile_text::NamesEqual(name, kInstall) || profile_text::NamesEqual(name, kFiles);
+}
+
+std::string RefusalText(const RefusedRow& row) {
+  return row.key + " " + row.path + "（" + row.reason + "）";
+}
+
+// One line per entry, at most kListedLostValues of them, then how many more of `total`.
+std::string ListedLines(const std::vector<std::string>& lines, std::size_t total) {
+  std::string text;
+  const std::size_t listed = std::min(lines.size(), kListedLostValues);
+  for (std::size_t i = 0; i < listed; ++i) {
+    if (i > 0) text += kLineBreak;
+    text += lines[i];
+  }
+  if (total > listed)
+    text += std::string(kLineBreak) + "ほか " + std::to_string(total - listed) + " 件";
+  return text;
+}
+
+// Each value a save writes, as the save writes it, read from the file as it is now: true when the
+// file holds every one whole already. Empty values match absent keys, as a write of "" removes one.
+bool FileHoldsDescription(const Session& session) {
+  const ProfileSnapshot file(session.state.PackagePath);
+  if (file.Bytes().empty()) return false;
+  const auto holds = [&file](std::string_view section, std::string_view key,
+                             const std::string& value) {
+    const ProfileSnapshot::ValueRead read = file.ReadValue(section, key, "");
+    return !read.cut && !read.undecodable && !read.cutAtNul && read.text == value;
+  };
+  const PackageInfo& info = session.info;
+  const std::vector<std::string>& rows = session.state.ListedNames.Rows();
+  if (!holds(kInstall, "TITLE", info.Title) || !holds(kInstall, "VERSION", info.Version) ||
+      !holds(kInstall, "BIOS", info.Bios) ||
+      !holds(kInstall, "MESSAGE", EncodeMessage(info.Message)) ||
+      !holds(kInstall, "README", info.Readme) || !holds(kInstall, "ICON", info.Icon) ||
+      !holds(kFiles, "PEX", info.Pex) || !holds(kFiles, "N", std::to_string(rows.size() + 1)))
+    return false;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (!holds(kFiles, std::to_string(i + kFirstRowKey), rows[i])) return false;
+  }
+  return true;
 }
 
 }  // namespace
 
+bool HoldsPackageText(std::string_view fileBytes) {
+  const std::string text = ToRuleBytes(fileBytes, EncodingOf(fileBytes));
+  if (text.empty()) return true;
+  if (text.find('\0') != std::string::npos) return false;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t end = std::min(text.find_first_of("\r\n", start), text.size());
+    if (OpensPackageSection(std::string_view(text).substr(start, end - start))) return true;
+    start = end + 1;
+  }
+  return false;
+}
+
 bool Put_pvx(const Session& session, NoticeSink& sink) {
+  // Rewritten, the file would hold the same description in the tool's own order and spelling:
+  // what the author or another program arranged in it is kept instead.
+  if (FileHoldsDescription(session)) return true;
   // The calls go to the file as one replacement: a crash or a full disk part-way through a save
   // must not leave a package file whose [FILES] section has been deleted and not yet rewritten.
   ProfileBatch batch(session.state.PackagePath);
@@ -173,20 +256,15 @@ PackageLoadReport LoadPackageFile(Session& session, const std::string& path, Not
   ReadInstallSection(session.info, saved);
   session.info.Pex = saved.Read(kFiles, "PEX");
   ReadListedRows(session.state, LastRowKey(storedN, file), saved, sink);
+  report.utf8WithoutMark =
+      file.Encoding() == ProfileEncoding::kShiftJis && LooksLikeUtf8WithoutMark(file.Bytes());
   return report;
 }
 
 std::string LostValueLines(const PackageLoadReport& report) {
-  std::string lines;
-  const std::size_t listed = std::min(report.lost.size(), kListedLostValues);
-  for (std::size_t i = 0; i < listed; ++i) {
-    if (i > 0) lines += kLineBreak;
-    lines += LossText(report.lost[i]);
-  }
-  if (report.lost.size() > listed)
-    lines +=
-        std::string(kLineBreak) + "ほか " + std::to_string(report.lost.size() - listed) + " 件";
-  return lines;
+  std::vector<std::string> lines;
+  for (const LostValue& value : report.lost) lines.push_back(LossText(value));
+  return ListedLines(lines, lines.size());
 }
 
 std::string LostValuesWarning(const std::string& path, const PackageLoadReport& report) {
@@ -194,6 +272,23 @@ std::string LostValuesWarning(const std::string& path, const PackageLoadReport& 
                            "の次の値はそのままには読み込めませんでした。保存すると、読み込んだとお"
                            "りに書き込まれます"),
                   LostValueLines(report));
+}
+
+std::string NotKeptWholeText(const std::string& path, const PackageLoadReport& report) {
+  if (report.utf8WithoutMark) return Utf8WithoutMarkText(path, "何も書き込まずに終了します");
+  std::vector<std::string> lines;
+  lines.reserve(report.lost.size() + report.refused.size());
+  for (const LostValue& value : report.lost) lines.push_back(LossText(value));
+  for (const RefusedRow& row : report.refused) lines.push_back(RefusalText(row));
+  return TwoLines(
+      TwoLines(path, "の次の値をそのままには読み込めないので、何も書き込まずに終了します"),
+      ListedLines(lines, report.lost.size() + report.refusedRows));
+}
+
+std::string Utf8WithoutMarkText(const std::string& path, std::string_view outcome) {
+  return TwoLines(TwoLines(path, "は UTF-8 で書かれているようです。" + std::string(outcome)),
+                  "UTF-8 のまま使うにはファイルの先頭に BOM (EF BB BF) を付け、そうでなければ "
+                  "Shift_JIS で保存し直してください");
 }
 
 }  // namespace parvelox

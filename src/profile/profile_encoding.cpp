@@ -72,29 +72,47 @@ std::size_t Utf8LengthOf(unsigned char lead) {
   return 1;
 }
 
+// The character whose UTF-8 sequence starts at `utf8[i]`, and its length; nothing when the byte
+// there starts no valid sequence (it is then a stray byte on its own).
+std::optional<char32_t> CharacterAt(std::string_view utf8, std::size_t i, std::size_t& length) {
+  const auto lead = static_cast<unsigned char>(utf8[i]);
+  length = Utf8LengthOf(lead);
+  if (lead >= 0x80 && length == 1) return std::nullopt;
+  constexpr unsigned char kLeadBits[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
+  char32_t c = lead & kLeadBits[length];
+  if (i + length > utf8.size()) return std::nullopt;
+  for (std::size_t k = 1; k < length; ++k) {
+    const auto next = static_cast<unsigned char>(utf8[i + k]);
+    if ((next & 0xC0) != 0x80) return std::nullopt;
+    c = (c << 6) | (next & 0x3F);
+  }
+  const bool overlong = (length == 3 && c < 0x800) || (length == 4 && c < 0x10000);
+  if (overlong || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return std::nullopt;
+  return c;
+}
+
+// Calls `character(c)` for each character of `utf8`, and `stray(byte)` for each byte that starts
+// no valid sequence.
+template <typename OnCharacter, typename OnStray>
+void ForEachUtf8(std::string_view utf8, OnCharacter character, OnStray stray) {
+  for (std::size_t i = 0; i < utf8.size();) {
+    std::size_t length = 1;
+    if (const std::optional<char32_t> c = CharacterAt(utf8, i, length)) {
+      character(*c);
+      i += length;
+    } else {
+      stray(static_cast<unsigned char>(utf8[i]));
+      ++i;
+    }
+  }
+}
+
 // The characters of a UTF-8 text; a byte that starts no valid sequence is U+FFFD on its own.
 std::vector<char32_t> CodePointsOf(std::string_view utf8) {
   std::vector<char32_t> points;
-  for (std::size_t i = 0; i < utf8.size();) {
-    const auto lead = static_cast<unsigned char>(utf8[i]);
-    const std::size_t length = Utf8LengthOf(lead);
-    constexpr unsigned char kLeadBits[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
-    char32_t c = lead >= 0x80 && length == 1 ? kReplacement : lead & kLeadBits[length];
-    bool whole = i + length <= utf8.size();
-    for (std::size_t k = 1; whole && k < length; ++k) {
-      const auto next = static_cast<unsigned char>(utf8[i + k]);
-      whole = (next & 0xC0) == 0x80;
-      c = (c << 6) | (next & 0x3F);
-    }
-    const bool overlong = (length == 3 && c < 0x800) || (length == 4 && c < 0x10000);
-    if (!whole || overlong || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
-      points.push_back(kReplacement);
-      ++i;
-      continue;
-    }
-    points.push_back(c);
-    i += length;
-  }
+  ForEachUtf8(
+      utf8, [&points](char32_t c) { points.push_back(c); },
+      [&points](unsigned char) { points.push_back(kReplacement); });
   return points;
 }
 
@@ -162,15 +180,20 @@ void AppendShiftJisRun(std::string_view run, std::vector<std::uint16_t>& units) 
   for (const char32_t c : CodePointsOf(Cp932ToUtf8(run))) AppendUnits(c, units);
 }
 
-// Rule bytes of a UTF-16 file back to its code units.
-std::vector<std::uint16_t> RuleBytesToUnits(std::string_view rule) {
-  std::vector<std::uint16_t> units;
+// Splits rule bytes into runs of Shift_JIS, each given to `run` (never empty), and escaped values,
+// each given to `escape`, in order. An escape is only looked for where a character starts, so the
+// trail byte of a pair never begins one.
+template <typename OnRun, typename OnEscape>
+void ForEachRulePiece(std::string_view rule, OnRun run, OnEscape escape) {
   std::size_t runBegin = 0;
   std::size_t i = 0;
+  const auto endRun = [&](std::size_t end) {
+    if (end > runBegin) run(rule.substr(runBegin, end - runBegin));
+  };
   while (i < rule.size()) {
     if (const std::optional<std::uint32_t> escaped = EscapeAt(rule, i)) {
-      AppendShiftJisRun(rule.substr(runBegin, i - runBegin), units);
-      units.push_back(static_cast<std::uint16_t>(*escaped));
+      endRun(i);
+      escape(*escaped);
       i += 4;
       runBegin = i;
       continue;
@@ -179,7 +202,15 @@ std::vector<std::uint16_t> RuleBytesToUnits(std::string_view rule) {
                       IsTrailByte(static_cast<unsigned char>(rule[i + 1]));
     i += pair ? 2 : 1;
   }
-  AppendShiftJisRun(rule.substr(runBegin), units);
+  endRun(rule.size());
+}
+
+// Rule bytes of a UTF-16 file back to its code units.
+std::vector<std::uint16_t> RuleBytesToUnits(std::string_view rule) {
+  std::vector<std::uint16_t> units;
+  ForEachRulePiece(
+      rule, [&units](std::string_view run) { AppendShiftJisRun(run, units); },
+      [&units](std::uint32_t escaped) { units.push_back(static_cast<std::uint16_t>(escaped)); });
   return units;
 }
 
@@ -199,14 +230,96 @@ std::string Utf16ToUtf8(const std::vector<std::uint16_t>& units) {
   return out;
 }
 
+// ---- UTF-8 files
+
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+// A stray byte b of a UTF-8 file is kept as the escaped value kKeptByte + b, above every code
+// unit, so that it is written back as it was.
+constexpr std::uint32_t kKeptByte = 0x10000;
+
+void AppendRuleCodePoint(char32_t c, std::string& out) {
+  std::vector<std::uint16_t> units;
+  AppendUnits(c, units);
+  AppendRuleCharacter(c, units.data(), units.size(), out);
+}
+
+std::string Utf8ToRuleBytes(std::string_view utf8, bool keepStrayBytes) {
+  std::string out;
+  out.reserve(utf8.size());
+  ForEachUtf8(
+      utf8, [&out](char32_t c) { AppendRuleCodePoint(c, out); },
+      [&out, keepStrayBytes](unsigned char byte) {
+        if (keepStrayBytes) {
+          AppendEscape(kKeptByte + byte, out);
+        } else {
+          AppendRuleCodePoint(kReplacement, out);
+        }
+      });
+  return out;
+}
+
+// Rule bytes of a UTF-8 file back to UTF-8: each kept byte as itself for the file, or as U+FFFD
+// for a caller, to whom it is no character.
+std::string RuleBytesToUtf8(std::string_view rule, bool keptBytesAsReplacement) {
+  std::string out;
+  std::vector<std::uint16_t> units;  // escaped code units not yet joined into characters
+  const auto flushUnits = [&out, &units] {
+    out += Utf16ToUtf8(units);
+    units.clear();
+  };
+  ForEachRulePiece(
+      rule,
+      [&out, &flushUnits](std::string_view run) {
+        flushUnits();
+        out += Cp932ToUtf8(run);
+      },
+      [&](std::uint32_t escaped) {
+        if (escaped < kKeptByte) {
+          units.push_back(static_cast<std::uint16_t>(escaped));
+          return;
+        }
+        flushUnits();
+        if (keptBytesAsReplacement) {
+          AppendUtf8(kReplacement, out);
+        } else {
+          out.push_back(static_cast<char>(escaped - kKeptByte));
+        }
+      });
+  flushUnits();
+  return out;
+}
+
 }  // namespace
 
+bool LooksLikeUtf8WithoutMark(std::string_view fileBytes) {
+  if (EncodingOf(fileBytes) != ProfileEncoding::kShiftJis) return false;
+  bool multiByte = false;
+  for (std::size_t i = 0; i < fileBytes.size();) {
+    // Most of a package file is ASCII: it needs no decoding.
+    if (static_cast<unsigned char>(fileBytes[i]) < 0x80) {
+      ++i;
+      continue;
+    }
+    std::size_t length = 1;
+    if (!CharacterAt(fileBytes, i, length)) return false;
+    multiByte = multiByte || length > 1;
+    i += length;
+  }
+  return multiByte;
+}
+
 ProfileEncoding EncodingOf(std::string_view fileBytes) {
-  return fileBytes.starts_with(kUtf16Mark) ? ProfileEncoding::kUtf16 : ProfileEncoding::kShiftJis;
+  if (fileBytes.starts_with(kUtf16Mark)) return ProfileEncoding::kUtf16;
+  if (fileBytes.starts_with(kUtf8Mark)) return ProfileEncoding::kUtf8;
+  return ProfileEncoding::kShiftJis;
 }
 
 std::string ToRuleBytes(std::string_view fileBytes, ProfileEncoding encoding) {
   if (encoding == ProfileEncoding::kShiftJis) return std::string(fileBytes);
+  if (encoding == ProfileEncoding::kUtf8) {
+    if (fileBytes.starts_with(kUtf8Mark)) fileBytes.remove_prefix(kUtf8Mark.size());
+    return Utf8ToRuleBytes(fileBytes, true);
+  }
   if (fileBytes.starts_with(kUtf16Mark)) fileBytes.remove_prefix(kUtf16Mark.size());
   std::vector<std::uint16_t> units;
   units.reserve(fileBytes.size() / 2);
@@ -219,7 +332,10 @@ std::string ToRuleBytes(std::string_view fileBytes, ProfileEncoding encoding) {
 }
 
 std::string FromRuleBytes(std::string_view ruleBytes, std::string_view fileBytesBefore) {
-  if (EncodingOf(fileBytesBefore) == ProfileEncoding::kShiftJis) return std::string(ruleBytes);
+  const ProfileEncoding encoding = EncodingOf(fileBytesBefore);
+  if (encoding == ProfileEncoding::kShiftJis) return std::string(ruleBytes);
+  if (encoding == ProfileEncoding::kUtf8)
+    return std::string(kUtf8Mark) + RuleBytesToUtf8(ruleBytes, false);
   const std::vector<std::uint16_t> units = RuleBytesToUnits(ruleBytes);
   std::string out(kUtf16Mark);
   out.reserve(kUtf16Mark.size() + units.size() * 2 + 1);
@@ -233,6 +349,7 @@ std::string FromRuleBytes(std::string_view ruleBytes, std::string_view fileBytes
 
 std::optional<std::string> TextToRuleBytes(std::string_view utf8, ProfileEncoding encoding) {
   if (encoding == ProfileEncoding::kShiftJis) return Utf8ToCp932Strict(utf8);
+  if (encoding == ProfileEncoding::kUtf8) return Utf8ToRuleBytes(utf8, false);
   std::vector<std::uint16_t> units;
   for (const char32_t c : CodePointsOf(utf8)) AppendUnits(c, units);
   return UnitsToRuleBytes(units);
@@ -240,6 +357,7 @@ std::optional<std::string> TextToRuleBytes(std::string_view utf8, ProfileEncodin
 
 std::string RuleBytesToText(std::string_view ruleBytes, ProfileEncoding encoding) {
   if (encoding == ProfileEncoding::kShiftJis) return Cp932ToUtf8(ruleBytes);
+  if (encoding == ProfileEncoding::kUtf8) return RuleBytesToUtf8(ruleBytes, true);
   return Utf16ToUtf8(RuleBytesToUnits(ruleBytes));
 }
 

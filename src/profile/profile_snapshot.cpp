@@ -62,9 +62,9 @@ std::string ProfileSnapshot::ReadString(std::string_view section, std::string_vi
 ProfileSnapshot::ValueRead ProfileSnapshot::ReadValue(std::string_view section,
                                                       std::string_view key,
                                                       std::string_view defaultValue) const {
-  const std::optional<std::string> stored =
-      index_.Find(NameInFile(section, encoding_), NameInFile(key, encoding_));
   ValueRead read;
+  const std::optional<std::string> stored =
+      index_.Find(NameInFile(section, encoding_), NameInFile(key, encoding_), &read.cutAtNul);
   if (!stored) {
     read.text = Cp932ToUtf8(profile_text::CutToReadLength(DefaultAsRead(defaultValue)));
     return read;

@@ -27,6 +27,7 @@ class ProfileSnapshot {
     std::string text;
     bool cut = false;          // longer than the read limit
     bool undecodable = false;  // holds bytes that are no character (read as U+FFFD)
+    bool cutAtNul = false;     // holds a NUL, where the read ends
   };
   ValueRead ReadValue(std::string_view section, std::string_view key,
                       std::string_view defaultValue) const;
@@ -34,6 +35,7 @@ class ProfileSnapshot {
   // The bytes the line rules work on (as on disk for a Shift_JIS file, profile_encoding.h for a
   // UTF-16LE one); empty when the file could not be read.
   const std::string& Bytes() const { return bytes_; }
+  ProfileEncoding Encoding() const { return encoding_; }
 
  private:
   struct FromBytes {};

@@ -109,8 +109,10 @@ class ValueIndex {
  public:
   explicit ValueIndex(std::string_view content);
 
-  // As FindValue.
-  std::optional<std::string> Find(std::string_view section, std::string_view key) const;
+  // As FindValue. `cutAtNul`, when given, tells whether the stored value held a NUL, where the
+  // value read ends.
+  std::optional<std::string> Find(std::string_view section, std::string_view key,
+                                  bool* cutAtNul = nullptr) const;
 
  private:
   // A key line of the first copy of its section. Its name is the text from the line's start to

@@ -91,7 +91,8 @@ const ValueIndex::KeyLine* ValueIndex::FindKey(std::uint32_t section, std::uint3
   return nullptr;
 }
 
-std::optional<std::string> ValueIndex::Find(std::string_view section, std::string_view key) const {
+std::optional<std::string> ValueIndex::Find(std::string_view section, std::string_view key,
+                                            bool* cutAtNul) const {
   const auto number = sections_.find(NameKey(CallerName(section)));
   if (number == sections_.end()) return std::nullopt;
   const std::string name = CallerName(key);
@@ -107,7 +108,9 @@ std::optional<std::string> ValueIndex::Find(std::string_view section, std::strin
   if (line == nullptr) return std::nullopt;
   nextGuess_.store(static_cast<std::size_t>(line - keys_.data()) + 1, std::memory_order_relaxed);
   std::string_view value = ValueOf(*line);
-  value = value.substr(0, value.find('\0'));
+  const std::size_t nul = value.find('\0');
+  if (cutAtNul != nullptr) *cutAtNul = nul != std::string_view::npos;
+  value = value.substr(0, nul);
   return std::string(UnquoteValue(TrimBlanks(value)));
 }
 

@@ -1,14 +1,14 @@
 #include "ui/main_window_commands.h"
 
-#include <algorithm>
+#include <functional>
 
 #include "app/listed_files.h"
 #include "build_info.h"
 #include "packaging/archive_rules.h"
+#include "packaging/package_checks.h"
 #include "packaging/package_folder.h"
 #include "packaging/package_lock.h"
 #include "packaging/package_members.h"
-#include "platform/shift_jis.h"
 #include "profile/info_file.h"
 #include "profile/package_file.h"
 #include "profile/settings_file.h"
@@ -16,6 +16,7 @@
 #include "util/path_text.h"
 
 namespace parvelox {
+
 namespace {
 
 const std::string kClearQuestion = TwoLines("リストをクリアします", "よろしいですか？");
@@ -26,31 +27,36 @@ constexpr const char* kCreatorSaved = "製作者情報を保存しました";
 constexpr char kArchiveFilter[] = "アプリ格納書庫[*.LZH]|*.LZH";
 constexpr char kSaveMode[] = "SAVE";
 
-std::string UnsavedQuestion(const Session& session) {
-  return TwoLines(TwoLines(session.state.PackagePath, "の内容が変更されています"),
-                  "保存しますか？");
+// Answered "はい" or nothing to ask: the package file may be written now.
+bool MayWritePackageFile(const Session& session, const SavedDescription& saved) {
+  if (!saved.PackageFileChangedOnDisk(session)) return true;
+  return Ui().AskYesNo(ChangedElsewhereQuestion(session.state.PackagePath), DefaultButton::kSecond);
 }
 
-std::string NoShiftJisText(const std::string& path, const std::string& characters,
-                           std::string_view outcome) {
-  return TwoLines(
-      path, "は Shift_JIS で表せない文字「" + characters + "」を含むので" + std::string(outcome));
+// Each part saved as its command saves it; the command then confirms it, the close question does
+// not, since the window closes at once.
+bool SavePackageFile(const Session& session, SavedDescription& saved) {
+  if (!MayWritePackageFile(session, saved)) return false;
+  const PackageLock lock(session.state, Ui());
+  if (lock.Refused()) return false;
+  OnceEachSink notices(Ui());
+  if (!Put_pvx(session, notices)) return false;
+  saved.TakePackage(session);
+  return true;
 }
 
-// The length of the UTF-8 sequence that `lead` starts; a stray byte counts as one.
-std::size_t SequenceLength(unsigned char lead) {
-  if (lead >= 0xF0) return 4;
-  if (lead >= 0xE0) return 3;
-  if (lead >= 0xC0) return 2;
-  return 1;
+bool SaveCreatorFields(const Session& session, SavedDescription& saved) {
+  OnceEachSink notices(Ui());
+  if (!SaveCreatorInfo(session, notices)) return false;
+  saved.TakeCreator(session);
+  return true;
 }
 
-// A path Shift_JIS cannot hold would be written with "?" in its place: refused before it enters.
-bool HeldByShiftJis(const std::string& path, NoticeSink& sink) {
-  const std::string missing = CharactersWithoutShiftJis(path);
-  if (missing.empty()) return true;
-  sink.Warn(NoShiftJisText(path, missing, "除外しました"));
-  return false;
+// Asks about one unsaved part; false when the window must stay open.
+bool MayLeavePart(const std::string& question, const std::function<bool()>& saveThePart) {
+  const Answer answer = Ui().AskSaveDiscardCancel(question);
+  if (answer == Answer::kCancel) return false;
+  return answer == Answer::kDiscard || saveThePart();
 }
 
 void RemoveListedRow(AppState& state, std::size_t row) {
@@ -78,41 +84,57 @@ void DeleteRowCommand(Session& session, std::optional<std::size_t> selectedRow) 
   if (selectedRow) RemoveListedRow(session.state, *selectedRow);
 }
 
-bool SaveCommand(const Session& session) {
-  const PackageLock lock(session.state, Ui());
-  if (lock.Refused()) return false;
-  OnceEachSink notices(Ui());
-  if (!Put_pvx(session, notices)) return false;
+const std::string kUnsavedCreatorQuestion =
+    TwoLines("製作者情報が変更されています", "保存しますか？");
+
+std::string UnsavedPackageQuestion(const std::string& packagePath) {
+  return TwoLines(TwoLines(packagePath, "の内容が変更されています"), "保存しますか？");
+}
+
+std::string ChangedElsewhereQuestion(const std::string& packagePath) {
+  return TwoLines(TwoLines(packagePath, "は他のプログラムで変更されています"), "上書きしますか？");
+}
+
+bool SaveCommand(const Session& session, SavedDescription& saved) {
+  if (!SavePackageFile(session, saved)) return false;
   Ui().Inform(kSaved);
   return true;
 }
 
-bool SaveCreatorCommand(const Session& session) {
-  OnceEachSink notices(Ui());
-  if (!SaveCreatorInfo(session, notices)) return false;
+bool SaveCreatorCommand(const Session& session, SavedDescription& saved) {
+  if (!SaveCreatorFields(session, saved)) return false;
   Ui().Inform(kCreatorSaved);
   return true;
 }
 
-bool CreateInfoFileCommand(Session& session, const SetButtonEnabled& setButtonEnabled,
+// The question comes before the lock is taken, so that an open box never blocks another command;
+// with a required field empty nothing is written and nothing is asked.
+bool CreateInfoFileCommand(Session& session, SavedDescription& saved,
+                           const SetButtonEnabled& setButtonEnabled,
                            const ShowRequiredField& showMissing) {
   ButtonDisabledWhileRunning disabled(setButtonEnabled);
+  if (MissingRequiredFields(session.info).empty() && !MayWritePackageFile(session, saved)) {
+    return false;
+  }
   const PackageLock lock(session.state, Ui());
   if (lock.Refused()) return false;
   OnceEachSink notices(Ui());
   const GatherReport report = FCopy(session, notices);
+  const bool packageSaved = report.info == InfoFileResult::kWritten;
+  if (packageSaved) saved.TakePackage(session);
   if (report.Complete()) {
     Ui().Inform(GatheredText(session.state));
   } else {
     ShowFirstMissingField(session.info, showMissing);
   }
-  return report.info == InfoFileResult::kWritten;
+  return packageSaved;
 }
 
 // The old archive is never deleted: the new one replaces it once it is whole, and every other way
 // out leaves it as it was. The archive is packed only from a folder whose every file was written,
 // and holds the package's files alone: as the batch tool does.
-bool CreateArchiveCommand(Session& session, const SetButtonEnabled& setButtonEnabled,
+bool CreateArchiveCommand(Session& session, SavedDescription& saved,
+                          const SetButtonEnabled& setButtonEnabled,
                           const std::function<void()>& repaint,
                           const ShowRequiredField& showMissing) {
   ButtonDisabledWhileRunning disabled(setButtonEnabled);
@@ -122,6 +144,9 @@ bool CreateArchiveCommand(Session& session, const SetButtonEnabled& setButtonEna
     ShowFirstMissingField(session.info, showMissing);
     return false;
   }
+  // Refused before the path is asked for, as the required fields are: nothing has been chosen or
+  // changed yet.
+  if (!CheckPackageBeforeWriting(session, Ui())) return false;
   const std::string answer =
       Ui().FileGet(kArchiveFilter, kSaveMode, ProposedArchivePath(session.state));
   if (repaint) repaint();
@@ -132,6 +157,7 @@ bool CreateArchiveCommand(Session& session, const SetButtonEnabled& setButtonEna
     Ui().Warn(refusal);
     return false;
   }
+  if (!MayWritePackageFile(session, saved)) return false;
   // Taken once the path is known, so that an open dialog never blocks another command.
   const PackageLock lock(session.state, Ui());
   if (lock.Refused()) return false;
@@ -140,6 +166,7 @@ bool CreateArchiveCommand(Session& session, const SetButtonEnabled& setButtonEna
   const bool oldArchive = OldArchiveAt(archive);
   const GatherReport report = FCopy(session, notices);
   const bool packageSaved = report.info == InfoFileResult::kWritten;
+  if (packageSaved) saved.TakePackage(session);
   if (!report.Complete()) {
     if (oldArchive) notices.Warn(OldArchiveKeptText(archive));
     return packageSaved;
@@ -158,27 +185,13 @@ bool CreateArchiveCommand(Session& session, const SetButtonEnabled& setButtonEna
 }
 
 bool MayCloseWindow(const Session& session, SavedDescription& saved) {
-  if (!saved.Changed(session)) return true;
-  const Answer answer = Ui().AskSaveDiscardCancel(UnsavedQuestion(session));
-  if (answer != Answer::kSave) return answer == Answer::kDiscard;
-  // The window closes at once: a success box would only stand in the way.
-  OnceEachSink notices(Ui());
-  bool allSaved = true;
-  if (saved.PackageChanged(session)) {
-    if (Put_pvx(session, notices)) {
-      saved.TakePackage(session);
-    } else {
-      allSaved = false;
-    }
+  if (saved.PackageChanged(session) &&
+      !MayLeavePart(UnsavedPackageQuestion(session.state.PackagePath),
+                    [&] { return SavePackageFile(session, saved); })) {
+    return false;
   }
-  if (saved.CreatorChanged(session)) {
-    if (SaveCreatorInfo(session, notices)) {
-      saved.TakeCreator(session);
-    } else {
-      allSaved = false;
-    }
-  }
-  return allSaved;
+  return !saved.CreatorChanged(session) ||
+         MayLeavePart(kUnsavedCreatorQuestion, [&] { return SaveCreatorFields(session, saved); });
 }
 
 void SaveWindowPlacementOf(WindowHandle window, const std::string& settingsPath) {
@@ -189,43 +202,6 @@ void SaveWindowPlacementOf(WindowHandle window, const std::string& settingsPath)
 void RestoreWindowPlacementOf(WindowHandle window, const std::string& settingsPath) {
   Ui().SetWindowPlacement(window,
                           LoadWindowPlacement(Ui().GetWindowPlacement(window), settingsPath));
-}
-
-void DropOnList(Session& session, const std::vector<std::string>& paths) {
-  CollectingSink refusals;
-  for (const std::string& path : paths) {
-    if (HeldByShiftJis(path, refusals)) RegisterListedFile(session.state, path, refusals);
-  }
-  refusals.TellCollected(Ui());
-}
-
-std::optional<std::string> FirstDroppedPath(const std::vector<std::string>& paths) {
-  if (paths.empty()) return std::nullopt;
-  return paths.front();
-}
-
-std::optional<std::string> DroppedPathForField(const std::vector<std::string>& paths) {
-  std::optional<std::string> path = FirstDroppedPath(paths);
-  if (!path) return std::nullopt;
-  const std::string missing = CharactersWithoutShiftJis(*path);
-  if (missing.empty()) return path;
-  Ui().Warn(NoShiftJisText(*path, missing, "使えません"));
-  return std::nullopt;
-}
-
-std::string CharactersWithoutShiftJis(std::string_view text) {
-  if (platform::Utf8ToCp932Strict(text)) return "";
-  std::string missing;
-  for (std::size_t i = 0; i < text.size();) {
-    const std::size_t length =
-        std::min(SequenceLength(static_cast<unsigned char>(text[i])), text.size() - i);
-    const std::string_view character = text.substr(i, length);
-    if (!platform::Utf8ToCp932Strict(character) && missing.find(character) == std::string::npos) {
-      missing += character;
-    }
-    i += length;
-  }
-  return missing;
 }
 
 std::string DescriptionForEditor(std::string_view message) {

@@ -28,6 +28,11 @@ void SavedDescription::TakeAll(const Session& session) {
 void SavedDescription::TakePackage(const Session& session) {
   PackageFields(info_) = PackageFields(session.info);
   rows_ = session.state.ListedNames.Rows();
+  TakePackageFile(session);
+}
+
+void SavedDescription::TakePackageFile(const Session& session) {
+  packageFile_ = platform::ReadFileOnDisk(session.state.PackagePath);
 }
 
 void SavedDescription::TakeCreator(const Session& session) {
@@ -41,6 +46,14 @@ bool SavedDescription::PackageChanged(const Session& session) const {
 
 bool SavedDescription::CreatorChanged(const Session& session) const {
   return CreatorFields(info_) != CreatorFields(session.info);
+}
+
+bool SavedDescription::PackageFileChangedOnDisk(const Session& session) const {
+  using State = platform::FileOnDisk::State;
+  if (packageFile_.state == State::kUnusable) return false;
+  const platform::FileOnDisk now = platform::ReadFileOnDisk(session.state.PackagePath);
+  if (now.state == State::kUnusable) return false;
+  return now.state != packageFile_.state || now.bytes != packageFile_.bytes;
 }
 
 }  // namespace parvelox

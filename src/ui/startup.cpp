@@ -13,6 +13,8 @@
 #include "profile/settings_file.h"
 #include "profile/tool_registry.h"
 #include "ui/main_window_commands.h"
+#include "ui/package_presence.h"
+#include "ui/start_dialog_logic.h"
 #include "util/notice_filters.h"
 #include "util/path_text.h"
 
@@ -75,10 +77,18 @@ void LoadPackageFromLaunchFile(Session& session, StartDialogView& dialog,
   dialog.Unload();
   const std::string packageFile = LaunchFileOf(session.state);
   const PackageLoadReport load = LoadPackageFile(session, packageFile, Ui());
-  // Told once, before any save can write the values back as they were read.
-  if (!load.lost.empty()) Ui().Warn(LostValuesWarning(packageFile, load));
+  // Told once, before any save can write the values back as they were read. Read as Shift_JIS,
+  // a UTF-8 file's values are all mistaken, not just those that could not be decoded: only that
+  // is told, with what to do.
+  if (load.utf8WithoutMark) {
+    Ui().Warn(Utf8WithoutMarkText(packageFile,
+                                  "Shift_JIS として読み込んだので、値が正しく読めていません"));
+  } else if (!load.lost.empty()) {
+    Ui().Warn(LostValuesWarning(packageFile, load));
+  }
+  // Set before the window takes what it shows as saved: the file's bytes are taken with it.
+  session.state.PackagePath = packageFile;
   mainWindow.ShowPackageInfo();
-  session.state.PackagePath = LaunchFileOf(session.state);
 }
 
 // A relative .pex of the project is taken from the project's folder; it keeps working from the
@@ -149,19 +159,31 @@ bool StartFromDialog(Session& session, StartDialogView& dialog, MainWindowView& 
   return true;
 }
 
-// A file named on the command line that is missing or of another kind is told, and the run goes
-// on as if none had been named: nothing is loaded from it and nothing is written to it.
+// A package file named on the command line need not exist yet: in a folder that exists it starts
+// a new package there, which the author is told.
+bool AcceptAsNewPackage(const std::string& file, const std::string& kind) {
+  if (kind != kPackageKind || !platform::IsFolder(platform::PathFromUtf8(DirOf(file)))) {
+    return false;
+  }
+  Ui().Inform(TwoLines(file, "はまだないので、新しいパッケージとして始めます"));
+  return true;
+}
+
+// A file named on the command line that is missing (a new package aside), of another kind, or no
+// package file is told, and the run goes on as if none had been named: nothing is loaded from it
+// and nothing is written to it.
 void RefuseUnusableLaunchFile(AppState& state) {
   const std::string file = LaunchFileOf(state);
   if (file.empty()) return;
   const std::string kind = LaunchKindOf(state);
   if (!platform::IsAnythingAt(platform::PathFromUtf8(file))) {
+    if (AcceptAsNewPackage(file, kind)) return;
     Ui().Warn(TwoLines(file, "指定されたファイルが見つかりません"));
   } else if ((kind != kPackageKind && kind != kProjectKind) ||
              !platform::IsPlainFile(platform::PathFromUtf8(file))) {
     Ui().Warn(
         TwoLines(file, "パッケージファイル(.pvx)かプロジェクトファイル(.php)を指定して下さい"));
-  } else {
+  } else if (kind != kPackageKind || MayOpenAsPackage(file, Ui())) {
     return;
   }
   state.LaunchPath.clear();
@@ -211,6 +233,8 @@ StartupResult Main(const std::string& commandTail, Session& session, StartDialog
   DerivePackagePaths(state);
   // Applying the placement is what first shows the main window.
   RestoreWindowPlacementOf(mainWindow.Handle(), state.SettingsPath);
+  // Told over the window it concerns.
+  JoinPackagePresence(state.PackagePath, Ui());
   return StartupResult::kRunning;
 }
 

@@ -49,6 +49,11 @@ Answer UiServices::AskSaveDiscardCancel(const std::string& question) {
   return answer == Answer::kSave || answer == Answer::kDiscard ? answer : Answer::kCancel;
 }
 
+bool UiServices::AskYesNo(const std::string& question, DefaultButton defaultButton) {
+  return MessageBox(question, MessageIcon::kQuestion, MessageButtons::kYesNo, defaultButton) ==
+         Answer::kYes;
+}
+
 UiServices& Ui() { return *installed; }
 
 UiServices* InstallUiServices(UiServices* services) {

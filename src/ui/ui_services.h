@@ -19,6 +19,7 @@ enum class MessageButtons : int {
   kOk = 0,
   kOkCancel = 1,
   kSaveDiscardCancel = 3,  // "保存", "保存しない", "キャンセル"
+  kYesNo = 4,              // "はい", "いいえ"
 };
 
 // Which button Enter presses; the number is what the code adds to the buttons' code.
@@ -32,6 +33,8 @@ enum class Answer : int {
   kCancel = 2,
   kSave = 6,
   kDiscard = 7,
+  kYes = 8,
+  kNo = 9,
 };
 
 // The front end's own window object (a QWidget* in the Qt front end); the core never looks inside.
@@ -51,6 +54,10 @@ class UiServices : public NoticeSink {
   // Asks with "保存" (the default), "保存しない" and "キャンセル": kSave, kDiscard or kCancel.
   // Closing the box without a button is "キャンセル".
   Answer AskSaveDiscardCancel(const std::string& question);
+
+  // Asks with "はい" and "いいえ"; true only when the author chose "はい". Closing the box without
+  // a button is "いいえ".
+  bool AskYesNo(const std::string& question, DefaultButton defaultButton);
 
   virtual Answer MessageBox(const std::string& text, MessageIcon icon, MessageButtons buttons,
                             DefaultButton defaultButton) = 0;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -26,6 +28,14 @@ class OnceEachSink final : public NoticeSink {
   std::unordered_set<std::string> told_;
 };
 
+// How many refusals one box lists; the rest are counted on a last line (MoreCountText).
+inline constexpr std::size_t kListedRefusalTexts = 20;
+
+// "ほか N 件": the line that counts what a list left out.
+inline std::string MoreCountText(std::size_t count) {
+  return "ほか " + std::to_string(count) + " 件";
+}
+
 // Keeps the warnings told to it, in order and each text once, to be told later as one notice.
 class CollectingSink final : public NoticeSink {
  public:
@@ -33,13 +43,20 @@ class CollectingSink final : public NoticeSink {
     if (kind == NoticeKind::kWarning && seen_.insert(text).second) warnings_.push_back(text);
   }
 
-  // Every warning collected, one after another, as one warning to `target`; nothing when none.
+  // The warnings collected, one after another, as one warning to `target`; nothing when none.
+  // Past kListedRefusalTexts of them the rest are only counted, so that a drop of thousands of
+  // refused files gives a box that fits on the screen.
   void TellCollected(NoticeSink& target) const {
     if (warnings_.empty()) return;
     std::string text;
-    for (const std::string& warning : warnings_) {
+    const std::size_t listed = std::min(warnings_.size(), kListedRefusalTexts);
+    for (std::size_t i = 0; i < listed; ++i) {
       if (!text.empty()) text += kLineBreak;
-      text += warning;
+      text += warnings_[i];
+    }
+    if (warnings_.size() > listed) {
+      text += kLineBreak;
+      text += MoreCountText(warnings_.size() - listed);
     }
     target.Warn(text);
   }

@@ -157,29 +157,24 @@ TEST(PackEndToEnd, PackageFileNamedInCapitalsIsAPackageFile) {
   EXPECT_TRUE(Exists((fixture.Work() / "Demo.lzh").string()));
 }
 
-TEST(PackEndToEnd, DuplicateRowIsLeftOutWithAWarningAndTheRunGoesOn) {
-  PackageFixture fixture;
-  const std::string duplicate = fixture.Source("Stage1.dat");
-  fixture.WritePackageFile({fixture.Source("data/STAGE1.DAT"), duplicate});
-
-  const ProgramResult run = fixture.Pack({"game.pvx"});
-  EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.err, "警告: " + duplicate + kWarningMore +
-                         "は同名のファイルが既に登録されているので除外しました\n");
-  EXPECT_EQ(ReadBytes(fixture.InfoFile()), fixture.WindowInfoFile());
-}
-
-TEST(PackEndToEnd, ManyDuplicateRowsGiveOneWarning) {
+// A save would leave out every row the list refused: the run names the first twenty with their
+// keys and counts the rest, and writes nothing (the table of hostile packages has the reasons).
+TEST(PackEndToEnd, ManyRefusedRowsAreNamedUpToTwentyAndCounted) {
   PackageFixture fixture;
   std::vector<std::string> rows{fixture.Source("data/STAGE1.DAT")};
   for (int i = 0; i < 500; ++i) rows.push_back("/elsewhere/" + std::to_string(i) + "/Stage1.dat");
   fixture.WritePackageFile(rows);
+  const FileTree before = ReadFileTree(fixture.Root());
 
   const ProgramResult run = fixture.Pack({"game.pvx"});
-  EXPECT_EQ(run.status, 0);
-  std::string expected = "警告: 以下のファイルは同名のファイルが既に登録されているので除外しました";
-  for (int i = 0; i < 20; ++i) expected += kWarningMore + rows[static_cast<std::size_t>(i) + 1];
-  EXPECT_EQ(run.err, expected + kWarningMore + "ほか 480 件\n");
+  EXPECT_EQ(run.status, 1);
+  std::string expected = "エラー: " + fixture.PackageFile() + kErrorMore +
+                         "の次の値をそのままには読み込めないので、何も書き込まずに終了します";
+  for (std::size_t i = 1; i <= 20; ++i)
+    expected += kErrorMore + ("[FILES] " + std::to_string(i + 2) + " " + rows[i]) +
+                "（同名のファイルが既に登録されています）";
+  EXPECT_EQ(run.err, expected + kErrorMore + "ほか 480 件\n");
+  EXPECT_EQ(ReadFileTree(fixture.Root()), before);
 }
 
 // A save would write back what the load read: a cut path, or "?" for bytes that are no
@@ -312,6 +307,35 @@ TEST(PackEndToEnd, ArchiverFailureGivesStatusOneAndTheErrorNumber) {
   EXPECT_EQ(run.out, "");
   EXPECT_TRUE(Exists(fixture.InfoFile()));
   EXPECT_FALSE(Exists(archive));
+}
+
+// A script that reads what the tool prints must not take a run whose output was lost for one
+// that succeeded.
+TEST(PackEndToEnd, OutputThatCannotBeWrittenFailsTheRun) {
+  const struct {
+    std::string arguments;
+    std::string redirection;
+    std::string err;
+  } cases[] = {
+      {"--dry-run game.pvx", ">/dev/full", "エラー: 標準出力に書き込めませんでした\n"},
+      {"game.pvx", ">/dev/full", "エラー: 標準出力に書き込めませんでした\n"},
+      {"--version", ">/dev/full", "エラー: 標準出力に書き込めませんでした\n"},
+      {"--dry-run game.pvx", ">/dev/full 2>/dev/full", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments + " " + c.redirection);
+    PackageFixture fixture;
+    ProgramOptions options;
+    options.workDir = fixture.Work();
+    options.env = {{"XDG_CONFIG_HOME", fixture.Config().string()},
+                   {"TMPDIR", fixture.Tmp().string()},
+                   {"LC_ALL", "C.UTF-8"}};
+    const ProgramResult run = RunProgram(
+        {"sh", "-c", "exec \"$0\" " + c.arguments + " " + c.redirection, PARVELOX_PACK_PROGRAM},
+        options);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, c.err);
+  }
 }
 
 TEST(PackDryRun, PrintsWhatWouldBeWrittenAndWritesNothing) {

@@ -143,7 +143,8 @@ std::string PackageFixture::WindowInfoFile() const {
   session.state.InfoPath = (folder / "pkg" / "game.qvi").string();
 
   FakeUi ui;
-  CreateInfoFileCommand(session, {});
+  SavedDescription saved;
+  CreateInfoFileCommand(session, saved, {});
   EXPECT_EQ(ui.messages.size(), 1u);
   if (!ui.messages.empty()) {
     EXPECT_EQ(ui.messages.front().icon, MessageIcon::kInformation) << ui.messages.front().text;

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 
 #include <filesystem>
 #include <iterator>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "app/session.h"
+#include "platform/atomic_file.h"
 #include "support/forked_child.h"
 #include "support/package_fixture.h"
 #include "support/recording_sink.h"
@@ -45,16 +47,32 @@ TEST(PackageFolder, EmptyOptionalFieldsAreNoFault) {
   EXPECT_TRUE(sink.messages.empty());
 }
 
-TEST(PackageFolder, LaterSameNamedFileWinsInCopyOrder) {
+// In the archive one would replace the other, and on Windows or FAT so would names that differ
+// only in letter case: any two members of one bare name, the information file's included, are
+// refused with the later one named, before the package file, pkg/ or anything else is written.
+TEST(PackageFolder, MembersOfOneNameAreRefusedBeforeAnythingIsWritten) {
   enum Slot { kPex, kReadme, kIcon, kRow };
+  const char* slotNames[] = {"pex", "readme", "icon", "row"};
   struct Case {
     Slot earlier;
+    std::string earlierName;  // "" for the information file, which comes first
     Slot later;
+    std::string laterName;
+    std::string reason;  // after the earlier one's path
   };
-  const char* slotNames[] = {"pex", "readme", "icon", "row"};
-  for (const Case c :
-       {Case{kPex, kReadme}, Case{kReadme, kIcon}, Case{kIcon, kRow}, Case{kPex, kRow}}) {
-    SCOPED_TRACE(std::string(slotNames[c.earlier]) + " before " + slotNames[c.later]);
+  const std::string sameName = " と同じ名前です";
+  const std::string caseOnly = " と大文字・小文字しか違わない名前です";
+  const Case cases[] = {
+      {kPex, "Same.dat", kReadme, "Same.dat", sameName},
+      {kReadme, "READ.TXT", kRow, "Read.txt", caseOnly},
+      {kIcon, "same.dat", kRow, "SAME.DAT", caseOnly},
+      {kPex, "Same.dat", kIcon, "Same.dat", sameName},
+      {kPex, "", kRow, "game.qvi", "情報ファイル「game.qvi」と同じ名前です"},
+      {kPex, "", kPex, "GAME.QVI", "情報ファイル「game.qvi」と大文字・小文字しか違わない名前です"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(slotNames[c.earlier]) + " " + c.earlierName + " before " +
+                 slotNames[c.later] + " " + c.laterName);
     RecordingSink sink;
     Package p;
     auto fill = [&](Slot slot, const std::string& path) {
@@ -73,14 +91,23 @@ TEST(PackageFolder, LaterSameNamedFileWinsInCopyOrder) {
           break;
       }
     };
-    // The later file is filled in first, so that neither the order of filling nor of the
-    // sources on disk can be what decides.
-    fill(c.later, p.Source(std::string(slotNames[c.later]) + "/Same.dat", slotNames[c.later]));
-    fill(c.earlier,
-         p.Source(std::string(slotNames[c.earlier]) + "/Same.dat", slotNames[c.earlier]));
+    std::string earlier;
+    if (!c.earlierName.empty()) {
+      earlier = p.Source(std::string(slotNames[c.earlier]) + "/" + c.earlierName, "earlier");
+      fill(c.earlier, earlier);
+    }
+    const std::string later =
+        p.Source(std::string(slotNames[c.later]) + "/" + c.laterName, "later");
+    fill(c.later, later);
 
-    ASSERT_TRUE(FCopy(p.session, sink).Complete());
-    EXPECT_EQ(ReadBytes(p.InPackage("Same.dat")), slotNames[c.later]);
+    EXPECT_EQ(FCopy(p.session, sink).info, InfoFileResult::kRefused);
+    EXPECT_EQ(sink.Texts(),
+              std::vector<std::string>{
+                  "以下のファイルはパッケージの中でほかのファイルと名前が重なるので、何も書き込み"
+                  "ませんでした\r\n" +
+                  later + "（" + earlier + c.reason + "）"});
+    EXPECT_FALSE(fs::exists(p.session.state.PackageDir));
+    EXPECT_FALSE(fs::exists(p.session.state.PackagePath));
   }
 }
 
@@ -246,6 +273,58 @@ TEST(PackageFolder, PseudoFilesAreGatheredWhole) {
   EXPECT_EQ(std::count(cpuinfo.begin(), cpuinfo.end(), '\n'),
             std::count(now.begin(), now.end(), '\n'));
   EXPECT_EQ(cpuinfo.substr(0, cpuinfo.find('\n')), now.substr(0, now.find('\n')));
+}
+
+// A source that grows, shrinks or is rewritten while it is copied would give a copy that matches
+// no version of it: it is not gathered, the copy that stood in the folder stays, and nothing of
+// the cut copy is left.
+namespace changed_while_copied {
+std::string source;
+void (*change)() = nullptr;
+bool changed = false;
+void ChangeOnce(const fs::path& copied) {
+  if (changed || copied != fs::path(source)) return;
+  changed = true;
+  change();
+}
+}  // namespace changed_while_copied
+
+TEST(PackageFolder, ASourceChangedWhileItIsCopiedIsNotGathered) {
+  namespace c = changed_while_copied;
+  const struct {
+    const char* what;
+    void (*change)();
+  } cases[] = {
+      {"grows", [] { WriteBytes(c::source, std::string(300000, 'g')); }},
+      {"shrinks", [] { fs::resize_file(c::source, 1000); }},
+      {"is rewritten at its size",
+       [] {
+         WriteBytes(c::source, std::string(200000, 'r'));
+         fs::last_write_time(c::source, fs::last_write_time(c::source) + std::chrono::seconds(5));
+       }},
+  };
+  for (const auto& one : cases) {
+    SCOPED_TRACE(one.what);
+    RecordingSink sink;
+    Package p;
+    c::source = p.Source("data/big.dat", std::string(200000, 'a'));
+    ASSERT_TRUE(p.session.state.ListedNames.Register(c::source));
+    fs::create_directories(p.session.state.PackageDir);
+    WriteBytes(p.InPackage("big.dat"), "an earlier copy");
+    c::change = one.change;
+    c::changed = false;
+    platform::SetCopyObserver(c::ChangeOnce);
+    const GatherReport report = FCopy(p.session, sink);
+    platform::SetCopyObserver(nullptr);
+
+    EXPECT_TRUE(c::changed);
+    ASSERT_EQ(report.missed.size(), 1u);
+    EXPECT_EQ(report.missed[0].problem, GatherProblem::kChangedWhileCopied);
+    EXPECT_EQ(sink.Texts(), std::vector<std::string>{kNotGathered + "\r\n" + c::source +
+                                                     "（コピー中に変更されました）"});
+    EXPECT_EQ(ReadBytes(p.InPackage("big.dat")), "an earlier copy");
+    EXPECT_EQ(p.PackageContents(), (std::set<std::string>{"game.qvi", "Game.pex", "big.dat"}));
+  }
 }
 
 // The reasons the first message test cannot show: a file that even root may not read, and a

@@ -94,5 +94,17 @@ TEST(ShiftJis, InvalidBytesReadAsReplacementCharacters) {
   }
 }
 
+TEST(CharactersWithoutShiftJisTest, NamesEachCharacterOnceInOrder) {
+  struct Case {
+    std::string text;
+    std::string missing;
+  };
+  const Case cases[] = {
+      {"/a/stage1.dat", ""},  {"/データ/ソース表.txt", ""}, {"/a/café.dat", "é"},
+      {"/a/smile😀.dat", "😀"}, {"/a/été😀é.dat", "é😀"},       {"/a/한국어.txt", "한국어"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(CharactersWithoutShiftJis(c.text), c.missing) << c.text;
+}
+
 }  // namespace
 }  // namespace parvelox::platform

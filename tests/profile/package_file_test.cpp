@@ -263,6 +263,9 @@ TEST(PackageFileTest, TheLoadReportsEachValueItCouldNotKeepWhole) {
       {"both in one value, and a long N that is not saved",
        "[FILES]\r\nN=" + std::string(300, '0') + "2\r\nPEX=/\x81 " + a300 + "\r\n",
        {"[FILES] PEX (255 バイトを超える部分が切れています、文字にならないバイトがあります)"}},
+      {"a NUL inside a value",
+       std::string("[INSTALL]\r\nTITLE=ab\0cd\r\n", 24),
+       {"[INSTALL] TITLE (NUL 文字のところで切れています)"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -275,6 +278,60 @@ TEST(PackageFileTest, TheLoadReportsEachValueItCouldNotKeepWhole) {
     for (const std::string& line : c.lines) lines += (lines.empty() ? "" : "\r\n") + line;
     EXPECT_EQ(LostValueLines(report), lines);
     EXPECT_EQ(report.lost.size(), c.lines.size());
+    EXPECT_TRUE(sink.messages.empty());
+  }
+}
+
+// Each row the registry refuses is reported with its key and reason, besides the window's message.
+TEST(PackageFileTest, TheLoadReportsEachRowItLeftOut) {
+  TempDir tmp;
+  RecordingSink sink;
+  WriteBytes(tmp / "p.pvx",
+             "[FILES]\r\nN=5\r\n2=/a/x.dat\r\n3=/b/X.DAT\r\n4=/a/nul.txt\r\n5=/a/y\r\n");
+  Session session;
+  const PackageLoadReport report = LoadPackageFile(session, tmp / "p.pvx", sink);
+  ASSERT_EQ(report.refused.size(), 2u);
+  EXPECT_EQ(report.refusedRows, 2u);
+  EXPECT_EQ(report.refused[0].key, "[FILES] 3");
+  EXPECT_EQ(report.refused[0].path, "/b/X.DAT");
+  EXPECT_EQ(report.refused[0].reason, "同名のファイルが既に登録されています");
+  EXPECT_EQ(report.refused[1].key, "[FILES] 4");
+  EXPECT_EQ(report.refused[1].reason, "名前が Windows の予約されたデバイス名です");
+  EXPECT_FALSE(report.KeptWhole());
+  EXPECT_EQ(session.state.ListedNames.Rows(), (std::vector<std::string>{"/a/x.dat", "/a/y"}));
+  EXPECT_EQ(sink.messages.size(), 2u);
+}
+
+// A save that would write what the file holds already leaves the file alone, however the author
+// or another program arranged it; one changed value and the file is saved, in its own encoding.
+TEST(PackageFileTest, ASaveOfWhatTheFileHoldsKeepsItsBytesAndAChangeKeepsItsEncoding) {
+  const std::string arranged = Utf8ToCp932(
+      "; notes of the author\r\n[FILES]\r\n2=ステージ.dat\r\nN=2\r\n ; kept\r\nPEX = bin/g.pex "
+      "\r\n[INSTALL]\r\nVERSION=1.0\r\nTITLE=\"ゲーム\"\r\nOTHER=x\r\n");
+  const std::string utf8 =
+      "\xEF\xBB\xBF[INSTALL]\r\nTITLE=ゲーム\r\n[FILES]\r\nPEX=bin/g.pex\r\nN=1\r\n";
+  for (const std::string& content : {arranged, utf8}) {
+    TempDir tmp;
+    RecordingSink sink;
+    const std::string path = tmp / "p.pvx";
+    WriteBytes(path, content);
+    Session session;
+    ASSERT_TRUE(LoadPackageFile(session, path, sink).KeptWhole());
+    session.state.PackagePath = path;
+
+    ASSERT_TRUE(Put_pvx(session, sink));
+    EXPECT_EQ(ReadBytes(path), content);
+
+    session.info.Title = "ゲーム２";
+    ASSERT_TRUE(Put_pvx(session, sink));
+    const std::string saved = ReadBytes(path);
+    if (content == utf8) {
+      EXPECT_EQ(saved,
+                "\xEF\xBB\xBF[INSTALL]\r\nTITLE=ゲーム２\r\n[FILES]\r\nPEX=bin/g.pex\r\nN=1\r\n");
+    } else {
+      EXPECT_NE(saved.find(Utf8ToCp932("TITLE=ゲーム２")), std::string::npos);
+    }
+    ExpectSameDescription(Loaded(sink, path), session);
     EXPECT_TRUE(sink.messages.empty());
   }
 }
@@ -335,6 +392,28 @@ TEST(PackageFileTest, AHundredThousandRowsLoadInOrder) {
   ASSERT_EQ(sink.messages.size(), 1u);
   EXPECT_EQ(sink.messages[0].text,
             "/other/F0.DAT\r\nは同名のファイルが既に登録されているので除外しました");
+}
+
+TEST(PackageFileTest, OnlyEmptyFilesAndTextWithAPackageSectionArePackageFiles) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    bool package;
+  };
+  const Case cases[] = {
+      {"empty: a new package", "", true},
+      {"INSTALL", "[INSTALL]\r\nTITLE=Game\r\n", true},
+      {"FILES alone, lower case, blanks", "; made by hand\n  [ files ]\nN=1\n", true},
+      {"after another program's section", "[OTHER]\r\nA=1\r\n[Install]\r\n", true},
+      {"UTF-16LE with its mark", std::string("\xFF\xFE[\0I\0N\0S\0T\0A\0L\0L\0]\0", 20), true},
+      {"an LHA archive", std::string("\x1c\x00-lh5-", 7) + "[INSTALL]", false},
+      {"a NUL after the section", std::string("[INSTALL]\r\n\0", 12), false},
+      {"text without sections", "TITLE=Game\r\n", false},
+      {"another program's INI", "[PEX]\r\nTITLE=Game\r\n", false},
+      {"a section named like one", "[INSTALLER]\r\n", false},
+      {"only a line break", "\r\n", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(HoldsPackageText(c.bytes), c.package) << c.what;
 }
 
 TEST(PackageFileTest, AMissingFileLoadsAsAnEmptyDescription) {

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "util/utf8.h"
+
 namespace parvelox {
 namespace {
 
@@ -37,6 +39,68 @@ TEST(ProfileEncoding, EveryUtf16FileComesBackByteForByte) {
     ASSERT_EQ(EncodingOf(file), ProfileEncoding::kUtf16);
     EXPECT_EQ(FromRuleBytes(ToRuleBytes(file, ProfileEncoding::kUtf16), file), file);
   }
+}
+
+// Every byte of a file with the UTF-8 mark comes back too: every character (those Shift_JIS has,
+// lacks or maps one way only, like ¥ and ～), and bytes that start no character (a stray
+// continuation byte, a cut sequence, an overlong form, an encoded surrogate, 0xFF), also where
+// they look like the escape.
+TEST(ProfileEncoding, EveryUtf8FileComesBackByteForByte) {
+  std::string everyCharacter = "\xEF\xBB\xBF";
+  for (char32_t c = 0; c <= 0x10FFFF; c += (c < 0x30000 ? 1 : 0x101)) {
+    if (c >= 0xD800 && c <= 0xDFFF) continue;
+    AppendUtf8(c, everyCharacter);
+  }
+  std::string everyByte = "\xEF\xBB\xBF";
+  for (int byte = 0; byte < 256; ++byte) everyByte += static_cast<char>(byte);
+  const std::vector<std::string> files = {
+      everyCharacter,
+      everyByte,
+      "\xEF\xBB\xBF[S]\r\nk=\x80\xC3\xE3\x81\xC0\xAF\xED\xA0\x80\xF4\x90\x80\x80\xFF\r\n",
+      "\xEF\xBB\xBF\x85\x40\xEB\x40\x86\x40",
+      "\xEF\xBB\xBF",
+      "\xEF\xBB\xBF\xEF\xBB\xBF",
+  };
+  for (const std::string& file : files) {
+    SCOPED_TRACE(file.size());
+    ASSERT_EQ(EncodingOf(file), ProfileEncoding::kUtf8);
+    EXPECT_EQ(FromRuleBytes(ToRuleBytes(file, ProfileEncoding::kUtf8), file), file);
+  }
+}
+
+TEST(ProfileEncoding, Utf8TextsMatchShiftJisRuleBytesAndStrayBytesReadAsReplacements) {
+  EXPECT_EQ(TextToRuleBytes("ゲーム", ProfileEncoding::kUtf8), "\x83\x51\x81\x5B\x83\x80");
+  EXPECT_EQ(ToRuleBytes("\xEF\xBB\xBF[ゲーム]", ProfileEncoding::kUtf8),
+            "[\x83\x51\x81\x5B\x83\x80]");
+  const std::optional<std::string> escaped = TextToRuleBytes("é😀", ProfileEncoding::kUtf8);
+  ASSERT_TRUE(escaped.has_value());
+  EXPECT_EQ(RuleBytesToText(*escaped, ProfileEncoding::kUtf8), "é😀");
+  EXPECT_EQ(FromRuleBytes(*escaped, "\xEF\xBB\xBF"), "\xEF\xBB\xBFé😀");
+  EXPECT_EQ(RuleBytesToText(ToRuleBytes("\xEF\xBB\xBF"
+                                        "a\xFF"
+                                        "b",
+                                        ProfileEncoding::kUtf8),
+                            ProfileEncoding::kUtf8),
+            "a\xEF\xBF\xBD"
+            "b");
+}
+
+// Shift_JIS text is almost never valid UTF-8 (its lead bytes 0x81-0x9F are UTF-8 continuation
+// bytes), and ASCII alone is both: only valid UTF-8 with a character of several bytes counts.
+TEST(ProfileEncoding, OnlyValidUtf8WithMultiByteCharactersLooksLikeUtf8WithoutAMark) {
+  const struct {
+    std::string bytes;
+    bool utf8;
+  } cases[] = {
+      {"[INSTALL]\r\nTITLE=スターハンター\r\n", true},
+      {"[INSTALL]\r\nTITLE=caf\xC3\xA9\r\n", true},
+      {"[INSTALL]\r\nTITLE=Star Hunter\r\n", false},
+      {"[INSTALL]\r\nTITLE=\x83\x58\x83\x5E\x81\x5B\r\n", false},
+      {"[INSTALL]\r\nTITLE=スター\x83\x58\r\n", false},
+      {"\xEF\xBB\xBF[INSTALL]\r\nTITLE=スター\r\n", false},
+      {"", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(LooksLikeUtf8WithoutMark(c.bytes), c.utf8) << c.bytes;
 }
 
 TEST(ProfileEncoding, ShiftJisTextsAreTheRuleBytesAndUtf16TextsMatchThem) {

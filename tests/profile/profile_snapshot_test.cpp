@@ -45,7 +45,8 @@ TEST(ProfileSnapshot, AnswersEveryReadAsASingleReadWould) {
   for (const std::string& content : TrickyContents()) {
     WriteBytes(file, content);
     const ProfileSnapshot snapshot(file);
-    EXPECT_EQ(snapshot.Bytes(), content);
+    // A Shift_JIS file's rule bytes are its bytes; a UTF-8 file's lose their mark.
+    EXPECT_EQ(snapshot.Bytes(), content.starts_with("\xEF\xBB\xBF") ? content.substr(3) : content);
     for (const std::string& section : kSections) {
       for (const std::string& key : kKeys) {
         SCOPED_TRACE("[" + section + "] " + key + " in " + content.substr(0, 20));

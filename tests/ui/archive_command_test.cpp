@@ -43,8 +43,9 @@ struct Package : testing::Package {
       : testing::Package(folder, "game.pex", std::string(5000, 'p') + "code") {}
 
   void Run(const std::string& watchedArchive = "") {
+    SavedDescription saved;
     CreateArchiveCommand(
-        session, [this](bool enabled) { buttonStates.push_back(enabled); },
+        session, saved, [this](bool enabled) { buttonStates.push_back(enabled); },
         [this, watchedArchive] {
           ++repaints;
           dialogsBeforeRepaint = ui.fileRequests.size();
@@ -200,8 +201,11 @@ TEST(ArchiveCommand, AFileOfThePackageAtTheArchivePathIsRefusedAndTouchesNothing
     SCOPED_TRACE(pex ? "the .pex" : "a listed file");
     Package p;
     const std::string listed = p.Source("game.lzh", kOldArchive);
-    ASSERT_TRUE(p.session.state.ListedNames.Register(listed));
-    if (pex) p.session.info.Pex = listed;
+    if (pex) {
+      p.session.info.Pex = listed;
+    } else {
+      ASSERT_TRUE(p.session.state.ListedNames.Register(listed));
+    }
     const testing::FileTree before = testing::ReadTree(p.base);
     p.ui.fileAnswers = {listed};
 

@@ -65,11 +65,15 @@ struct Package : testing::Package {
     return [this](bool enabled) { buttonStates.push_back(enabled); };
   }
 
-  void RunInfoCommand() { CreateInfoFileCommand(session, Button()); }
+  void RunInfoCommand() {
+    SavedDescription saved;
+    CreateInfoFileCommand(session, saved, Button());
+  }
 
   void RunArchiveCommand(const std::string& archive) {
     ui.fileAnswers.push_back(archive);
-    CreateArchiveCommand(session, Button(), [] {});
+    SavedDescription saved;
+    CreateArchiveCommand(session, saved, Button(), [] {});
   }
 };
 
@@ -149,7 +153,8 @@ TEST(PackagingFaults, AFullDiskUnderTheArchiveIsToldAndLeavesNoArchive) {
     const testing::ChildReport child = testing::RunInChildWith<FakeUi>(
         [&](FakeUi& ui) {
           ui.fileAnswers.push_back(archive);
-          CreateArchiveCommand(p.session, nullptr, [] {});
+          SavedDescription saved;
+          CreateArchiveCommand(p.session, saved, nullptr, [] {});
         },
         kRoomForAllButTheArchive);
 

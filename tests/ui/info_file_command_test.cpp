@@ -29,7 +29,9 @@ struct Package : testing::Package {
   Package() : testing::Package("", "bin/Game.pex") {}
 
   void RunCommand() {
-    CreateInfoFileCommand(session, [this](bool enabled) { buttonStates.push_back(enabled); });
+    SavedDescription saved;
+    CreateInfoFileCommand(session, saved,
+                          [this](bool enabled) { buttonStates.push_back(enabled); });
   }
 
   std::string CompletionMessage() const {

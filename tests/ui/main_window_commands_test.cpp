@@ -123,7 +123,8 @@ TEST(SaveCommandTest, WritesThePackageFileThenConfirms) {
     ASSERT_TRUE(RegisterListedFile(session.state, row, ui));
   }
 
-  SaveCommand(session);
+  SavedDescription saved;
+  SaveCommand(session, saved);
 
   EXPECT_EQ(ReadBytes(session.state.PackagePath),
             ReadBytes(FixturePath("profile/package_file/full.pvx")));
@@ -150,7 +151,9 @@ TEST(SaveCommandTest, ConfirmsOnlyASaveThatSucceeded) {
     FakeUi ui;
     Session session = WithRows({"/a/1.dat", "/a/2.dat", "/a/3.dat"});
     session.state.PackagePath = c.path;
-    EXPECT_EQ(SaveCommand(session), c.messages.size() == 1 && c.messages[0] == "保存しました");
+    SavedDescription saved;
+    EXPECT_EQ(SaveCommand(session, saved),
+              c.messages.size() == 1 && c.messages[0] == "保存しました");
     EXPECT_EQ(ui.Texts(), c.messages);
   }
 }
@@ -158,23 +161,11 @@ TEST(SaveCommandTest, ConfirmsOnlyASaveThatSucceeded) {
 TEST(DropOnListTest, RefusesADuplicateNameWithOneWarningAndTakesTheRest) {
   FakeUi ui;
   Session session;
-  DropOnList(session, {"/a/x.txt", "/b/x.txt", "/a/y.txt"});
+  AddPathsToList(session, {"/a/x.txt", "/b/x.txt", "/a/y.txt"});
   EXPECT_EQ(session.state.ListedNames.Rows(), (std::vector<std::string>{"/a/x.txt", "/a/y.txt"}));
   ASSERT_EQ(ui.messages.size(), 1u);
   EXPECT_EQ(ui.messages[0].text, "/b/x.txt\r\n" + kDuplicateNotice);
   EXPECT_EQ(ui.messages[0].icon, MessageIcon::kExclamation);
-}
-
-TEST(CharactersWithoutShiftJisTest, NamesEachCharacterOnceInOrder) {
-  struct Case {
-    std::string text;
-    std::string missing;
-  };
-  const Case cases[] = {
-      {"/a/stage1.dat", ""},  {"/データ/ソース表.txt", ""}, {"/a/café.dat", "é"},
-      {"/a/smile😀.dat", "😀"}, {"/a/été😀é.dat", "é😀"},       {"/a/한국어.txt", "한국어"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(CharactersWithoutShiftJis(c.text), c.missing) << c.text;
 }
 
 // Only what changed is saved on closing: creator fields go to the settings file alone.
@@ -197,9 +188,18 @@ TEST(MayCloseWindowTest, SavesTheChangedCreatorFieldsWithoutThePackageFile) {
   EXPECT_FALSE(saved.Changed(session));
 }
 
-TEST(FirstDroppedPathTest, TheFirstPathOrNothing) {
-  EXPECT_EQ(FirstDroppedPath({"/a/1.pex", "/a/2.pex"}), "/a/1.pex");
-  EXPECT_EQ(FirstDroppedPath({}), std::nullopt);
+TEST(DroppedPathForFieldTest, TheFirstPathAsThePackageStoresItOrNothing) {
+  FakeUi ui;
+  TempDir tmp;
+  AppState state;
+  state.PackagePath = tmp / "game.pvx";
+  std::filesystem::create_directories(tmp / "art");
+  EXPECT_EQ(DroppedPathForField(state, {tmp / "bin/game.pex", "/a/2.pex"}), "bin/game.pex");
+  EXPECT_EQ(DroppedPathForField(state, {"/elsewhere/game.pex"}), "/elsewhere/game.pex");
+  EXPECT_EQ(DroppedPathForField(state, {}), std::nullopt);
+  EXPECT_TRUE(ui.messages.empty());
+  EXPECT_EQ(DroppedPathForField(state, {tmp / "art"}), std::nullopt);
+  EXPECT_EQ(ui.Texts(), std::vector<std::string>{tmp / "art" + "\r\n（フォルダです）"});
 }
 
 TEST(DescriptionEditorTextTest, ConvertsLineBreaksAtTheWidgetsEdge) {
@@ -230,12 +230,21 @@ TEST(PackageLockInTheWindow, CommandsThatWriteThePackageAreRefusedWhileAnotherHo
     void (*run)(Session& session);
   };
   const Case cases[] = {
-      {"保存", [](Session& session) { SaveCommand(session); }},
-      {"qviファイル作成", [](Session& session) { CreateInfoFileCommand(session, [](bool) {}); }},
+      {"保存",
+       [](Session& session) {
+         SavedDescription saved;
+         SaveCommand(session, saved);
+       }},
+      {"qviファイル作成",
+       [](Session& session) {
+         SavedDescription saved;
+         CreateInfoFileCommand(session, saved, [](bool) {});
+       }},
       {"アプリ格納書庫作成",
        [](Session& session) {
+         SavedDescription saved;
          CreateArchiveCommand(
-             session, [](bool) {}, [] {});
+             session, saved, [](bool) {}, [] {});
        }},
   };
   for (const Case& c : cases) {

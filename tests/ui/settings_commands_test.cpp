@@ -54,7 +54,8 @@ TEST_F(SettingsFileTest, CreatorInfoRoundTripsAndAnEmptyFieldLeavesNoKey) {
     session.info.CreatorUrl = c.url;
     session.info.CreatorEmail = c.email;
 
-    SaveCreatorCommand(session);
+    SavedDescription saved;
+    SaveCreatorCommand(session, saved);
 
     EXPECT_EQ(File(), c.file);
     ASSERT_EQ(ui.messages.size(), 1u);
@@ -76,7 +77,8 @@ TEST_F(SettingsFileTest, AnUnwritableFileIsToldOnceAndNotConfirmed) {
   session.state.SettingsPath = tmp / "missing/parvelox.ini";
   session.info.CreatorName = "Aki";
 
-  EXPECT_FALSE(SaveCreatorCommand(session));
+  SavedDescription saved;
+  EXPECT_FALSE(SaveCreatorCommand(session, saved));
 
   const std::string failure = session.state.SettingsPath + "\rへの書き込みに失敗しました";
   EXPECT_EQ(ui.Texts(), std::vector<std::string>{failure});

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -15,8 +16,14 @@ using testing::FakeUi;
 using testing::TempDir;
 using testing::WriteBytes;
 
-const std::string kEntriesMissing =
-    "必要な項目が入力されていません\r\n又はディレクトリ指定が不正です";
+// The refusal keeps its first line and names each field to correct.
+const std::string kMissing = "必要な項目が入力されていません";
+const std::string kFolderLine = "\r\nパッケージ情報格納ディレクトリ";
+const std::string kNameLine = "\r\nOrvanta情報ファイル名";
+const std::string kFolderNotFound = kMissing + "\r\n又はディレクトリ指定が不正です" + kFolderLine;
+const std::string kNotPackage = "\r\nはパッケージファイルではありません";
+// What an LHA archive renamed to .pvx starts with.
+const std::string kArchiveBytes = std::string("\x1c\x00-lh5-", 7) + "archive";
 const std::string kFileNotFound = "指定されたファイルが見つかりません";
 const std::string kWrongKind =
     "パッケージファイル(.pvx)かプロジェクトファイル(.php)を指定して下さい";
@@ -27,9 +34,10 @@ struct OkCase {
   const char* what;
   StartDialogEntries entries;
   bool accepted;
-  std::string packagePath;  // expected afterwards ("" for untouched)
-  std::string launchPath;   // expected afterwards ("tail" for untouched)
-  std::string message;      // the one message shown, or ""
+  std::string packagePath;                         // expected afterwards ("" for untouched)
+  std::string launchPath;                          // expected afterwards ("tail" for untouched)
+  std::string message;                             // the one message shown, or ""
+  std::optional<StartField> focus = std::nullopt;  // the field the focus is put in
 };
 
 std::string Expand(const std::string& text, const std::string& root) {
@@ -49,6 +57,8 @@ TEST_P(AcceptStartDialogTest, WritesOneOutcomeOrTellsWhy) {
   std::filesystem::create_directory(tmp / "dev");
   for (const char* name : {"dev/demo.pvx", "dev/game.PHP", "dev/notes.txt"})
     WriteBytes(tmp / name, "");
+  WriteBytes(tmp / "dev/bad.pvx", kArchiveBytes);
+  WriteBytes(tmp / "dev/prose.pvx", "TITLE=not in a section\r\n");
   FakeUi ui;
   AppState state;
   state.LaunchPath = "tail";
@@ -56,15 +66,18 @@ TEST_P(AcceptStartDialogTest, WritesOneOutcomeOrTellsWhy) {
   entries.folder = Expand(entries.folder, root);
   entries.existingFile = Expand(entries.existingFile, root);
 
-  EXPECT_EQ(AcceptStartDialog(state, entries), c.accepted);
+  std::optional<StartField> focus;
+  EXPECT_EQ(AcceptStartDialog(state, entries, [&](StartField field) { focus = field; }),
+            c.accepted);
 
   EXPECT_EQ(state.PackagePath, Expand(c.packagePath, root));
   EXPECT_EQ(state.LaunchPath, Expand(c.launchPath, root));
+  EXPECT_EQ(focus, c.focus);
   if (c.message.empty()) {
     EXPECT_TRUE(ui.messages.empty());
   } else {
     ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_EQ(ui.messages[0].text, c.message);
+    EXPECT_EQ(ui.messages[0].text, Expand(c.message, root));
     EXPECT_EQ(ui.messages[0].icon, MessageIcon::kExclamation);
     EXPECT_EQ(ui.messages[0].buttons, MessageButtons::kOk);
   }
@@ -86,13 +99,50 @@ INSTANTIATE_TEST_SUITE_P(
                "@/dev/game.pvx.pvx",
                "tail",
                ""},
-        OkCase{"EmptyName", {true, "@/dev", "", ""}, false, "", "tail", kEntriesMissing},
-        OkCase{
-            "MissingFolder", {true, "@/nowhere", "game", ""}, false, "", "tail", kEntriesMissing},
-        OkCase{"EmptyFolder", {true, "", "game", ""}, false, "", "tail", kEntriesMissing},
+        OkCase{"EmptyName",
+               {true, "@/dev", "", ""},
+               false,
+               "",
+               "tail",
+               kMissing + kNameLine,
+               StartField::kName},
+        OkCase{"MissingFolder",
+               {true, "@/nowhere", "game", ""},
+               false,
+               "",
+               "tail",
+               kFolderNotFound,
+               StartField::kFolder},
+        OkCase{"EmptyFolder",
+               {true, "", "game", ""},
+               false,
+               "",
+               "tail",
+               kMissing + kFolderLine,
+               StartField::kFolder},
+        OkCase{"BothEmpty",
+               {true, "", "", ""},
+               false,
+               "",
+               "tail",
+               kMissing + kFolderLine + kNameLine,
+               StartField::kFolder},
         // The texts are taken as they stand: a blank after the folder makes it another folder.
-        OkCase{
-            "BlankAfterFolder", {true, "@/dev ", "game", ""}, false, "", "tail", kEntriesMissing},
+        OkCase{"BlankAfterFolder",
+               {true, "@/dev ", "game", ""},
+               false,
+               "",
+               "tail",
+               kFolderNotFound,
+               StartField::kFolder},
+        // A new package where a file that is no package stands would be saved into it.
+        OkCase{"NewPackageOverAnArchive",
+               {true, "@/dev", "bad", ""},
+               false,
+               "",
+               "tail",
+               "@/dev/bad.pvx" + kNotPackage,
+               StartField::kName},
         // The other side's entries do not matter.
         OkCase{"NewPackageIgnoresExistingFile",
                {true, "@/dev", "game", "@/dev/nowhere.pvx"},
@@ -113,16 +163,43 @@ INSTANTIATE_TEST_SUITE_P(
                false,
                "",
                "tail",
-               kFileNotFound},
-        OkCase{"ExistingFileEmpty", {false, "@/dev", "game", ""}, false, "", "tail", kFileNotFound},
+               kFileNotFound,
+               StartField::kExistingFile},
+        OkCase{"ExistingFileEmpty",
+               {false, "@/dev", "game", ""},
+               false,
+               "",
+               "tail",
+               kFileNotFound,
+               StartField::kExistingFile},
         OkCase{"ExistingFileOfAnotherKind",
                {false, "", "", "@/dev/notes.txt"},
                false,
                "",
                "tail",
-               kWrongKind},
-        OkCase{
-            "ExistingFolderIsNoPackage", {false, "", "", "@/dev"}, false, "", "tail", kWrongKind}),
+               kWrongKind,
+               StartField::kExistingFile},
+        OkCase{"ExistingFolderIsNoPackage",
+               {false, "", "", "@/dev"},
+               false,
+               "",
+               "tail",
+               kWrongKind,
+               StartField::kExistingFile},
+        OkCase{"ExistingArchiveNamedPvx",
+               {false, "", "", "@/dev/bad.pvx"},
+               false,
+               "",
+               "tail",
+               "@/dev/bad.pvx" + kNotPackage,
+               StartField::kExistingFile},
+        OkCase{"ExistingTextWithoutPackageSections",
+               {false, "", "", "@/dev/prose.pvx"},
+               false,
+               "",
+               "tail",
+               "@/dev/prose.pvx" + kNotPackage,
+               StartField::kExistingFile}),
     [](const auto& test) { return std::string(test.param.what); });
 
 TEST(StartDialogButtonsTest, FolderButtonKeepsTheFieldWhenTheBrowserIsCancelled) {

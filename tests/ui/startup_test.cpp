@@ -83,8 +83,7 @@ class StartupTest : public ::testing::Test {
   FakeStartDialog dialog;
 };
 
-const std::string kEntriesMissing =
-    "必要な項目が入力されていません\r\n又はディレクトリ指定が不正です";
+const std::string kNameMissing = "必要な項目が入力されていません\r\nOrvanta情報ファイル名";
 
 std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
 
@@ -309,9 +308,11 @@ TEST_F(StartupTest, AnUnusableTailIsToldAndTheDialogOpensAsWithoutOne) {
     const char* reason;
   };
   const Case cases[] = {
-      {"missing.pvx", false, "指定されたファイルが見つかりません"},
+      {"no-such-folder/missing.pvx", false, "指定されたファイルが見つかりません"},
       {"missing.php", false, "指定されたファイルが見つかりません"},
       {"notes.txt", true, "パッケージファイル(.pvx)かプロジェクトファイル(.php)を指定して下さい"},
+      // Text without a package section, as an INI file of another program is.
+      {"notes.pvx", true, "はパッケージファイルではありません"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -328,6 +329,9 @@ TEST_F(StartupTest, AnUnusableTailIsToldAndTheDialogOpensAsWithoutOne) {
 
     ASSERT_GE(caseUi.messages.size(), 1u);
     EXPECT_EQ(caseUi.messages[0].text, file + "\r\n" + c.reason);
+    if (c.exists) {
+      EXPECT_EQ(ReadBytes(file), "TITLE=not a package\r\n") << "never written";
+    }
     EXPECT_EQ(caseUi.messages[0].icon, MessageIcon::kExclamation);
     ASSERT_EQ(caseDialog.showings.size(), 1u);
     EXPECT_EQ(caseDialog.showings[0].entries.folder, "");
@@ -337,6 +341,37 @@ TEST_F(StartupTest, AnUnusableTailIsToldAndTheDialogOpensAsWithoutOne) {
     EXPECT_EQ(caseWindow.shownInfo.Title, "");
     EXPECT_EQ(std::filesystem::exists(file), c.exists) << "never created";
   }
+}
+
+// The file need not exist yet: in a folder that exists, the run starts a new package there.
+TEST_F(StartupTest, AMissingPackageFileInAFolderThatExistsStartsANewPackage) {
+  const std::string package = tmp / "new.pvx";
+
+  EXPECT_EQ(Run(package), StartupResult::kRunning);
+
+  EXPECT_EQ(ui.Texts(), std::vector<std::string>{
+                            package + "\r\nはまだないので、新しいパッケージとして始めます"});
+  EXPECT_EQ(ui.messages[0].icon, MessageIcon::kInformation);
+  EXPECT_TRUE(dialog.showings.empty());
+  EXPECT_EQ(session.state.PackagePath, package);
+  ExpectDerivedPaths(tmp.path().string(), "new");
+  EXPECT_FALSE(std::filesystem::exists(package)) << "nothing written before a save";
+}
+
+// An archive renamed to .pvx holds NUL bytes: it is refused before the dialog and never written.
+TEST_F(StartupTest, AFileWithANulByteIsNoPackageFile) {
+  const std::string bad = tmp / "bad.pvx";
+  const std::string bytes = std::string("\x1c\x00-lh5-", 7) + "[INSTALL]\r\n";
+  WriteBytes(bad, bytes);
+  dialog.script = {OkWithNewPackage(tmp.path().string(), "game")};
+
+  EXPECT_EQ(Run(bad), StartupResult::kRunning);
+
+  ASSERT_GE(ui.messages.size(), 1u);
+  EXPECT_EQ(ui.messages[0].text, bad + "\r\nはパッケージファイルではありません");
+  EXPECT_EQ(dialog.showings.size(), 1u);
+  EXPECT_EQ(session.state.PackagePath, tmp / "game.pvx");
+  EXPECT_EQ(ReadBytes(bad), bytes);
 }
 
 TEST_F(StartupTest, ExistingPackageChosenInTheDialogIsLoaded) {
@@ -473,7 +508,7 @@ TEST_F(StartupTest, CommandLineProjectWithoutNameCanOnlyBeCancelled) {
   ASSERT_EQ(dialog.showings.size(), 1u);
   EXPECT_EQ(dialog.showings[0].entries.folder, tmp.path().string());
   EXPECT_EQ(dialog.showings[0].entries.name, "");
-  EXPECT_EQ(ui.Texts(), (std::vector<std::string>{kEntriesMissing, kEntriesMissing}));
+  EXPECT_EQ(ui.Texts(), (std::vector<std::string>{kNameMissing, kNameMissing}));
   ExpectEndedBeforeAnyPath();
 }
 

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "support/fake_ui.h"
+#include "support/temp_dir.h"
 #include "ui/start_dialog_logic.h"
 
 namespace parvelox {
@@ -65,6 +67,31 @@ TEST(AddFilesCommand, EachChosenFileIsRegisteredAndTheRefusalsComeInOneBox) {
   AddFilesCommand(session);  // cancelled: nothing added, nothing told
   EXPECT_EQ(session.state.ListedNames.Rows().size(), 2u);
   EXPECT_EQ(ui.messages.size(), 1u);
+}
+
+// Files inside the package folder are stored relative to it, a folder is refused, and a refusal
+// list longer than 20 paths is cut with a count of the rest.
+TEST(AddPathsToList, StoresRelativeRefusesFoldersAndCutsALongRefusalList) {
+  FakeUi ui;
+  testing::TempDir tmp;
+  Session session;
+  session.state.PackagePath = tmp / "game.pvx";
+  std::filesystem::create_directories(tmp / "data/more");
+  std::vector<std::string> paths = {tmp / "data/stage1.dat", "/elsewhere/music.pmd",
+                                    tmp / "data/more"};
+  for (int i = 0; i < 30; ++i) paths.push_back("/copies/" + std::to_string(i) + "/stage1.dat");
+
+  AddPathsToList(session, paths);
+
+  EXPECT_EQ(session.state.ListedNames.Rows(),
+            (std::vector<std::string>{"data/stage1.dat", "/elsewhere/music.pmd"}));
+  ASSERT_EQ(ui.messages.size(), 1u);
+  std::string expected = tmp / "data/more" + "\r\n（フォルダです）";
+  for (int i = 0; i < 19; ++i) {
+    expected += "\r\n/copies/" + std::to_string(i) + "/stage1.dat\r\n" + kDuplicate;
+  }
+  expected += "\r\nほか 11 件";
+  EXPECT_EQ(ui.messages[0].text, expected);
 }
 
 TEST(ShowFirstMissingField, ShowsTheFirstEmptyFieldInTabOrderOrNothing) {

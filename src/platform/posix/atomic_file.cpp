@@ -102,11 +102,15 @@ int replacement::OpenCopySource(const fs::path& path, std::error_code& error) {
   return fd;
 }
 
-std::error_code replacement::ExamineCopySource(int fd, FileAttributes& attributes) {
+std::error_code replacement::ExamineCopySource(int fd, FileAttributes& attributes,
+                                               SourceVersion& version) {
   struct stat info {};
   if (::fstat(fd, &info) != 0) return LastError();
   if (!S_ISREG(info.st_mode)) return std::make_error_code(std::errc::invalid_argument);
   attributes.permissions = static_cast<std::uint32_t>(info.st_mode & 07777);
+  version.size = static_cast<std::uint64_t>(info.st_size);
+  version.modified = static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 +
+                     static_cast<std::int64_t>(info.st_mtim.tv_nsec);
   return {};
 }
 

@@ -127,12 +127,21 @@ int replacement::OpenCopySource(const fs::path& path, std::error_code& error) {
   return fd;
 }
 
-std::error_code replacement::ExamineCopySource(int fd, FileAttributes& attributes) {
+std::error_code replacement::ExamineCopySource(int fd, FileAttributes& attributes,
+                                               SourceVersion& version) {
   struct _stat64 info {};
   if (::_fstat64(fd, &info) != 0) return LastError();
   if ((info.st_mode & _S_IFMT) != _S_IFREG)
     return std::make_error_code(std::errc::invalid_argument);
   attributes.permissions = static_cast<std::uint32_t>(info.st_mode & 0777);
+  version.size = static_cast<std::uint64_t>(info.st_size);
+  FILETIME written{};
+  if (::GetFileTime(reinterpret_cast<HANDLE>(::_get_osfhandle(fd)), nullptr, nullptr, &written)) {
+    version.modified = static_cast<std::int64_t>((std::uint64_t{written.dwHighDateTime} << 32) |
+                                                 written.dwLowDateTime);
+  } else {
+    version.modified = static_cast<std::int64_t>(info.st_mtime);
+  }
   return {};
 }
 

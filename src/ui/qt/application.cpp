@@ -17,6 +17,7 @@
 #include "ui/qt/qt_ui_services.h"
 #include "ui/qt/screenshot_tour.h"
 #include "ui/qt/start_dialog.h"
+#include "ui/qt/window_decorations.h"
 #include "ui/startup.h"
 
 namespace parvelox::qt {
@@ -51,15 +52,14 @@ void UseDesignFont() {
   QApplication::setFont(font);
 }
 
-// The command tail as the shell passed it: the arguments Qt did not take for itself, in the
-// system's own bytes.
-std::vector<std::string> ArgumentsOf(int argc, char** argv) {
+}  // namespace
+
+std::string TakeCommandTail(int& argc, char** argv) {
   std::vector<std::string> arguments;
   for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
-  return arguments;
+  argc = argc > 0 ? 1 : 0;
+  return CommandTailOf(arguments);
 }
-
-}  // namespace
 
 void PrepareApplication(QApplication& app) {
   QApplication::setApplicationName(QStringLiteral("parvelox"));
@@ -67,9 +67,12 @@ void PrepareApplication(QApplication& app) {
   QApplication::setWindowIcon(AppIcon());
   LoadQtJapaneseTexts(app);
   UseDesignFont();
+  UndoMinimizeWhileModal(app);
 }
 
 int RunApplication(int argc, char** argv) {
+  const std::string tail = TakeCommandTail(argc, argv);
+  // Qt's settings, the platform among them, come from its environment variables only.
   if (const std::string missing = MissingDisplayText(argc, argv); !missing.empty()) {
     std::cerr << missing << '\n';
     return 1;
@@ -85,7 +88,6 @@ int RunApplication(int argc, char** argv) {
     Session session;
     MainWindowHost mainWindow(session);
     StartDialogHost dialog(session, mainWindow);
-    const std::string tail = CommandTailOf(ArgumentsOf(argc, argv));
     if (Main(tail, session, dialog, mainWindow) == StartupResult::kRunning) {
       if (tour != nullptr) tour->TourMainWindow(mainWindow.Window());
       exitCode = QApplication::exec();

@@ -4,10 +4,13 @@
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QStyle>
+#include <QStyleOptionFocusRect>
 #include <QStyleOptionFrame>
 #include <QUrl>
+#include <algorithm>
 
 #include "ui/window_file_commands.h"
 
@@ -144,6 +147,7 @@ void FileDropList::dropEvent(QDropEvent* event) {
   if (!paths.empty()) emit PathsDropped(paths);
 }
 
+// Without a row there is no current row to draw the focus on, so the hint carries it.
 void FileDropList::paintEvent(QPaintEvent* event) {
   QTreeWidget::paintEvent(event);
   if (topLevelItemCount() > 0) return;
@@ -152,6 +156,60 @@ void FileDropList::paintEvent(QPaintEvent* event) {
   painter.setPen(hint);
   painter.drawText(viewport()->rect().adjusted(4, 4, -4, -4), Qt::AlignCenter | Qt::TextWordWrap,
                    EmptyListHint());
+  if (!hasFocus()) return;
+  QStyleOptionFocusRect focus;
+  focus.initFrom(this);
+  focus.rect = viewport()->rect().adjusted(1, 1, -1, -1);
+  focus.backgroundColor = palette().color(QPalette::Base);
+  style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, this);
+}
+
+void FileDropList::focusInEvent(QFocusEvent* event) {
+  QTreeWidget::focusInEvent(event);
+  viewport()->update();
+}
+
+void FileDropList::focusOutEvent(QFocusEvent* event) {
+  QTreeWidget::focusOutEvent(event);
+  viewport()->update();
+}
+
+// Shift+F10 is the menu key where a keyboard has none, as the desktops' own lists take it.
+void FileDropList::keyPressEvent(QKeyEvent* event) {
+  const bool menuKey = event->key() == Qt::Key_Menu ||
+                       (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier);
+  if (!menuKey) {
+    QTreeWidget::keyPressEvent(event);
+    return;
+  }
+  event->accept();
+  ShowMenuFromKeyboard();
+}
+
+void FileDropList::ShowMenuFromKeyboard() {
+  if (actions().isEmpty()) return;
+  const QTreeWidgetItem* current = currentItem();
+  const QPoint at = current != nullptr ? visualItemRect(current).bottomLeft() : QPoint(0, 0);
+  auto* menu = new QMenu(this);
+  menu->addActions(actions());
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  menu->popup(viewport()->mapToGlobal(at));
+}
+
+// Measured on a row of its own, as the delegate sizes every row alike (uniform row heights).
+int FileDropList::RowHeight() {
+  const bool wasEmpty = topLevelItemCount() == 0;
+  if (wasEmpty) addTopLevelItem(new QTreeWidgetItem(QStringList{QStringLiteral("Ag")}));
+  const int height = sizeHintForRow(0);
+  if (wasEmpty) delete takeTopLevelItem(0);
+  return std::max(1, height);
+}
+
+int FileDropList::HeightShowingWholeRows(int height) {
+  const int chrome = 2 * frameWidth() + header()->sizeHint().height();
+  const int row = RowHeight();
+  const int rows = std::max(1, (height - chrome) / row);
+  return chrome + rows * row;
 }
 
 }  // namespace parvelox::qt

@@ -45,7 +45,8 @@ class PathDropLineEdit final : public QLineEdit {
 // The list of other files: a one-column report list with one selectable row, taking files
 // dropped on it. The drag events reach it through its viewport. A long path is cut in the middle,
 // so that its file name stays in view, and shows in full as the row's tooltip; an empty list says
-// in its viewport how files get in.
+// in its viewport how files get in, and shows the focus around that hint. Shift+F10 and the Menu
+// key open its menu (its actions) at the current row.
 class FileDropList final : public QTreeWidget {
   Q_OBJECT
 
@@ -57,6 +58,12 @@ class FileDropList final : public QTreeWidget {
   // The selected row, counted from 0; -1 when none is selected.
   int SelectedRow() const;
 
+  // The height at most `height` that shows a whole number of rows below the header, so that the
+  // last row in view is never cut.
+  int HeightShowingWholeRows(int height);
+  // The menu the keys open, at the current row (the top of the list when there is none).
+  void ShowMenuFromKeyboard();
+
  signals:
   void PathsDropped(const std::vector<std::string>& paths);
 
@@ -65,6 +72,12 @@ class FileDropList final : public QTreeWidget {
   void dragMoveEvent(QDragMoveEvent* event) override;
   void dropEvent(QDropEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+
+ private:
+  int RowHeight();
 };
 
 // A path typed into `field` with a leading "~/" is read from the home folder once the field is

@@ -22,11 +22,16 @@ void StepTab(QTabBar* tabs, int step) {
   tabs->setCurrentIndex((tabs->currentIndex() + step + count) % count);
 }
 
+// On X11 the keyboard's Ctrl+Shift+Tab arrives as Backtab with Ctrl and Shift, which Qt matches
+// both as Ctrl+Shift+Backtab and as Ctrl+Backtab: two keys of this one shortcut, which Qt calls
+// ambiguous and tells as such, once. Either way it is this shortcut's step.
 void AddTabKeys(QWidget* window, QTabBar* tabs, const QList<QKeySequence>& keys, int step) {
   auto* shortcut = new QShortcut(window);
   shortcut->setKeys(keys);
   shortcut->setContext(Qt::WindowShortcut);
-  QObject::connect(shortcut, &QShortcut::activated, tabs, [tabs, step] { StepTab(tabs, step); });
+  const auto stepTab = [tabs, step] { StepTab(tabs, step); };
+  QObject::connect(shortcut, &QShortcut::activated, tabs, stepTab);
+  QObject::connect(shortcut, &QShortcut::activatedAmbiguously, tabs, stepTab);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include "packaging/archive_rules.h"
 #include "ui/main_window_commands.h"
+#include "ui/package_presence.h"
 #include "ui/qt/app_icon.h"
 #include "ui/qt/control_names.h"
 #include "ui/qt/file_drops.h"
@@ -59,6 +60,8 @@ MainWindow::MainWindow(Session& session, QWidget* parent)
   layoutAdjustments_ = layout.Adjustments();
   list_->setColumnWidth(0, static_cast<int>(std::lround(kListColumnWidth * logicalDpiX() /
                                                         kTwipsPerInch * layout.WideningFactor())));
+  // The designed height holds three and a half rows at 96 dpi: the half row would look cut.
+  list_->resize(list_->width(), list_->HeightShowingWholeRows(list_->height()));
   SetFocusOrder();
   ConnectFields();
   ConnectCommands();
@@ -244,15 +247,16 @@ void MainWindow::SetButtonEnabled(QPushButton* button, bool enabled) {
 void MainWindow::ConnectCommands() {
   const auto showField = [this](RequiredField field) { ShowField(field); };
   connect(createInfo_, &QPushButton::clicked, this, [this, showField] {
-    NotePackageSaved(CreateInfoFileCommand(
-        session_, [this](bool enabled) { SetButtonEnabled(createInfo_, enabled); }, showField));
+    CreateInfoFileCommand(
+        session_, saved_, [this](bool enabled) { SetButtonEnabled(createInfo_, enabled); },
+        showField);
   });
   connect(createArchive_, &QPushButton::clicked, this, [this, showField] {
-    NotePackageSaved(CreateArchiveCommand(
-        session_, [this](bool enabled) { SetButtonEnabled(createArchive_, enabled); },
-        [this] { repaint(); }, showField));
+    CreateArchiveCommand(
+        session_, saved_, [this](bool enabled) { SetButtonEnabled(createArchive_, enabled); },
+        [this] { repaint(); }, showField);
   });
-  connect(save_, &QPushButton::clicked, this, [this] { NotePackageSaved(SaveCommand(session_)); });
+  connect(save_, &QPushButton::clicked, this, [this] { SaveCommand(session_, saved_); });
   connect(exit_, &QPushButton::clicked, this, [this] { close(); });
   connect(clear_, &QPushButton::clicked, this, [this] {
     ClearListCommand(session_);
@@ -264,13 +268,8 @@ void MainWindow::ConnectCommands() {
                                        : std::optional<std::size_t>(static_cast<std::size_t>(row)));
     ShowListRows();
   });
-  connect(saveCreator_, &QPushButton::clicked, this, [this] {
-    if (SaveCreatorCommand(session_)) saved_.TakeCreator(session_);
-  });
-}
-
-void MainWindow::NotePackageSaved(bool saved) {
-  if (saved) saved_.TakePackage(session_);
+  connect(saveCreator_, &QPushButton::clicked, this,
+          [this] { SaveCreatorCommand(session_, saved_); });
 }
 
 void MainWindow::ConnectDrops() {
@@ -350,14 +349,14 @@ void MainWindow::SwitchTab(int index) {
 
 void MainWindow::TakeDropOnField(QLineEdit* field, const std::vector<std::string>& paths) {
   activateWindow();
-  if (const std::optional<std::string> path = DroppedPathForField(paths)) {
+  if (const std::optional<std::string> path = DroppedPathForField(session_.state, paths)) {
     field->setText(QString::fromStdString(*path));
   }
 }
 
 void MainWindow::TakeDropOnList(const std::vector<std::string>& paths) {
   activateWindow();
-  DropOnList(session_, paths);
+  AddPathsToList(session_, paths);
   ShowListRows();
 }
 
@@ -387,6 +386,7 @@ void MainWindow::RunUnloadHandling() {
   if (unloaded_) return;
   unloaded_ = true;
   if (shown_) SaveWindowPlacementOf(this, session_.state.SettingsPath);
+  LeavePackagePresence();
 }
 
 void MainWindow::Unload() {

@@ -92,7 +92,6 @@ class MainWindow final : public QWidget {
   void TakeDropOnList(const std::vector<std::string>& paths);
   void ShowListRows();
   void SetButtonEnabled(QPushButton* button, bool enabled);
-  void NotePackageSaved(bool saved);
 
   Session& session_;
   bool unloaded_ = false;

@@ -3,8 +3,12 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QShowEvent>
+#include <QSpacerItem>
 #include <QWidget>
 
 #include "build_info.h"
@@ -78,6 +82,33 @@ void PreselectFolder(QFileDialog& dialog, const std::string& initialDir) {
   dialog.selectFile(path);
 }
 
+// A chooser offers no minimize, and opens centred on the window it belongs to: a dialog without a
+// position of its own is put wherever the window manager likes, the screen's corner for some. Qt's
+// own dialog, not the desktop's: only it takes these hints, and it speaks the tool's Japanese.
+class Chooser final : public QFileDialog {
+ public:
+  explicit Chooser(QWidget* owner, const QString& caption = {}) : QFileDialog(owner, caption) {
+    setOption(QFileDialog::DontUseNativeDialog, true);
+    setWindowFlags(WindowFlagsFor(WindowControls::kResizableDialog, Qt::Dialog));
+  }
+
+ protected:
+  void showEvent(QShowEvent* event) override {
+    QFileDialog::showEvent(event);
+    if (!event->spontaneous()) {
+      CentreOnOwner();
+      AskWindowManagerFor(this, WindowControls::kResizableDialog);
+    }
+  }
+
+ private:
+  void CentreOnOwner() {
+    QWidget* owner = parentWidget() != nullptr ? parentWidget()->window() : nullptr;
+    if (owner == nullptr || !owner->isVisible() || !ClientMayPlaceWindows()) return;
+    move(CentredOn(frameGeometry().size(), owner->frameGeometry(), owner->screen()));
+  }
+};
+
 std::string ChosenPath(QFileDialog& dialog) {
   if (dialog.exec() != QDialog::Accepted) return {};
   const QStringList chosen = dialog.selectedFiles();
@@ -86,6 +117,25 @@ std::string ChosenPath(QFileDialog& dialog) {
 }
 
 // The captions are the tool's own, whatever language Qt's standard buttons speak.
+Answer AskYesNoIn(QMessageBox& box, DefaultButton defaultButton) {
+  QPushButton* yes = box.addButton(QStringLiteral("はい"), QMessageBox::YesRole);
+  QPushButton* no = box.addButton(QStringLiteral("いいえ"), QMessageBox::NoRole);
+  box.setDefaultButton(defaultButton == DefaultButton::kSecond ? no : yes);
+  box.setEscapeButton(no);
+  box.exec();
+  return box.clickedButton() == yes ? Answer::kYes : Answer::kNo;
+}
+
+// The window manager's title bar holds the icon and its buttons beside the title; a box as narrow
+// as its text would have its title cut to "Pa… lox".
+void MakeRoomForTitle(QMessageBox& box) {
+  auto* grid = qobject_cast<QGridLayout*>(box.layout());
+  if (grid == nullptr) return;
+  grid->addItem(new QSpacerItem(MinimumBoxWidth(box.windowTitle(), box.fontMetrics()), 0,
+                                QSizePolicy::Fixed, QSizePolicy::Minimum),
+                grid->rowCount(), 0, 1, grid->columnCount());
+}
+
 Answer AskSaveDiscardCancelIn(QMessageBox& box) {
   QPushButton* save = box.addButton(QStringLiteral("保存"), QMessageBox::AcceptRole);
   QPushButton* discard = box.addButton(QStringLiteral("保存しない"), QMessageBox::DestructiveRole);
@@ -107,6 +157,19 @@ QWidget* DialogOwner() {
     if (IsToolWindow(widget)) return widget;
   }
   return nullptr;
+}
+
+int MinimumBoxWidth(const QString& title, const QFontMetrics& metrics) {
+  // Room for the title bar's icon, minimize, maximize, shade and close buttons and the gaps
+  // between them, each about a line high, whichever of them the window manager shows.
+  constexpr int kTitleBarButtons = 6;
+  return metrics.horizontalAdvance(title) + kTitleBarButtons * (metrics.height() + 8);
+}
+
+QPoint CentredOn(const QSize& size, const QRect& owner, const QScreen* screen) {
+  const QRect frame(owner.center() - QPoint(size.width() / 2, size.height() / 2), size);
+  if (screen == nullptr) return frame.topLeft();
+  return BroughtOntoScreen(frame, {screen->availableGeometry()}).topLeft();
 }
 
 QString DefaultSuffixOf(const std::string& filter) {
@@ -143,8 +206,10 @@ Answer QtUiServices::MessageBox(const std::string& text, MessageIcon icon, Messa
                   QMessageBox::NoButton, DialogOwner(),
                   WindowFlagsFor(WindowControls::kCloseBoxOnly, Qt::Dialog));
   box.setTextFormat(Qt::PlainText);
+  MakeRoomForTitle(box);
   AskWindowManagerFor(&box, WindowControls::kCloseBoxOnly);
   if (buttons == MessageButtons::kSaveDiscardCancel) return AskSaveDiscardCancelIn(box);
+  if (buttons == MessageButtons::kYesNo) return AskYesNoIn(box, defaultButton);
   QPushButton* ok = box.addButton(QMessageBox::Ok);
   QPushButton* cancel = nullptr;
   if (buttons == MessageButtons::kOkCancel) {
@@ -158,7 +223,7 @@ Answer QtUiServices::MessageBox(const std::string& text, MessageIcon icon, Messa
 
 std::string QtUiServices::FileGet(const std::string& filter, const std::string& iomode,
                                   const std::string& fileName) {
-  QFileDialog dialog(DialogOwner());
+  Chooser dialog(DialogOwner());
   SetUpFileDialog(dialog, filter, iomode);
   PresetFileName(dialog, fileName);
   return ChosenPath(dialog);
@@ -166,7 +231,7 @@ std::string QtUiServices::FileGet(const std::string& filter, const std::string& 
 
 std::vector<std::string> QtUiServices::FileGetMany(const std::string& filter,
                                                    const std::string& fileName) {
-  QFileDialog dialog(DialogOwner());
+  Chooser dialog(DialogOwner());
   SetUpFileDialog(dialog, filter, "OPEN");
   dialog.setFileMode(QFileDialog::ExistingFiles);
   PresetFileName(dialog, fileName);
@@ -179,8 +244,8 @@ std::vector<std::string> QtUiServices::FileGetMany(const std::string& filter,
 std::string QtUiServices::BrowseFolder(WindowHandle owner, const std::string& title,
                                        const std::string& initialDir) {
   auto* ownerWidget = static_cast<QWidget*>(owner);
-  QFileDialog dialog(ownerWidget != nullptr ? ownerWidget : DialogOwner(),
-                     QString::fromStdString(title));
+  Chooser dialog(ownerWidget != nullptr ? ownerWidget : DialogOwner(),
+                 QString::fromStdString(title));
   dialog.setFileMode(QFileDialog::Directory);
   dialog.setOption(QFileDialog::ShowDirsOnly, true);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);

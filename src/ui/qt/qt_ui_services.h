@@ -8,6 +8,8 @@
 
 #include "ui/ui_services.h"
 
+class QFontMetrics;
+class QScreen;
 class QWidget;
 
 namespace parvelox::qt {
@@ -32,6 +34,13 @@ class QtUiServices final : public UiServices {
 // else the tool's window the author is working in, else its window on screen (a drop from a file
 // manager leaves that program active). nullptr when the tool shows no window.
 QWidget* DialogOwner();
+
+// The least width of a message box whose title is `title`, so that the window manager's title bar
+// shows it whole beside its buttons.
+int MinimumBoxWidth(const QString& title, const QFontMetrics& metrics);
+
+// Where a window of `size` goes to stand centred on the frame `owner`, kept on `screen`.
+QPoint CentredOn(const QSize& size, const QRect& owner, const QScreen* screen);
 
 // The suffix a typed name without one gets in the save form: the first pattern's extension in
 // lower case ("*.LZH" gives "lzh"), "" when the filter names none.

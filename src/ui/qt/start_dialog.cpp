@@ -201,7 +201,16 @@ void StartDialog::AcceptEntries() {
   entries.folder = TextOf(folder_);
   entries.name = TextOf(name_);
   entries.existingFile = TextOf(existingFile_);
-  if (AcceptStartDialog(session_.state, entries)) CloseByCode(DialogOutcome::kOk);
+  const auto showField = [this](StartField field) { ShowField(field); };
+  if (AcceptStartDialog(session_.state, entries, showField)) CloseByCode(DialogOutcome::kOk);
+}
+
+// A hidden field (the location frame of a project launch) cannot take the focus; it stays.
+void StartDialog::ShowField(StartField field) {
+  QLineEdit* target = field == StartField::kFolder ? folder_
+                      : field == StartField::kName ? name_
+                                                   : existingFile_;
+  if (target->isVisibleTo(this) && target->isEnabled()) target->setFocus(Qt::OtherFocusReason);
 }
 
 // The main window goes first, its unload handling run as at every end of a run; never shown, it

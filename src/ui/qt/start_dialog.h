@@ -8,6 +8,7 @@
 
 #include "app/session.h"
 #include "ui/qt/design_layout.h"
+#include "ui/start_dialog_logic.h"
 #include "ui/startup.h"
 
 class QLabel;
@@ -73,6 +74,7 @@ class StartDialog final : public QDialog {
   void BrowseFolder();
   void PickFile();
   void AcceptEntries();
+  void ShowField(StartField field);
   void CancelRun();
   void CloseByCode(DialogOutcome outcome);
 

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <limits>
 #include <set>
+#include <string_view>
 
 #include "packaging/archive_rules.h"
 #include "profile/info_file.h"
@@ -253,10 +254,55 @@ class MainWindowTest : public QObject {
       QCOMPARE(control->parentWidget()->objectName(), QString::fromUtf8(c.container));
       const QRect r = control->geometry();
       QVERIFY2(r.top() == Pixels(c.top, pixelsPerTwip), c.name);
+      if (std::string_view(c.name) == names::kOtherFilesList) {
+        // The list gives up the part of a row that would show cut: less than a row, which is
+        // less than two lines of its font.
+        const int designed = Pixels(c.height, pixelsPerTwip);
+        QVERIFY2(
+            r.height() <= designed && designed - r.height() < 2 * control->fontMetrics().height(),
+            c.name);
+        continue;
+      }
       QVERIFY2(r.height() == Pixels(c.height, pixelsPerTwip), c.name);
       QVERIFY2(std::abs(r.left() - Pixels(c.left, pixelsPerTwip * factor)) <= 1, c.name);
       QVERIFY2(r.width() >= Pixels(c.width, pixelsPerTwip * factor) - 1, c.name);
     }
+  }
+
+  // However many rows, the last one in view is shown whole, never cut in half by the list's edge.
+  void theListsLastRowInViewIsNeverCut() {
+    Fixture f;
+    for (int i = 0; i < 12; ++i) {
+      RegisterListedFile(f.session.state, "/data/stage" + std::to_string(i) + ".dat", Ui());
+    }
+    f.window->ShowPackageInfo();
+    QVERIFY(f.Show());
+    f.SelectTab(2);
+    auto* list = f.Get<QTreeWidget>(names::kOtherFilesList);
+    const QRect view = list->viewport()->rect();
+    int whole = 0;
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+      const QRect row = list->visualItemRect(list->topLevelItem(i));
+      if (!row.intersects(view)) continue;
+      QVERIFY2(view.contains(row), qPrintable(QStringLiteral("row %1 is cut").arg(i + 1)));
+      ++whole;
+    }
+    QVERIFY(whole >= 2);
+  }
+
+  // An empty list has no row to draw the focus on: it shows the focus around its hint.
+  void anEmptyListShowsItsFocus() {
+    Fixture f;
+    QVERIFY(f.ShowActive());
+    f.SelectTab(2);
+    auto* list = f.Get<QTreeWidget>(names::kOtherFilesList);
+    f.Get<QWidget>(names::kPexField)->setFocus();
+    QVERIFY(QTest::qWaitFor([&] { return !list->hasFocus(); }));
+    const QImage unfocused = list->viewport()->grab().toImage();
+    list->setFocus(Qt::TabFocusReason);
+    QVERIFY(QTest::qWaitFor([&] { return list->hasFocus(); }));
+    const QImage focused = list->viewport()->grab().toImage();
+    QVERIFY(focused != unfocused);
   }
 
   void noCaptionIsCutOff() {

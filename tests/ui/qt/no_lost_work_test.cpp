@@ -1,11 +1,13 @@
 // The window as a new user meets it: nothing is overwritten without a word, no edit is lost on
 // closing, and every failure comes as one honest box. Driven through the real widgets.
+#include <QAction>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabBar>
 #include <QTreeWidget>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,7 @@
 #include "qt/tool_run.h"
 #include "support/extractors.h"
 #include "ui/qt/control_names.h"
+#include "ui/qt/file_drops.h"
 #include "ui/qt/main_window.h"
 #include "ui/qt/start_dialog.h"
 
@@ -53,6 +56,23 @@ struct Run : ToolRun {
   }
 
   std::vector<std::string> Texts() const { return ui.fake.Texts(); }
+
+  // Starts on no file and names a new package `name` in `folder` in the start dialog.
+  StartupResult StartNewPackage(const std::string& folder, const char* name) {
+    WhenModalShows([folder, name](QWidget* shown) {
+      Child<QLineEdit>(shown, qt::names::kFolderField)->setText(Q(folder));
+      Child<QLineEdit>(shown, qt::names::kInfoNameField)->setText(QString::fromUtf8(name));
+      QTest::mouseClick(Child<QPushButton>(shown, qt::names::kOkButton), Qt::LeftButton);
+    });
+    return Start("");
+  }
+
+  QAction* ListAction(const char* caption) const {
+    for (QAction* action : Get<QWidget>(qt::names::kOtherFilesList)->actions()) {
+      if (action->text() == QString::fromUtf8(caption)) return action;
+    }
+    return nullptr;
+  }
 };
 
 template <typename T>
@@ -296,13 +316,16 @@ class NoLostWorkTest : public QObject {
   void aDropOfTwentyDuplicatesGivesOneBox() {
     Run run;
     run.OpenFilledPackage();
-    QStringList first, again;
+    // Inside the package folder: the list holds them relative to it.
+    QStringList first, again, firstRows, againRows;
     for (int i = 0; i < 20; ++i) {
       const std::string name = "stage" + std::to_string(i) + ".dat";
       WriteWithFolders(run.tmp / ("a/" + name), "a");
       WriteWithFolders(run.tmp / ("b/" + name), "b");
       first << Q(run.tmp / ("a/" + name));
       again << Q(run.tmp / ("b/" + name));
+      firstRows << Q("a/" + name);
+      againRows << Q("b/" + name);
     }
     run.SelectTab(2);
     auto* list = run.Get<QTreeWidget>(names::kOtherFilesList);
@@ -314,9 +337,9 @@ class NoLostWorkTest : public QObject {
     QCOMPARE(run.Texts().size(), std::size_t{1});
     QCOMPARE(run.ui.fake.messages[0].icon, MessageIcon::kExclamation);
     QStringList expected;
-    for (const QString& path : again) expected << path << Q(kDuplicateNotice);
+    for (const QString& path : againRows) expected << path << Q(kDuplicateNotice);
     QCOMPARE(Lines(run.Texts()[0]), expected);
-    QCOMPARE(Rows(list), first);
+    QCOMPARE(Rows(list), firstRows);
   }
 
   void aNameShiftJisCannotHoldIsRefusedWhereItIsDropped_data() {
@@ -338,7 +361,7 @@ class NoLostWorkTest : public QObject {
       run.SelectTab(2);
       auto* list = run.Get<QTreeWidget>(names::kOtherFilesList);
       QVERIFY(DropFiles(list->viewport(), {Q(cafe), Q(plain), Q(smile)}));
-      QCOMPARE(Rows(list), QStringList{Q(plain)});
+      QCOMPARE(Rows(list), QStringList{QStringLiteral("ステージ.dat")});
       QCOMPARE(run.Texts(),
                std::vector<std::string>{
                    cafe + "\r\nは Shift_JIS で表せない文字「é」を含むので除外しました\r\n" + smile +
@@ -359,8 +382,9 @@ class NoLostWorkTest : public QObject {
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("exists");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("missing package")
-        << "missing.pvx" << false << QStringLiteral("指定されたファイルが見つかりません");
+    QTest::newRow("a package in a missing folder")
+        << "no-such-folder/missing.pvx" << false
+        << QStringLiteral("指定されたファイルが見つかりません");
     QTest::newRow("missing project")
         << "missing.php" << false << QStringLiteral("指定されたファイルが見つかりません");
     QTest::newRow("a text file")
@@ -392,6 +416,199 @@ class NoLostWorkTest : public QObject {
     QCOMPARE(fs::exists(file), exists);
     if (exists) QCOMPARE(Q(ReadBytes(file)), QStringLiteral("notes"));
     QCOMPARE(Q(run.session.state.PackagePath), Q(run.tmp / "game.pvx"));
+  }
+
+  // ---- files that are no package
+
+  // An archive renamed to .pvx, or another program's INI file, is never opened as an empty
+  // package nor written into; an empty file is a new package.
+  void aFileThatIsNoPackageIsRefusedWhereverItIsNamed_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("onTheCommandLine");
+    const QByteArray archive("\x1c\x00-lh5-\x10\x00\x00\x00[INSTALL]", 21);
+    const QByteArray otherIni("[PEX]\r\nTITLE=Game\r\n");
+    QTest::newRow("an archive, on the command line") << archive << true;
+    QTest::newRow("an archive, in the start dialog") << archive << false;
+    QTest::newRow("another INI file, on the command line") << otherIni << true;
+    QTest::newRow("another INI file, in the start dialog") << otherIni << false;
+  }
+
+  void aFileThatIsNoPackageIsRefusedWhereverItIsNamed() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, onTheCommandLine);
+    Run run;
+    const std::string bad = run.tmp / "bad.pvx";
+    WriteWithFolders(bad, bytes.toStdString());
+    std::vector<std::string> toldInTheDialog;
+    WhenModalShows([&](QWidget* dialog) {
+      if (!onTheCommandLine) {
+        QTest::mouseClick(DialogChild<QRadioButton>(dialog, names::kExistingOption),
+                          Qt::LeftButton);
+        DialogChild<QLineEdit>(dialog, names::kExistingFileField)->setText(Q(bad));
+        QTest::mouseClick(DialogChild<QPushButton>(dialog, names::kOkButton), Qt::LeftButton);
+        toldInTheDialog = run.Texts();
+      }
+      QTest::mouseClick(DialogChild<QPushButton>(dialog, names::kCancelButton), Qt::LeftButton);
+    });
+
+    QCOMPARE(run.Start(onTheCommandLine ? bad : ""), StartupResult::kEnded);
+
+    const std::vector<std::string> refusal{bad + "\r\nはパッケージファイルではありません"};
+    QCOMPARE(onTheCommandLine ? run.Texts() : toldInTheDialog, refusal);
+    QCOMPARE(QByteArray::fromStdString(ReadBytes(bad)), bytes);
+  }
+
+  void anEmptyPackageFileOpensAsANewPackage() {
+    Run run;
+    const std::string package = run.tmp / "empty.pvx";
+    WriteWithFolders(package, "");
+
+    QCOMPARE(run.Start(package), StartupResult::kRunning);
+
+    QVERIFY(run.Texts().empty());
+    run.Type(names::kTitleField, 1, QStringLiteral("Fresh"));
+    run.Click(names::kSaveButton, 4);
+    QCOMPARE(run.Texts(), std::vector<std::string>{"保存しました"});
+    QVERIFY(ReadBytes(package).find("TITLE=Fresh") != std::string::npos);
+  }
+
+  // The file need not exist yet: a .pvx in a folder that exists starts a new package on it.
+  void aPackageFileNamedThatDoesNotExistYetStartsANewPackage() {
+    Run run;
+    const std::string package = run.tmp / "new.pvx";
+
+    // A start dialog shown here would wait for an answer until the test's time is up.
+    QCOMPARE(run.Start(package), StartupResult::kRunning);
+
+    QCOMPARE(run.Texts(), std::vector<std::string>{
+                              package + "\r\nはまだないので、新しいパッケージとして始めます"});
+    QCOMPARE(run.ui.fake.messages[0].icon, MessageIcon::kInformation);
+    QVERIFY(run.Window()->isVisible());
+    QVERIFY(!fs::exists(package));
+    run.Type(names::kTitleField, 1, QStringLiteral("New"));
+    run.Click(names::kSaveButton, 4);
+    QVERIFY(ReadBytes(package).find("TITLE=New") != std::string::npos);
+    QCOMPARE(Q(run.session.state.PackageDir), Q(run.tmp / "pkg"));
+  }
+
+  // ---- closing names what is unsaved
+
+  // 保存 writes the package, not the creator: closing then asks about the creator alone, and
+  // its 保存 writes the settings as 製作者情報の保存 does.
+  void afterSaveClosingAsksOnlyAboutTheCreatorInformation() {
+    Run run;
+    const std::string package = run.OpenFilledPackage();
+    run.Type(names::kCreatorNameField, 5, QStringLiteral(" Two"));
+    run.Click(names::kSaveButton, 4);
+    const std::string saved = ReadBytes(package);
+    run.ui.fake.messages.clear();
+    run.ui.fake.answers = {Answer::kSave};
+
+    run.Window()->close();
+
+    QCOMPARE(run.Texts(),
+             std::vector<std::string>{"製作者情報が変更されています\r\n保存しますか？"});
+    QVERIFY(run.Window()->IsUnloaded());
+    QCOMPARE(Q(ReadBytes(package)), Q(saved));
+    QVERIFY(ReadBytes(run.config.SettingsPath()).find("NAME=Maker Two") != std::string::npos);
+  }
+
+  // ---- drops
+
+  void aFolderDroppedOnTheListIsRefused() {
+    Run run;
+    run.OpenFilledPackage();
+    fs::create_directories(run.tmp / "assets");
+    WriteWithFolders(run.tmp / "assets/stage.dat", "data");
+    run.SelectTab(2);
+    auto* list = run.Get<QTreeWidget>(names::kOtherFilesList);
+
+    QVERIFY(DropFiles(list->viewport(), {Q(run.tmp / "assets"), Q(run.tmp / "assets/stage.dat")}));
+
+    QCOMPARE(Rows(list), QStringList{QStringLiteral("assets/stage.dat")});
+    QCOMPARE(run.Texts(), std::vector<std::string>{run.tmp / "assets" + "\r\n（フォルダです）"});
+  }
+
+  // 5,000 refusals in one drop: one box of 20 of them and the count of the rest, not a box higher
+  // than any screen.
+  void aDropOfThousandsOfRefusedFilesGivesABoxOfTwenty() {
+    Run run;
+    run.OpenFilledPackage();
+    QStringList paths{QStringLiteral("/data/0/stage.dat")};
+    for (int i = 1; i <= 5000; ++i) paths << QStringLiteral("/data/%1/stage.dat").arg(i);
+    run.SelectTab(2);
+    auto* list = run.Get<QTreeWidget>(names::kOtherFilesList);
+
+    QVERIFY(DropFiles(list->viewport(), paths));
+
+    QCOMPARE(list->topLevelItemCount(), 1);
+    QCOMPARE(run.Texts().size(), std::size_t{1});
+    const QStringList lines = Lines(run.Texts()[0]);
+    QCOMPARE(lines.size(), 41);
+    QCOMPARE(lines[0], QStringLiteral("/data/1/stage.dat"));
+    QCOMPARE(lines[38], QStringLiteral("/data/20/stage.dat"));
+    QCOMPARE(lines[40], QStringLiteral("ほか 4980 件"));
+  }
+
+  // ---- relative paths
+
+  // Every way of naming a file in the window stores one inside the package folder relative to
+  // it, so the package packs where its folder has been moved to, byte for byte.
+  void aPackageMadeInTheWindowPacksAfterItsFolderIsMoved() {
+    Run run;
+    const fs::path project = run.tmp.path() / "project";
+    const std::map<std::string, std::string> files = {
+        {"game.pex", "pex code"},         {"doc/readme.txt", "readme"},
+        {"art/icon.pgx", "icon"},         {"data/stage1.dat", "stage one"},
+        {"data/stage2.dat", "stage two"},
+    };
+    for (const auto& [name, bytes] : files) WriteWithFolders(project / name, bytes);
+    WriteWithFolders(run.config.SettingsPath(), "[CREATOR]\r\nNAME=Maker\r\n");
+    const StartupResult started = run.StartNewPackage(project.string(), "game");
+    QVERIFY2(started == StartupResult::kRunning,
+             run.Texts().empty() ? "" : run.Texts().front().c_str());
+    const auto path = [&](const char* name) { return Q((project / name).string()); };
+
+    run.Type(names::kTitleField, 1, QStringLiteral("Game"));
+    run.Type(names::kVersionField, 1, QStringLiteral("1.00"));
+    QVERIFY(DropFiles(run.Get<QLineEdit>(names::kIconField), {path("art/icon.pgx")}));
+    run.SelectTab(2);
+    QVERIFY(DropFiles(run.Get<QLineEdit>(names::kPexField), {path("game.pex")}));
+    auto* list = run.Get<QTreeWidget>(names::kOtherFilesList);
+    QVERIFY(DropFiles(list->viewport(), {path("data/stage1.dat")}));
+    run.ui.fake.fileListAnswers = {{(project / "data/stage2.dat").string()}};
+    run.ListAction("ファイルを追加...")->trigger();
+    run.SelectTab(3);
+    run.ui.fake.fileAnswers = {(project / "doc/readme.txt").string()};
+    emit run.Get<qt::PathDropLineEdit>(names::kReadmeField)->FileChoiceRequested();
+    run.Click(names::kSaveButton, 4);
+    QCOMPARE(run.Texts(), std::vector<std::string>{"保存しました"});
+    const std::string saved = ReadBytes(project / "game.pvx");
+    for (const char* stored : {"PEX=game.pex", "README=doc/readme.txt", "ICON=art/icon.pgx",
+                               "2=data/stage1.dat", "3=data/stage2.dat"}) {
+      QVERIFY2(saved.find(stored) != std::string::npos, stored);
+    }
+    run.Window()->close();
+    const fs::path moved = run.tmp.path() / "moved";
+    fs::rename(project, moved);
+
+    Run again;
+    WriteWithFolders(again.config.SettingsPath(), "[CREATOR]\r\nNAME=Maker\r\n");
+    QCOMPARE(again.Start((moved / "game.pvx").string()), StartupResult::kRunning);
+    again.ui.fake.fileAnswers = {(moved / "game.lzh").string()};
+    again.Click(names::kCreateArchiveButton, 4);
+
+    QCOMPARE(again.Texts().size(), std::size_t{1});
+    QVERIFY2(again.Texts()[0].find("アプリ格納書庫が作成されました") != std::string::npos,
+             again.Texts()[0].c_str());
+    TempDir out;
+    const Extraction extraction = ExtractWith(Extractor::kLhasa, moved / "game.lzh", out.path());
+    QCOMPARE(extraction.extract.exitCode, 0);
+    for (const auto& [name, bytes] : files) {
+      const std::string bare = fs::path(name).filename().string();
+      QVERIFY2(extraction.tree.count(bare) == 1, bare.c_str());
+      QCOMPARE(Q(extraction.tree.at(bare)), Q(bytes));
+    }
   }
 
   // ---- relative paths

@@ -24,7 +24,9 @@ namespace {
 using qt::StartDialog;
 namespace names = qt::names;
 
-const std::string kIncomplete = "必要な項目が入力されていません\r\n又はディレクトリ指定が不正です";
+const std::string kIncomplete = "必要な項目が入力されていません";
+const std::string kFolderLine = "\r\nパッケージ情報格納ディレクトリ";
+const std::string kNameLine = "\r\nOrvanta情報ファイル名";
 const std::string kNotFound = "指定されたファイルが見つかりません";
 
 const char* const kNewPackageSide[] = {names::kFolderField,        names::kInfoNameField,
@@ -185,29 +187,48 @@ class StartDialogTest : public QObject {
     QCOMPARE(focused, QString::fromUtf8(names::kFolderField));
   }
 
+  // Each refusal keeps its first line, names the field to correct and puts the focus in it.
   void okRefusesIncompleteEntriesThenTakesTheNewPackage() {
     Fixture f;
     const std::string folder = f.tmp.path().string();
     struct Entry {
       std::string folder;
       std::string name;
+      std::string message;
+      const char* focus;
     };
-    const Entry refused[] = {{"", "game"}, {folder + "/missing", "game"}, {folder, ""}};
+    const Entry refused[] = {
+        {"", "game", kIncomplete + kFolderLine, names::kFolderField},
+        {folder + "/missing", "game",
+         kIncomplete + "\r\n又はディレクトリ指定が不正です" + kFolderLine, names::kFolderField},
+        {folder, "", kIncomplete + kNameLine, names::kInfoNameField},
+        {"", "", kIncomplete + kFolderLine + kNameLine, names::kFolderField},
+    };
     std::vector<bool> stayedOpen;
+    QStringList focused;
     const DialogOutcome outcome = f.Run([&] {
       for (const Entry& e : refused) {
         f.SetText(names::kFolderField, e.folder);
         f.SetText(names::kInfoNameField, e.name);
         f.Click(names::kOkButton);
         stayedOpen.push_back(f.Dialog()->isVisible() && f.session.state.PackagePath.empty());
+        const QWidget* widget = QApplication::focusWidget();
+        focused << (widget != nullptr ? widget->objectName() : QString());
       }
       f.SetText(names::kFolderField, folder);
       f.SetText(names::kInfoNameField, "game");
       f.Click(names::kOkButton);
     });
     QCOMPARE(outcome, DialogOutcome::kOk);
-    QCOMPARE(stayedOpen, std::vector<bool>(3, true));
-    QCOMPARE(f.ui.fake.Texts(), std::vector<std::string>(3, kIncomplete));
+    QCOMPARE(stayedOpen, std::vector<bool>(std::size(refused), true));
+    std::vector<std::string> messages;
+    QStringList focus;
+    for (const Entry& e : refused) {
+      messages.push_back(e.message);
+      focus << QString::fromUtf8(e.focus);
+    }
+    QCOMPARE(f.ui.fake.Texts(), messages);
+    QCOMPARE(focused, focus);
     QCOMPARE(Q(f.session.state.PackagePath), Q(folder + "/game.pvx"));
     QVERIFY(f.session.state.LaunchPath.empty());
     QVERIFY(!f.dialog.IsLoaded());
