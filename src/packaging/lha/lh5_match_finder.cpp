@@ -85,6 +85,7 @@ void Lh5MatchFinder::Start(std::span<const std::uint8_t> data, std::span<const s
   std::fill(end, padded_.end(), 0);
   origin_ = nextOrigin_ + kWindowSize + 1;
   nextOrigin_ = origin_ + size_;
+  runEnd_ = 0;
 }
 
 std::uint32_t Lh5MatchFinder::HashAt(std::size_t pos) const {
@@ -93,11 +94,83 @@ std::uint32_t Lh5MatchFinder::HashAt(std::size_t pos) const {
   return (value * 2654435761u) >> (32 - kHashBits);
 }
 
-int Lh5MatchFinder::FindAndInsert(std::size_t pos, Lh5Match* matches) {
-  return Descend<true>(pos, matches);
+void Lh5MatchFinder::Insert(std::size_t pos) { Descend<false>(pos, nullptr); }
+
+int Lh5MatchFinder::AddRunMatches(std::size_t pos, Lh5Match* matches, int found) {
+  if (pos >= runEnd_) StartRun(pos);
+  return AddMatchesAt(pos, runDistances_, matches, found);
 }
 
-void Lh5MatchFinder::Insert(std::size_t pos) { Descend<false>(pos, nullptr); }
+// A distance's match joins the list when no match found is as long and as near; it replaces
+// the matches it is at least as long as and nearer than, so that the list stays sorted by length
+// and by distance, each length at the nearest distance known.
+int Lh5MatchFinder::AddMatchesAt(std::size_t pos, std::span<const int> distances, Lh5Match* matches,
+                                 int found) const {
+  const int limit = static_cast<int>(std::min<std::size_t>(kMaxMatch, size_ - pos));
+  const std::uint8_t* const current = padded_.data() + pos;
+  for (const int distance : distances) {
+    if (distance == 0 || static_cast<std::size_t>(distance) > pos) continue;
+    const int longest = found > 0 ? matches[found - 1].length : kMinMatch - 1;
+    if (longest >= limit) break;
+    const std::uint8_t* const earlier = current - distance;
+    // Only a match that agrees on the byte after the longest one's can be longer.
+    if (earlier[longest] != current[longest]) continue;
+    const int length = ExtendMatch(earlier, current, 0, limit);
+    if (length <= longest) continue;
+    int keep = found;
+    while (keep > 0 && matches[keep - 1].distance >= distance) --keep;
+    matches[keep] = {static_cast<std::uint16_t>(length), static_cast<std::uint16_t>(distance)};
+    found = keep + 1;
+  }
+  return found;
+}
+
+// Where the run at `pos` ends, and the distances at which its last byte and the bytes after it
+// were seen: one search of the tree a run, kept for the run's later positions. A run that
+// reaches as far as a match can needs none, as distance 1 is the whole match.
+void Lh5MatchFinder::StartRun(std::size_t pos) {
+  const int most = static_cast<int>(std::min<std::size_t>(kMaxMatch, size_ - pos));
+  const std::uint8_t* const current = padded_.data() + pos;
+  const int run = std::min(most, 1 + ExtendMatch(current, current + 1, kRunProbe - 1, most));
+  runEnd_ = pos + static_cast<std::size_t>(run);
+  runDistances_ = run < most ? LongestMatchesAt(runEnd_ - 1) : Distances{};
+}
+
+// The distances of the longest matches of the string at `at`, which may lie beyond the last
+// position inserted, with the positions in the tree: a descent that reads the tree and changes
+// nothing, the longest match first.
+Lh5MatchFinder::Distances Lh5MatchFinder::LongestMatchesAt(std::size_t at) const {
+  Distances distances{};
+  const auto here = static_cast<std::int32_t>(origin_ + at - base_);
+  const std::uint8_t* const current = padded_.data() + at;
+  const std::int32_t* const children = children_.data();
+  std::int32_t candidate = head_[HashAt(at)];
+  int largerLength = 0;
+  int smallerLength = 0;
+  int best = kMinMatch - 1;
+  for (int depth = searchDepth_; depth > 0; --depth) {
+    const int distance = here - candidate;
+    if (static_cast<unsigned>(distance - 1) >= static_cast<unsigned>(kWindowSize)) break;
+    const std::int32_t* const pair = &children[2 * (candidate & kTreeMask)];
+    const std::uint8_t* const earlier = current - distance;
+    const int length =
+        ExtendMatch(earlier, current, std::min(largerLength, smallerLength), kMaxMatch);
+    if (length > best) {
+      for (int i = kCandidates - 1; i > 0; --i) distances[i] = distances[i - 1];
+      distances[0] = distance;
+      best = length;
+    }
+    if (length >= kTreeCut) break;
+    if (earlier[length] < current[length]) {
+      candidate = pair[1];
+      smallerLength = length;
+    } else {
+      candidate = pair[0];
+      largerLength = length;
+    }
+  }
+  return distances;
+}
 
 // Moves the base up by a whole number of tree sizes, so that every position keeps its tree slot;
 // positions that fall below the new base are far out of the window and are dropped.

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <vector>
 
@@ -39,14 +41,47 @@ class Lh5MatchFinder {
 
   // Inserts position `pos` (positions go in increasing order, each once, starting at 0) and
   // writes to `matches` the matches found there, longer ones farther away: each is the nearest
-  // of its length. Returns how many (at most kMaxMatch - kMinMatch + 1).
-  int FindAndInsert(std::size_t pos, Lh5Match* matches);
+  // of its length the search found. Returns how many (at most kMaxMatch - kMinMatch + 1).
+  //
+  // Runs of runs (the rows of a patterned image) defeat a bounded descent of the tree: the
+  // strings inside runs of one byte differ only in how much of the run is left, so the tree holds
+  // long chains of them. So inside a run the match is also tried where the run's last byte and
+  // what follows it were seen before: a search of the tree from there, where the strings are as
+  // varied as anywhere, once a run.
+  int FindAndInsert(std::size_t pos, Lh5Match* matches) {
+    const int found = Descend<true>(pos, matches);
+    // Most positions begin no run, and pay a compare for it.
+    if (pos >= runEnd_ && !BeginsRun(pos)) return found;
+    return AddRunMatches(pos, matches, found);
+  }
+  // Adds to the `found` matches of position `pos` (as FindAndInsert gave them) the matches at
+  // `distances` that are longer than any nearer one. Returns how many there are then.
+  int AddMatchesAt(std::size_t pos, std::span<const int> distances, Lh5Match* matches,
+                   int found) const;
   // Inserts position `pos` without reporting matches.
   void Insert(std::size_t pos);
 
  private:
+  // Runs at least this long are searched from their last byte as well (StartRun).
+  static constexpr int kRunProbe = 9;
+  static std::uint64_t Load64(const std::uint8_t* p) {
+    std::uint64_t value;
+    std::memcpy(&value, p, sizeof value);
+    return value;
+  }
+
   template <bool kReport>
   int Descend(std::size_t pos, Lh5Match* matches);
+  int AddRunMatches(std::size_t pos, Lh5Match* matches, int found);
+  static constexpr int kCandidates = 2;
+  using Distances = std::array<int, kCandidates>;  // the latest or longest first; 0 is none
+  // Whether the bytes at `pos` begin a run of at least kRunProbe.
+  bool BeginsRun(std::size_t pos) const {
+    const std::uint8_t* const current = padded_.data() + pos;
+    return Load64(current) == Load64(current + 1);
+  }
+  void StartRun(std::size_t pos);
+  Distances LongestMatchesAt(std::size_t at) const;
   std::uint32_t HashAt(std::size_t pos) const;
   void MoveBase(std::size_t position);
 
@@ -60,6 +95,10 @@ class Lh5MatchFinder {
   std::size_t base_ = 0;
   std::vector<std::int32_t> head_;      // per hash, the latest position (from base_)
   std::vector<std::int32_t> children_;  // per tree slot, the positions below and above
+  // The run of one byte the last search began in ends before runEnd_; runDistances_ are those
+  // found at the run's last byte.
+  std::size_t runEnd_ = 0;
+  Distances runDistances_{};
 };
 
 }  // namespace parvelox::lha

@@ -205,6 +205,9 @@ void Lh5OptimalParser::CollectMatches(std::size_t begin, int count) {
   matchCounts_.assign(static_cast<std::size_t>(count), 0);
   std::size_t used = 0;
   int skipUntil = 0;
+  // The distances of the last two matches that were skipped over, the latest first: where one
+  // ends, it or the one before often goes on (the next row of a pattern).
+  std::array<int, 2> skipped{};
   for (int i = 0; i < count; ++i) {
     const std::size_t pos = begin + static_cast<std::size_t>(i);
     if (i < skipUntil) {
@@ -213,7 +216,8 @@ void Lh5OptimalParser::CollectMatches(std::size_t begin, int count) {
     }
     if (matches_.size() < used + kMaxMatch) matches_.resize(used + kMaxMatch + matches_.size() / 2);
     Lh5Match* const found = matches_.data() + used;
-    const int foundCount = finder_.FindAndInsert(pos, found);
+    int foundCount = finder_.FindAndInsert(pos, found);
+    if (i == skipUntil && i > 0) foundCount = finder_.AddMatchesAt(pos, skipped, found, foundCount);
     if (foundCount == 0) continue;
     const int longest = found[foundCount - 1].length;
     const int room = count - i;
@@ -226,7 +230,11 @@ void Lh5OptimalParser::CollectMatches(std::size_t begin, int count) {
     }
     matchCounts_[i] = static_cast<std::uint8_t>(kept);
     used += static_cast<std::size_t>(kept);
-    if (longest >= kNiceLength) skipUntil = i + longest;
+    if (longest >= kNiceLength) {
+      skipUntil = i + longest;
+      const int distance = found[foundCount - 1].distance;
+      if (distance != skipped[0]) skipped = {distance, skipped[0]};
+    }
   }
 }
 
