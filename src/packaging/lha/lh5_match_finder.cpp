@@ -97,7 +97,7 @@ std::uint32_t Lh5MatchFinder::HashAt(std::size_t pos) const {
 void Lh5MatchFinder::Insert(std::size_t pos) { Descend<false>(pos, nullptr); }
 
 int Lh5MatchFinder::AddRunMatches(std::size_t pos, Lh5Match* matches, int found) {
-  if (pos >= runEnd_) StartRun(pos);
+  if (pos >= runEnd_) StartRun(pos, matches[0]);
   return AddMatchesAt(pos, runDistances_, matches, found);
 }
 
@@ -125,15 +125,14 @@ int Lh5MatchFinder::AddMatchesAt(std::size_t pos, std::span<const int> distances
   return found;
 }
 
-// Where the run at `pos` ends, and the distances at which its last byte and the bytes after it
-// were seen: one search of the tree a run, kept for the run's later positions. A run that
-// reaches as far as a match can needs none, as distance 1 is the whole match.
-void Lh5MatchFinder::StartRun(std::size_t pos) {
+// Where the run at `pos` ends (`run` is its match one period back), and the distances at which
+// its last period and the bytes after it were seen: one search of the tree a run, kept for the
+// run's later positions. A run that reaches as far as a match can needs none, as its period is the
+// whole match.
+void Lh5MatchFinder::StartRun(std::size_t pos, Lh5Match run) {
   const int most = static_cast<int>(std::min<std::size_t>(kMaxMatch, size_ - pos));
-  const std::uint8_t* const current = padded_.data() + pos;
-  const int run = std::min(most, 1 + ExtendMatch(current, current + 1, kRunProbe - 1, most));
-  runEnd_ = pos + static_cast<std::size_t>(run);
-  runDistances_ = run < most ? LongestMatchesAt(runEnd_ - 1) : Distances{};
+  runEnd_ = pos + run.length;
+  runDistances_ = run.length < most ? LongestMatchesAt(runEnd_ - run.distance) : Distances{};
 }
 
 // The distances of the longest matches of the string at `at`, which may lie beyond the last

@@ -3,7 +3,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <span>
 #include <vector>
 
@@ -44,14 +43,13 @@ class Lh5MatchFinder {
   // of its length the search found. Returns how many (at most kMaxMatch - kMinMatch + 1).
   //
   // Runs of runs (the rows of a patterned image) defeat a bounded descent of the tree: the
-  // strings inside runs of one byte differ only in how much of the run is left, so the tree holds
-  // long chains of them. So inside a run the match is also tried where the run's last byte and
-  // what follows it were seen before: a search of the tree from there, where the strings are as
-  // varied as anywhere, once a run.
+  // strings inside a run (of one byte, or of one pixel) differ only in how much of the run is
+  // left, so the tree holds long chains of them. So inside a run the match is also tried where
+  // the run's last period and what follows it were seen before: a search of the tree from there,
+  // where the strings are as varied as anywhere, once a run.
   int FindAndInsert(std::size_t pos, Lh5Match* matches) {
     const int found = Descend<true>(pos, matches);
-    // Most positions begin no run, and pay a compare for it.
-    if (pos >= runEnd_ && !BeginsRun(pos)) return found;
+    if (pos >= runEnd_ && !InRun(matches, found)) return found;
     return AddRunMatches(pos, matches, found);
   }
   // Adds to the `found` matches of position `pos` (as FindAndInsert gave them) the matches at
@@ -62,25 +60,23 @@ class Lh5MatchFinder {
   void Insert(std::size_t pos);
 
  private:
-  // Runs at least this long are searched from their last byte as well (StartRun).
-  static constexpr int kRunProbe = 9;
-  static std::uint64_t Load64(const std::uint8_t* p) {
-    std::uint64_t value;
-    std::memcpy(&value, p, sizeof value);
-    return value;
-  }
+  // Runs repeat a pattern of 1 to kLongestPeriod bytes (one byte, or a pixel of 2 to 4); one is
+  // taken for a run where it goes on for at least kRunProbe bytes more.
+  static constexpr int kLongestPeriod = 4;
+  static constexpr int kRunProbe = 8;
 
   template <bool kReport>
   int Descend(std::size_t pos, Lh5Match* matches);
   int AddRunMatches(std::size_t pos, Lh5Match* matches, int found);
   static constexpr int kCandidates = 2;
   using Distances = std::array<int, kCandidates>;  // the latest or longest first; 0 is none
-  // Whether the bytes at `pos` begin a run of at least kRunProbe.
-  bool BeginsRun(std::size_t pos) const {
-    const std::uint8_t* const current = padded_.data() + pos;
-    return Load64(current) == Load64(current + 1);
+  // Inside a run, the nearest match the descent finds, its first, is the run itself: the
+  // position one period back begins the same bytes, and no later one does. So a run costs the
+  // positions outside runs a compare or two.
+  static bool InRun(const Lh5Match* matches, int found) {
+    return found > 0 && matches[0].distance <= kLongestPeriod && matches[0].length >= kRunProbe;
   }
-  void StartRun(std::size_t pos);
+  void StartRun(std::size_t pos, Lh5Match run);
   Distances LongestMatchesAt(std::size_t at) const;
   std::uint32_t HashAt(std::size_t pos) const;
   void MoveBase(std::size_t position);
@@ -95,8 +91,8 @@ class Lh5MatchFinder {
   std::size_t base_ = 0;
   std::vector<std::int32_t> head_;      // per hash, the latest position (from base_)
   std::vector<std::int32_t> children_;  // per tree slot, the positions below and above
-  // The run of one byte the last search began in ends before runEnd_; runDistances_ are those
-  // found at the run's last byte.
+  // The run the last search began in ends before runEnd_; runDistances_ are those found at the
+  // run's last period.
   std::size_t runEnd_ = 0;
   Distances runDistances_{};
 };
