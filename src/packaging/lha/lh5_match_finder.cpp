@@ -15,10 +15,15 @@ constexpr int kHashBits = 14;
 constexpr int kTreeSlots = 2 * kWindowSize;  // more than the window, so distance 8192 fits
 constexpr int kTreeMask = kTreeSlots - 1;
 constexpr std::int32_t kNoNode = -1;
-constexpr int kTreeCut = 64;
+// The tree cut (see Descend) of a string of at most a window: a short one saves compares in long
+// repeats. Longer strings are cut only at a whole match: a short cut drops from the tree every
+// older string that agrees with a newer one on it, and in runs of runs (a patterned image's rows)
+// those are the rows above, the matches that cover the runs. Members of one window have few rows;
+// there the short cut made them no larger.
+constexpr int kShortTreeCut = 64;
 // Positions inserted without a search (inside a long match) visit fewer nodes: they are many in
-// long repeats, and a shallower insertion there even made the corpus a little smaller.
-constexpr int kInsertDepth = 12;
+// long repeats, where with the whole-match cut each compare is long.
+constexpr int kInsertDepth = 8;
 constexpr int kPadding = kMaxMatch + 16;  // full-length compares, and 16-byte loads past them
 
 #if !defined(__SSE2__) && !defined(_M_X64)
@@ -85,6 +90,7 @@ void Lh5MatchFinder::Start(std::span<const std::uint8_t> data, std::span<const s
   std::fill(end, padded_.end(), 0);
   origin_ = nextOrigin_ + kWindowSize + 1;
   nextOrigin_ = origin_ + size_;
+  treeCut_ = size_ > static_cast<std::size_t>(kWindowSize) ? kMaxMatch : kShortTreeCut;
   runEnd_ = 0;
 }
 
@@ -94,7 +100,18 @@ std::uint32_t Lh5MatchFinder::HashAt(std::size_t pos) const {
   return (value * 2654435761u) >> (32 - kHashBits);
 }
 
-void Lh5MatchFinder::Insert(std::size_t pos) { Descend<false>(pos, nullptr); }
+void Lh5MatchFinder::Insert(std::size_t pos) {
+  if (treeCut_ == kMaxMatch) {
+    Descend<false, kMaxMatch>(pos, nullptr);
+  } else {
+    Descend<false, kShortTreeCut>(pos, nullptr);
+  }
+}
+
+int Lh5MatchFinder::Search(std::size_t pos, Lh5Match* matches) {
+  return treeCut_ == kMaxMatch ? Descend<true, kMaxMatch>(pos, matches)
+                               : Descend<true, kShortTreeCut>(pos, matches);
+}
 
 int Lh5MatchFinder::AddRunMatches(std::size_t pos, Lh5Match* matches, int found) {
   if (pos >= runEnd_) StartRun(pos, matches[0]);
@@ -159,7 +176,7 @@ Lh5MatchFinder::Distances Lh5MatchFinder::LongestMatchesAt(std::size_t at) const
       distances[0] = distance;
       best = length;
     }
-    if (length >= kTreeCut) break;
+    if (length >= treeCut_) break;
     if (earlier[length] < current[length]) {
       candidate = pair[1];
       smallerLength = length;
@@ -186,13 +203,14 @@ void Lh5MatchFinder::MoveBase(std::size_t position) {
 // above it (the usual binary-tree match finder). The strings compared are kMaxMatch long,
 // thanks to the padding; lengths reported are cut at the end of the data.
 //
-// A candidate that agrees with `pos` on kTreeCut bytes or more ends the descent: `pos` takes its
-// place and its two subtrees, as if the two strings were equal. The tree is then ordered by the
-// first kTreeCut bytes only, which is all a descent relies on, as it never goes on past such a
-// candidate: every length it starts a comparison from is below kTreeCut and so still proven.
-// In long repeats (images, tables, runs) this saves most of the steps and compares, for
-// matches that are already long.
-template <bool kReport>
+// A candidate that agrees with `pos` on kCut bytes or more (the tree's cut) ends the descent:
+// `pos` takes its place and its two subtrees, as if the two strings were equal. The tree is then
+// ordered by the first kCut bytes only, which is all a descent relies on, as it never goes on
+// past such a candidate: every length it starts a comparison from is below kCut and so still
+// proven.
+// A short cut saves steps and compares in long repeats (images, tables, runs), for matches that
+// are already long.
+template <bool kReport, int kCut>
 int Lh5MatchFinder::Descend(std::size_t pos, Lh5Match* matches) {
   const std::size_t position = origin_ + pos;
   if (position - base_ >= rebaseAfter_) MoveBase(position);
@@ -220,15 +238,15 @@ int Lh5MatchFinder::Descend(std::size_t pos, Lh5Match* matches) {
     std::int32_t* const pair = &children[2 * (candidate & kTreeMask)];
     // Within the window, a candidate is at or after the data's first byte in the copy.
     const std::uint8_t* const earlier = current - distance;
-    // An insertion needs to know no more than whether the strings agree on kTreeCut bytes.
+    // An insertion needs to know no more than whether the strings agree on kCut bytes.
     const int length = ExtendMatch(earlier, current, std::min(largerLength, smallerLength),
-                                   kReport ? kMaxMatch : kTreeCut);
+                                   kReport ? kMaxMatch : kCut);
     if (kReport && length > best) {
       matches[found++] = {static_cast<std::uint16_t>(std::min(length, limit)),
                           static_cast<std::uint16_t>(distance)};
       best = length >= limit ? kMaxMatch : length;
     }
-    if (length >= kTreeCut) {
+    if (length >= kCut) {
       *smallerLink = pair[0];
       *largerLink = pair[1];
       return found;
@@ -249,8 +267,5 @@ int Lh5MatchFinder::Descend(std::size_t pos, Lh5Match* matches) {
   *smallerLink = kNoNode;
   return found;
 }
-
-template int Lh5MatchFinder::Descend<true>(std::size_t, Lh5Match*);
-template int Lh5MatchFinder::Descend<false>(std::size_t, Lh5Match*);
 
 }  // namespace parvelox::lha

@@ -48,7 +48,7 @@ class Lh5MatchFinder {
   // the run's last period and what follows it were seen before: a search of the tree from there,
   // where the strings are as varied as anywhere, once a run.
   int FindAndInsert(std::size_t pos, Lh5Match* matches) {
-    const int found = Descend<true>(pos, matches);
+    const int found = Search(pos, matches);
     if (pos >= runEnd_ && !InRun(matches, found)) return found;
     return AddRunMatches(pos, matches, found);
   }
@@ -65,7 +65,8 @@ class Lh5MatchFinder {
   static constexpr int kLongestPeriod = 4;
   static constexpr int kRunProbe = 8;
 
-  template <bool kReport>
+  int Search(std::size_t pos, Lh5Match* matches);
+  template <bool kReport, int kCut>
   int Descend(std::size_t pos, Lh5Match* matches);
   int AddRunMatches(std::size_t pos, Lh5Match* matches, int found);
   static constexpr int kCandidates = 2;
@@ -89,6 +90,7 @@ class Lh5MatchFinder {
   std::size_t origin_ = 0;  // the position of the data's first byte in the tables' numbering
   std::size_t nextOrigin_ = 0;
   std::size_t base_ = 0;
+  int treeCut_ = kMaxMatch;             // set by Start
   std::vector<std::int32_t> head_;      // per hash, the latest position (from base_)
   std::vector<std::int32_t> children_;  // per tree slot, the positions below and above
   // The run the last search began in ends before runEnd_; runDistances_ are those found at the

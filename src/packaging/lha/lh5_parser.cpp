@@ -16,10 +16,11 @@ constexpr int kSearchDepth = 32;
 constexpr int kNiceLength = 128;
 constexpr int kRounds = 2;
 // The first round's path must be this much cheaper than the lazy parse's, by the same prices, for
-// a second round to run (a fiftieth). A path that gains less leaves the statistics, and so the
-// prices, nearly as they were: the second round then gains next to nothing. On 10,000 small files
-// this skips nine second rounds in ten for 0.06 % more bytes; on the corpus, 0.025 %.
-constexpr std::uint64_t kSecondRoundGainParts = 50;
+// a second round to run (a fourteenth). A path that gains less leaves the statistics, and so the
+// prices, nearly as they were: the second round then gains next to nothing. On the corpus a
+// fourteenth rather than a fiftieth takes 4 % fewer instructions for 0.04 % more bytes, which
+// pays for the whole-match tree cut of members longer than a window (see the match finder).
+constexpr std::uint64_t kSecondRoundGainParts = 14;
 constexpr int kDenseLengths = 32;
 // Pieces the tokens are cut into before they are merged into blocks: coarser for the blocks
 // that only price the next round, finer for the blocks that are written.
