@@ -15,15 +15,9 @@ constexpr int kHashBits = 14;
 constexpr int kTreeSlots = 2 * kWindowSize;  // more than the window, so distance 8192 fits
 constexpr int kTreeMask = kTreeSlots - 1;
 constexpr std::int32_t kNoNode = -1;
-// The tree cut (see Descend) of a string of at most a window: a short one saves compares in long
-// repeats. Longer strings are cut only at a whole match: a short cut drops from the tree every
-// older string that agrees with a newer one on it, and in runs of runs (a patterned image's rows)
-// those are the rows above, the matches that cover the runs. Members of one window have few rows;
-// there the short cut made them no larger.
-constexpr int kShortTreeCut = 64;
 // Positions inserted without a search (inside a long match) visit fewer nodes: they are many in
 // long repeats, where with the whole-match cut each compare is long.
-constexpr int kInsertDepth = 8;
+constexpr int kInsertDepth = 10;
 constexpr int kPadding = kMaxMatch + 16;  // full-length compares, and 16-byte loads past them
 
 #if !defined(__SSE2__) && !defined(_M_X64)
@@ -106,11 +100,6 @@ void Lh5MatchFinder::Insert(std::size_t pos) {
   } else {
     Descend<false, kShortTreeCut>(pos, nullptr);
   }
-}
-
-int Lh5MatchFinder::Search(std::size_t pos, Lh5Match* matches) {
-  return treeCut_ == kMaxMatch ? Descend<true, kMaxMatch>(pos, matches)
-                               : Descend<true, kShortTreeCut>(pos, matches);
 }
 
 int Lh5MatchFinder::AddRunMatches(std::size_t pos, Lh5Match* matches, int found) {
@@ -267,5 +256,8 @@ int Lh5MatchFinder::Descend(std::size_t pos, Lh5Match* matches) {
   *smallerLink = kNoNode;
   return found;
 }
+
+template int Lh5MatchFinder::Descend<true, kMaxMatch>(std::size_t, Lh5Match*);
+template int Lh5MatchFinder::Descend<true, Lh5MatchFinder::kShortTreeCut>(std::size_t, Lh5Match*);
 
 }  // namespace parvelox::lha

@@ -48,7 +48,9 @@ class Lh5MatchFinder {
   // the run's last period and what follows it were seen before: a search of the tree from there,
   // where the strings are as varied as anywhere, once a run.
   int FindAndInsert(std::size_t pos, Lh5Match* matches) {
-    const int found = Search(pos, matches);
+    // Strings of at most a window have few rows: their runs are not searched again.
+    if (treeCut_ != kMaxMatch) return Descend<true, kShortTreeCut>(pos, matches);
+    const int found = Descend<true, kMaxMatch>(pos, matches);
     if (pos >= runEnd_ && !InRun(matches, found)) return found;
     return AddRunMatches(pos, matches, found);
   }
@@ -64,8 +66,13 @@ class Lh5MatchFinder {
   // taken for a run where it goes on for at least kRunProbe bytes more.
   static constexpr int kLongestPeriod = 4;
   static constexpr int kRunProbe = 8;
+  // The tree cut (see Descend): a short one saves compares in long repeats, but it drops from
+  // the tree every older string that agrees with a newer one on it, and in runs of runs (a
+  // patterned image's rows) those are the rows above, the matches that cover the runs. So
+  // strings longer than a window are cut only at a whole match; strings of at most a window have
+  // few rows, and the short cut made them no larger.
+  static constexpr int kShortTreeCut = 64;
 
-  int Search(std::size_t pos, Lh5Match* matches);
   template <bool kReport, int kCut>
   int Descend(std::size_t pos, Lh5Match* matches);
   int AddRunMatches(std::size_t pos, Lh5Match* matches, int found);
