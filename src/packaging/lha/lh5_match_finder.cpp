@@ -107,26 +107,29 @@ int Lh5MatchFinder::AddRunMatches(std::size_t pos, Lh5Match* matches, int found)
   return AddMatchesAt(pos, runDistances_, matches, found);
 }
 
-// A distance's match joins the list when no match found is as long and as near; it replaces
-// the matches it is at least as long as and nearer than, so that the list stays sorted by length
-// and by distance, each length at the nearest distance known.
+// A distance's match joins the list where it is longer than every nearer one; it replaces the
+// farther ones it is at least as long as (a farther distance never costs less), so that the list
+// stays sorted by length and by distance, each length at the nearest distance known.
 int Lh5MatchFinder::AddMatchesAt(std::size_t pos, std::span<const int> distances, Lh5Match* matches,
                                  int found) const {
   const int limit = static_cast<int>(std::min<std::size_t>(kMaxMatch, size_ - pos));
   const std::uint8_t* const current = padded_.data() + pos;
   for (const int distance : distances) {
     if (distance == 0 || static_cast<std::size_t>(distance) > pos) continue;
-    const int longest = found > 0 ? matches[found - 1].length : kMinMatch - 1;
-    if (longest >= limit) break;
+    int nearer = found;  // the matches nearer than `distance`
+    while (nearer > 0 && matches[nearer - 1].distance >= distance) --nearer;
+    const int needed = nearer > 0 ? matches[nearer - 1].length + 1 : kMinMatch;
+    if (needed > limit) continue;
     const std::uint8_t* const earlier = current - distance;
-    // Only a match that agrees on the byte after the longest one's can be longer.
-    if (earlier[longest] != current[longest]) continue;
+    if (earlier[needed - 1] != current[needed - 1]) continue;
     const int length = ExtendMatch(earlier, current, 0, limit);
-    if (length <= longest) continue;
-    int keep = found;
-    while (keep > 0 && matches[keep - 1].distance >= distance) --keep;
-    matches[keep] = {static_cast<std::uint16_t>(length), static_cast<std::uint16_t>(distance)};
-    found = keep + 1;
+    if (length < needed) continue;
+    int farther = nearer;  // the first match longer than this one
+    while (farther < found && matches[farther].length <= length) ++farther;
+    std::memmove(matches + nearer + 1, matches + farther,
+                 static_cast<std::size_t>(found - farther) * sizeof(Lh5Match));
+    matches[nearer] = {static_cast<std::uint16_t>(length), static_cast<std::uint16_t>(distance)};
+    found += nearer + 1 - farther;
   }
   return found;
 }
