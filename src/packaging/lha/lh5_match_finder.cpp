@@ -85,6 +85,8 @@ void Lh5MatchFinder::Start(std::span<const std::uint8_t> data, std::span<const s
   origin_ = nextOrigin_ + kWindowSize + 1;
   nextOrigin_ = origin_ + size_;
   treeCut_ = size_ > static_cast<std::size_t>(kWindowSize) ? kMaxMatch : kShortTreeCut;
+  runBegin_ = 0;
+  runDistances_ = {};
   runEnd_ = 0;
 }
 
@@ -140,6 +142,8 @@ int Lh5MatchFinder::AddMatchesAt(std::size_t pos, std::span<const int> distances
 // whole match.
 void Lh5MatchFinder::StartRun(std::size_t pos, Lh5Match run) {
   const int most = static_cast<int>(std::min<std::size_t>(kMaxMatch, size_ - pos));
+  runBegin_ = pos;
+  runPeriod_ = run.distance;
   runEnd_ = pos + run.length;
   runDistances_ = run.length < most ? LongestMatchesAt(runEnd_ - run.distance) : Distances{};
 }

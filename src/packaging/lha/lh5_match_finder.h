@@ -58,6 +58,17 @@ class Lh5MatchFinder {
   // `distances` that are longer than any nearer one. Returns how many there are then.
   int AddMatchesAt(std::size_t pos, std::span<const int> distances, Lh5Match* matches,
                    int found) const;
+  // The period of the run FindAndInsert first saw at `pos` and the distances its search found
+  // there; none where no run was first seen there. The positions of the run's first period were
+  // searched before the run was seen: the caller may try these distances there (AddMatchesAt).
+  struct RunStart {
+    int period = 0;
+    std::span<const int> distances;
+  };
+  RunStart RunBegunAt(std::size_t pos) const {
+    if (pos != runBegin_ || runDistances_[0] == 0) return {};
+    return {runPeriod_, runDistances_};
+  }
   // Inserts position `pos` without reporting matches.
   void Insert(std::size_t pos);
 
@@ -103,6 +114,8 @@ class Lh5MatchFinder {
   // The run the last search began in ends before runEnd_; runDistances_ are those found at the
   // run's last period.
   std::size_t runEnd_ = 0;
+  std::size_t runBegin_ = 0;  // where the run was first seen
+  int runPeriod_ = 0;
   Distances runDistances_{};
 };
 

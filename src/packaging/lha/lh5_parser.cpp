@@ -231,12 +231,48 @@ void Lh5OptimalParser::CollectMatches(std::size_t begin, int count) {
     }
     matchCounts_[i] = static_cast<std::uint8_t>(kept);
     used += static_cast<std::size_t>(kept);
+    // Only runs of a pixel: before a run of one byte there is one position, and giving it the
+    // run's matches made vertical stripes a fifth larger (the first round's prices moved).
+    if (const Lh5MatchFinder::RunStart run = finder_.RunBegunAt(pos); run.period > 1) {
+      used = AddRunMatchesBefore(begin, i, run, used);
+    }
     if (longest >= kNiceLength) {
       skipUntil = i + longest;
       const int distance = found[foundCount - 1].distance;
       if (distance != skipped[0]) skipped = {distance, skipped[0]};
     }
   }
+}
+
+// The run first seen at position i began up to a period before it: the positions there get
+// the run's distances too. Their lists lie just before position i's, and grow or shrink in
+// place.
+std::size_t Lh5OptimalParser::AddRunMatchesBefore(std::size_t begin, int i,
+                                                  const Lh5MatchFinder::RunStart& run,
+                                                  std::size_t used) {
+  std::size_t listEnd = used - matchCounts_[i];
+  for (int j = i - 1; j >= std::max(0, i - run.period); --j) {
+    const int count = matchCounts_[j];
+    const std::size_t listBegin = listEnd - static_cast<std::size_t>(count);
+    std::array<Lh5Match, kMaxMatch> list;
+    std::copy_n(matches_.begin() + static_cast<std::ptrdiff_t>(listBegin), count, list.begin());
+    const int added = finder_.AddMatchesAt(begin + static_cast<std::size_t>(j), run.distances,
+                                           list.data(), count);
+    const std::ptrdiff_t grown = added - count;
+    if (matches_.size() < used + kMaxMatch) matches_.resize(used + kMaxMatch + matches_.size() / 2);
+    const auto tail = matches_.begin() + static_cast<std::ptrdiff_t>(listEnd);
+    const auto end = matches_.begin() + static_cast<std::ptrdiff_t>(used);
+    if (grown > 0) {
+      std::move_backward(tail, end, end + grown);
+    } else if (grown < 0) {
+      std::move(tail, end, tail + grown);
+    }
+    std::copy_n(list.begin(), added, matches_.begin() + static_cast<std::ptrdiff_t>(listBegin));
+    matchCounts_[j] = static_cast<std::uint8_t>(added);
+    used = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(used) + grown);
+    listEnd = listBegin;
+  }
+  return used;
 }
 
 namespace {
