@@ -221,6 +221,7 @@ void Lh5OptimalParser::CollectMatches(std::size_t begin, int count) {
     if (i == skipUntil && i > 0) foundCount = finder_.AddMatchesAt(pos, skipped, found, foundCount);
     if (foundCount == 0) continue;
     const int longest = found[foundCount - 1].length;
+    const int longestDistance = found[foundCount - 1].distance;
     const int room = count - i;
     int kept = foundCount;
     if (longest > room) {
@@ -231,15 +232,15 @@ void Lh5OptimalParser::CollectMatches(std::size_t begin, int count) {
     }
     matchCounts_[i] = static_cast<std::uint8_t>(kept);
     used += static_cast<std::size_t>(kept);
-    // Only runs of a pixel: before a run of one byte there is one position, and giving it the
-    // run's matches made vertical stripes a fifth larger (the first round's prices moved).
-    if (const Lh5MatchFinder::RunStart run = finder_.RunBegunAt(pos); run.period > 1) {
-      used = AddRunMatchesBefore(begin, i, run, used);
-    }
     if (longest >= kNiceLength) {
       skipUntil = i + longest;
-      const int distance = found[foundCount - 1].distance;
-      if (distance != skipped[0]) skipped = {distance, skipped[0]};
+      if (longestDistance != skipped[0]) skipped = {longestDistance, skipped[0]};
+    }
+    // Only runs of a pixel: before a run of one byte there is one position, and giving it the
+    // run's matches made vertical stripes a fifth larger (the first round's prices moved). This
+    // moves the lists of the positions up to i, `found` among them.
+    if (const Lh5MatchFinder::RunStart run = finder_.RunBegunAt(pos); run.period > 1) {
+      used = AddRunMatchesBefore(begin, i, run, used);
     }
   }
 }
