@@ -73,7 +73,7 @@ void PrepareApplication(QApplication& app) {
 int RunApplication(int argc, char** argv) {
   const std::string tail = TakeCommandTail(argc, argv);
   // Qt's settings, the platform among them, come from its environment variables only.
-  if (const std::string missing = MissingDisplayText(argc, argv); !missing.empty()) {
+  if (const std::string missing = MissingDisplayText(); !missing.empty()) {
     std::cerr << missing << '\n';
     return 1;
   }

@@ -15,14 +15,8 @@ std::string_view Environment(const char* name) {
   return value == nullptr ? std::string_view() : std::string_view(value);
 }
 
-// The platforms Qt is asked for, as `-platform NAME` or $QT_QPA_PLATFORM give them: a list
-// separated by ";", each entry with options after ":".
-std::string_view RequestedPlatforms(int argc, char** argv) {
-  for (int i = 1; i + 1 < argc; ++i) {
-    if (std::string_view(argv[i]) == "-platform") return argv[i + 1];
-  }
-  return Environment("QT_QPA_PLATFORM");
-}
+// The platforms Qt is asked for: a list separated by ";", each entry with options after ":".
+std::string_view RequestedPlatforms() { return Environment("QT_QPA_PLATFORM"); }
 
 // True when every platform asked for shows its windows on a display (X11 or Wayland): none asked
 // for means Qt's default, which does too.
@@ -51,8 +45,8 @@ bool XDisplayAnswers([[maybe_unused]] std::string_view display) {
 
 }  // namespace
 
-std::string MissingDisplayText(int argc, char** argv) {
-  if (!NeedsDisplay(RequestedPlatforms(argc, argv))) return "";
+std::string MissingDisplayText() {
+  if (!NeedsDisplay(RequestedPlatforms())) return "";
   const std::string_view display = Environment("DISPLAY");
   const std::string_view wayland = Environment("WAYLAND_DISPLAY");
   if (display.empty() && wayland.empty()) {

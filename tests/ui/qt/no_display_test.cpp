@@ -44,9 +44,10 @@ class NoDisplayTest : public QObject {
     QTest::newRow("xcb asked for, no DISPLAY") << QStringList() << ""
                                                << "xcb"
                                                << "WAYLAND_DISPLAY";
-    QTest::newRow("-platform xcb, no DISPLAY") << QStringList() << ""
-                                               << "-platform xcb"
-                                               << "WAYLAND_DISPLAY";
+    // The tail is the tool's path: "-platform offscreen" there asks Qt for nothing.
+    QTest::newRow("a tail of -platform offscreen, no DISPLAY") << QStringList() << ""
+                                                               << "-platform offscreen"
+                                                               << "WAYLAND_DISPLAY";
     QTest::newRow("DISPLAY that nobody answers")
         << QStringList() << QString::fromStdString(DeadDisplay()) << ""
         << "DISPLAY";
