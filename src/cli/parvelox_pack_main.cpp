@@ -8,7 +8,7 @@
 
 int main(int argc, char** argv) {
   parvelox::platform::PrepareConsoleForUtf8();
-  // Told to stop, the run takes its temporary files with it and ends with 128 + the signal.
+  // Told to stop, the run takes its temporary files with it and is then ended by the signal.
   parvelox::platform::EndCleanlyOnTerminationSignals();
   const std::vector<std::string> arguments = parvelox::platform::CommandLineArguments(argc, argv);
   std::vector<const char*> pointers;

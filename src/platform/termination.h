@@ -4,8 +4,9 @@
 
 // Ending the batch tool when it is told to stop (SIGINT, SIGTERM, SIGHUP; on Windows Ctrl+C,
 // Ctrl+Break, the console closed, logoff or shutdown) without leaving a file behind: every path
-// on the list below is removed first, then the process ends with 128 + the signal's number (130,
-// 143, 129; on Windows 130 for Ctrl+C and Ctrl+Break, 129 for a closed console, 143 for logoff
+// on the list below is removed first, then the signal ends the process with its default action
+// (a shell's status 130, 143, 129, and a script around the tool stops as for any program; on
+// Windows the exit code 130 for Ctrl+C and Ctrl+Break, 129 for a closed console, 143 for logoff
 // and shutdown). The removal runs in the signal handler, so the list is kept in a form it may
 // read without taking a lock or memory.
 namespace parvelox::platform {

@@ -111,14 +111,14 @@ TEST(PackInterrupted, TheArchiveIsAlwaysAWholeVersionAndNoTemporaryFileSurvives)
       kill(child, signal);
       const int status = WaitFor(child);
       const bool finished = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-      // Before parvelox-pack has installed its handlers (or for SIGKILL) the signal ends it.
+      // The handlers clean up and raise the signal again, so every cut run ends by the signal (a
+      // shell's status 128 + n), as it does before they are installed and for SIGKILL.
       const bool endedBySignal = WIFSIGNALED(status) && WTERMSIG(status) == signal;
-      const bool endedByHandler = WIFEXITED(status) && WEXITSTATUS(status) == 128 + signal;
-      EXPECT_TRUE(finished || endedBySignal || endedByHandler) << status;
+      EXPECT_TRUE(finished || endedBySignal) << status;
       if (signal != SIGKILL) {
         EXPECT_EQ(TemporaryFilesUnder(fixture.Root()), std::vector<std::string>{});
       }
-      if (signal == SIGKILL ? endedBySignal : endedByHandler) ++cuts;
+      if (endedBySignal) ++cuts;
       const std::string archive = ReadBytes(fixture.Archive());
       EXPECT_TRUE(archive == versions.archive[0] || archive == versions.archive[1])
           << "after run " << run << ": " << archive.size() << " bytes";
@@ -153,7 +153,7 @@ TEST(PackInterrupted, AStoppedDryRunLeavesNoScratchFolder) {
     std::this_thread::sleep_for(std::chrono::microseconds(random() % runTime.count()));
     kill(child, SIGTERM);
     const int status = WaitFor(child);
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGTERM) ++cuts;
+    if (WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) ++cuts;
     EXPECT_TRUE(fs::is_empty(fixture.Tmp())) << "after run " << run;
   }
   EXPECT_GE(cuts, 8) << "the signals never stopped a dry run";

@@ -5,19 +5,21 @@
 
 #include "platform/termination_list.h"
 
-// Only async-signal-safe calls in the handler: unlink, rmdir, _exit.
+// Only async-signal-safe calls in the handler: unlink, rmdir, signal, raise. The signal is then
+// raised again with its default action, so the caller sees the run ended by it (a shell's status
+// 128 + n) and a script or loop around the tool stops on Ctrl-C as it would for any program.
 namespace parvelox::platform {
 namespace {
 
 constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
-constexpr int kStatusBase = 128;
 
 void RemoveFile(const char* path, int /*fd*/) { ::unlink(path); }
 void RemoveFolder(const char* path) { ::rmdir(path); }
 
 extern "C" void EndOnSignal(int signal) {
   termination::RemoveListedPaths(RemoveFile, RemoveFolder);
-  ::_exit(kStatusBase + signal);
+  ::signal(signal, SIG_DFL);
+  ::raise(signal);
 }
 
 }  // namespace
