@@ -4,7 +4,10 @@
 # For the fixed corpus (make-corpus.sh) and 10,000 small files cut from it (make-small-files.py)
 # it runs, in interleaved rounds, the yardstick, lha_bench on one CPU and lha_bench on every CPU,
 # and prints each of our times as a ratio to the yardstick's time of the same round (median and
-# range) beside the sizes. lhasa must give both sets back byte for byte. Then: all-zero members
+# range) beside the sizes. lhasa must give both sets back byte for byte. Then: the patterned
+# members (make-patterned.py), each one's packed size beside the reference encoder's (LHa for
+# UNIX 1.14i, -lh5-): measured where that encoder is on the machine, else the sizes recorded in
+# patterned-reference.txt. Then: all-zero members
 # of 1, 8 and 64 MiB (packed sizes), one 8 MiB mixed member on 4 CPUs against one CPU, and the
 # peak resident memory of the archiver for one 256 MiB member of mixed, random and zero bytes,
 # and for six 64 MiB members at once.
@@ -14,7 +17,10 @@
 #              stay; default a temporary folder, removed at the end), SKIP_LARGE=1 (leaves out the
 #              256 MiB and 64 MiB members), BENCH_CPU (the CPU of the one-CPU runs, default 0),
 #              BENCH_CPUS (the CPUs of the all-CPU runs, a taskset list; default every CPU),
-#              BENCH_CPUS4 (the 4 CPUs of the 8 MiB member's run, default 0-3).
+#              BENCH_CPUS4 (the 4 CPUs of the 8 MiB member's run, default 0-3),
+#              REFERENCE_LH5 (a command that prints, for each file named, a line that begins with
+#              the file's packed size by the reference encoder; without it, an `lha` on the PATH
+#              that is LHa for UNIX is used, and without that the recorded sizes).
 # Needs: cmake, ninja, imagemagick, python3, lhasa, gzip, tar, util-linux (taskset).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -122,6 +128,44 @@ echo
 printf '%-34s %11s  %s\n' "" "bytes" "time / yardstick's time in the same round, median (range), $pairs rounds"
 measure_set corpus "$corpus"
 measure_set small "$small"
+
+# --- the patterned members, each beside the reference encoder's packed size
+patterned=$work/patterned
+rm -rf "$patterned"
+"$here/make-patterned.py" "$patterned" >/dev/null
+# "NAME PACKED" of every member of the archive, sorted by name.
+packed_members() { lhasa v "$1" | awk '/-lh[0-9d]-/ && $NF !~ /\/$/ {print $NF, $2}' | sort; }
+reference_sizes() { # FOLDER: "NAME PACKED" by the reference, and where they come from on stderr
+  local names
+  names=$(cd "$1" && ls | sort)
+  if [[ -n ${REFERENCE_LH5:-} ]]; then
+    echo "reference: measured by $REFERENCE_LH5" >&2
+    (cd "$1" && for name in $names; do echo "$name $($REFERENCE_LH5 "$name" | awk '{print $1}')"; done)
+  elif command -v lha >/dev/null && lha --version 2>&1 | grep -q 'LHa for UNIX'; then
+    echo "reference: measured by $(command -v lha)" >&2
+    rm -f "$work/reference.lzh"
+    (cd "$1" && lha aq "$work/reference.lzh" $names)
+    packed_members "$work/reference.lzh"
+  else
+    echo "reference: recorded sizes (bench/patterned-reference.txt); no build of it here" >&2
+    grep -v '^#' "$here/patterned-reference.txt" | sort
+  fi
+}
+"$bench" "$work/patterned.lzh" "$patterned" >/dev/null
+check_extraction "$work/patterned.lzh" "$patterned"
+echo
+packed_members "$work/patterned.lzh" >"$work/patterned.ours"
+reference_sizes "$patterned" 2>"$work/patterned.source" >"$work/patterned.reference"
+echo "patterned members: packed bytes, ours beside the reference encoder's ($(cat "$work/patterned.source"))"
+printf '  %-30s %8s %7s %7s %6s\n' "member" "bytes" "ours" "ref." "ratio"
+(cd "$patterned" && ls | sort | while read -r name; do echo "$name $(stat -c %s "$name")"; done) |
+  join - "$work/patterned.ours" | join -a 1 - "$work/patterned.reference" |
+  awk '{ref = NF >= 4 ? $4 : "-"; mark = ref != "-" && $3 > ref ? "  LARGER" : ""
+        ratio = ref != "-" ? sprintf("%6.3f", $3 / ref) : "     -"
+        printf "  %-30s %8d %7d %7s %s%s\n", $1, $2, $3, ref, ratio, mark
+        ours += $3; if (ref != "-") {refs += ref; larger += $3 > ref}}
+       END {printf "  %-30s %8s %7d %7d %6.3f  (%d larger than the reference)\n", "all", "", ours, refs,
+            ours / refs, larger}'
 
 # --- one folder holding one member
 member_folder() { # KIND MIB: prints the folder, made once

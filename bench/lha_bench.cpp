@@ -1,4 +1,5 @@
-// Packs a folder as the archive command does and reports sizes and the time taken:
+// Packs every file of a folder with the archiver, which also reads the archive back before it
+// renames it, and reports sizes and the time taken:
 //   lha_bench ARCHIVE FOLDER
 // prints one line: files=N in=BYTES out=BYTES ratio=OUT/IN seconds=S peak_rss_kib=K
 // (peak_rss_kib: the largest resident set of the whole process, as getrusage reports it)
@@ -58,7 +59,7 @@ int main(int argc, char** argv) {
   }
   if (folder.back() != '/') folder += '/';
   std::error_code ignored;
-  fs::remove(archive, ignored);  // the archive command deletes an old archive first
+  fs::remove(archive, ignored);  // every run writes a fresh archive
   const std::string commandLine =
       "a " + Argument(archive) + " -x1r2a2 " + Argument(folder) + " *.*";
   char summary[512] = {};

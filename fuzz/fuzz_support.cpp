@@ -8,8 +8,10 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <system_error>
 
+#include "lha/archive_writer.h"
 #include "support/program_runner.h"
 
 namespace parvelox::fuzz {
@@ -147,6 +149,22 @@ void WriteFile(const fs::path& file, std::string_view bytes) {
   if (!out) Fail("cannot write " + file.string());
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   if (!out) Fail("cannot write " + file.string());
+}
+
+std::string Lh5MemberArchive(std::string_view stream, std::uint32_t originalSize,
+                             std::uint16_t crc) {
+  lha::MemberHeader header;
+  header.method = lha::kMethodLh5;
+  header.packedSize = static_cast<std::uint32_t>(stream.size());
+  header.originalSize = originalSize;
+  header.dataCrc = crc;
+  header.storedName = "data.bin";
+  const std::optional<std::vector<std::uint8_t>> bytes = lha::EncodeLevel2Header(header);
+  FUZZ_CHECK(bytes.has_value(), "a header for a short name could not be made");
+  std::string archive(bytes->begin(), bytes->end());
+  archive.append(stream);
+  archive.push_back('\0');
+  return archive;
 }
 
 }  // namespace parvelox::fuzz

@@ -82,4 +82,9 @@ bool IconvToCp932(std::string_view utf8, std::string& cp932);
 std::string ReadFile(const std::filesystem::path& file);
 void WriteFile(const std::filesystem::path& file, std::string_view bytes);
 
+// An archive of one -lh5- member, data.bin, holding `stream` as the packed data of a file of
+// `originalSize` bytes whose CRC is `crc`, with the end-of-archive byte.
+std::string Lh5MemberArchive(std::string_view stream, std::uint32_t originalSize,
+                             std::uint16_t crc);
+
 }  // namespace parvelox::fuzz

@@ -1,7 +1,8 @@
 // The -lh5- encoder alone: random data, raw or built to be compressible, is compressed, wrapped
 // as the one member of an archive (always as -lh5-, even where the archiver would store it), and
 // printed back by lhasa, an independent decoder, which must give the same bytes; the member's
-// CRC is checked against a CRC computed bit by bit.
+// CRC is checked against a CRC computed bit by bit. The strict decoder that checks each archive
+// before it is renamed must accept the stream and give the same bytes too.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdint>
@@ -15,6 +16,7 @@
 #include "fuzz_support.h"
 #include "lha/archive_writer.h"
 #include "lha/crc16.h"
+#include "lha/lh5_decoder.h"
 #include "lha/lh5_encoder.h"
 
 namespace {
@@ -41,20 +43,10 @@ std::uint16_t BitwiseCrc16(const std::string& bytes) {
 }
 
 std::string ArchiveOf(const std::string& data, const std::vector<std::uint8_t>& stream) {
-  lha::MemberHeader header;
-  header.method = lha::kMethodLh5;
-  header.packedSize = static_cast<std::uint32_t>(stream.size());
-  header.originalSize = static_cast<std::uint32_t>(data.size());
-  header.time = 0;
-  header.dataCrc = lha::Crc16Of(BytesOf(data));
-  FUZZ_CHECK(header.dataCrc == BitwiseCrc16(data), "the CRC of the data is wrong");
-  header.storedName = "data.bin";
-  const std::optional<std::vector<std::uint8_t>> headerBytes = lha::EncodeLevel2Header(header);
-  FUZZ_CHECK(headerBytes.has_value(), "a header for a short name could not be made");
-  std::string archive(headerBytes->begin(), headerBytes->end());
-  archive.append(stream.begin(), stream.end());
-  archive.push_back('\0');
-  return archive;
+  const std::uint16_t crc = lha::Crc16Of(BytesOf(data));
+  FUZZ_CHECK(crc == BitwiseCrc16(data), "the CRC of the data is wrong");
+  return parvelox::fuzz::Lh5MemberArchive(std::string(stream.begin(), stream.end()),
+                                          static_cast<std::uint32_t>(data.size()), crc);
 }
 
 }  // namespace
@@ -69,6 +61,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   FUZZ_CHECK(!stream.empty(), "data gave an empty stream");
+  std::vector<std::uint8_t> decoded;
+  FUZZ_CHECK(
+      lha::DecodeLh5(stream, original.size(), decoded) == lha::Lh5DecodeStatus::kOk,
+      "the strict decoder refused the stream of " + std::to_string(original.size()) + " bytes");
+  FUZZ_CHECK(std::string(decoded.begin(), decoded.end()) == original,
+             "the strict decoder gave other bytes");
 
   const fs::path archive = parvelox::fuzz::ScratchRoot() / "member.lzh";
   parvelox::fuzz::WriteFile(archive, ArchiveOf(original, stream));

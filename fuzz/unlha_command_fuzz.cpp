@@ -106,7 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::unique_ptr<char[]> output(new char[outputSize == 0 ? 1 : outputSize]);
   const int result = parvelox::lha::Unlha(commandLine.c_str(),
                                           outputSize == 0 ? nullptr : output.get(), outputSize);
-  FUZZ_CHECK(result >= parvelox::lha::kUnlhaOk && result <= parvelox::lha::kUnlhaBadWindowsName,
+  FUZZ_CHECK(result >= parvelox::lha::kUnlhaOk && result <= parvelox::lha::kUnlhaNotReadBack,
              "an unknown result " + std::to_string(result));
   FUZZ_CHECK(EndsInNul(output.get(), outputSize), "the output does not end in a NUL");
 

@@ -9,6 +9,7 @@ set(PARVELOX_POSIX_ONLY_TESTS
     ${CMAKE_CURRENT_SOURCE_DIR}/packaging/fault_injection_test.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/lha/lha_archive_test.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/lha/lh5_encoder_test.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/lha/lh5_decoder_extractors_test.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/packaging/package_folder_test.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/packaging/package_checks_test.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/platform/atomic_file_test.cpp
@@ -48,7 +49,7 @@ set(PARVELOX_POSIX_PATH_TESTS
     InfoFile.NamedFilesNeedNotExist
     InfoFile.PackageFolderThatCannotBeMadeRefusesBeforeAnythingIsWritten
     Projects/ImportProjectTest.*
-    ArchiveCommandLine.IsThePlainTextUnlessAPathHoldsABlank
+    ArchiveCommandLine.NamesEachMemberAndQuotesOnlyWhatNeedsIt
     DropOnListTest.RefusesADuplicateNameWithOneWarningAndTakesTheRest
     DroppedPathForFieldTest.*
     Entries/AcceptStartDialogTest.*

@@ -8,8 +8,7 @@
 #include "cli/pack_options.h"
 #include "packaging/archive_rules.h"
 #include "packaging/package_folder.h"
-#include "platform/atomic_file.h"
-#include "platform/file_kinds.h"
+#include "packaging/package_members.h"
 #include "platform/native_path.h"
 
 namespace parvelox::cli {
@@ -24,11 +23,11 @@ bool GatherPackageFolder(Session& session, TerminalSink& sink) {
 }
 
 bool PackArchive(const std::string& archivePath, const std::string& packageDir,
-                 TerminalSink& sink) {
-  const ArchiverOutcome outcome = RunArchiver(archivePath, packageDir);
+                 const std::vector<std::string>& members, bool oldArchive, TerminalSink& sink) {
+  const ArchiverOutcome outcome = RunArchiver(archivePath, packageDir, members);
   if (ArchiveMade(outcome)) return true;
   // The archiver's own report belongs to the same message.
-  const std::string failed = ArchiveFailedText(archivePath, outcome.result);
+  const std::string failed = ArchiveFailedText(archivePath, outcome.result, oldArchive);
   sink.ShowError(outcome.summary.empty() ? failed : TwoLines(failed, outcome.summary));
   return false;
 }
@@ -61,32 +60,41 @@ void PrintArchiveSummary(const std::string& archivePath, const FolderContents& c
 
 }  // namespace
 
-// Walked from the system's own path (platform::PathFromUtf8), so that a folder whose path holds
-// Japanese or is longer than MAX_PATH on Windows is counted as the archiver reads it.
-FolderContents CountFolderContents(const std::string& folder) {
+FolderContents CountPackageFiles(const std::string& folder,
+                                 const std::vector<std::string>& members) {
   FolderContents contents;
-  for (const platform::FileUnderFolder& file :
-       platform::PlainFilesUnder(platform::PathFromUtf8(folder), true)) {
-    // Never packed: the archiver leaves the tool's temporary files out.
-    if (platform::IsTemporaryFileName(platform::Utf8FromPath(file.relative.filename()))) continue;
+  const fs::path base = platform::PathFromUtf8(folder);
+  for (const std::string& member : members) {
+    std::error_code error;
+    const std::uintmax_t size = fs::file_size(base / platform::PathFromUtf8(member), error);
+    if (error) continue;
     ++contents.files;
-    contents.bytes += file.size;
+    contents.bytes += size;
   }
   return contents;
 }
 
+// The old archive is never deleted: until the new one is whole, it stays as it was.
 int MakePackage(Session& session, const std::string& archivePath, TerminalSink& sink,
                 std::ostream& out) {
   sink.SetPhase(RunPhase::kMaking);
   const bool makeArchive = !archivePath.empty();
-  // As the archive command does, the old archive goes before the folder is gathered.
-  if (makeArchive && !DeleteOldArchive(archivePath, sink)) return kExitFailed;
-  if (!GatherPackageFolder(session, sink)) return kExitFailed;
-  if (makeArchive && !PackArchive(archivePath, session.state.PackageDir, sink)) return kExitFailed;
+  const bool oldArchive = makeArchive && OldArchiveAt(archivePath);
+  if (!GatherPackageFolder(session, sink)) {
+    if (oldArchive) sink.Inform(OldArchiveKeptText(archivePath));
+    return kExitFailed;
+  }
+  const std::vector<std::string> members = PackageMemberNames(session);
+  if (makeArchive && !PackArchive(archivePath, session.state.PackageDir, members, oldArchive, sink))
+    return kExitFailed;
 
-  const FolderContents contents = CountFolderContents(session.state.PackageDir);
+  const FolderContents contents = CountPackageFiles(session.state.PackageDir, members);
   PrintFolderSummary(session.state, contents, out);
-  if (makeArchive) PrintArchiveSummary(archivePath, contents, out);
+  if (!makeArchive) return kExitMade;
+  PrintArchiveSummary(archivePath, contents, out);
+  const std::vector<std::string> notPacked =
+      FilesNotInPackage(PackageFolderListing(session.state.PackageDir), members);
+  if (!notPacked.empty()) sink.Inform(FilesNotPackedText(notPacked));
   return kExitMade;
 }
 

@@ -30,7 +30,7 @@ std::string CheckPackageFile(const std::string& given) {
 }
 
 std::string ArchivePathFor(const std::optional<std::string>& given, const AppState& state) {
-  if (given) return given->empty() ? "" : AbsolutePath(*given);
+  if (given) return given->empty() ? "" : ArchiveDestination(*given);
   return ProposedArchivePath(state);
 }
 

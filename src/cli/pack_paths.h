@@ -18,8 +18,9 @@ std::string AbsolutePath(const std::string& given);
 // name, nor a pkg/ for a name Windows or Shift_JIS cannot hold. "" when it is one.
 std::string CheckPackageFile(const std::string& given);
 
-// The archive the run makes: `given` when named ("" stays "", which the check refuses), else the
-// package file's path with ".lzh", the path that the archive command proposes.
+// The archive the run makes: `given` when named, where the system resolves it (ArchiveDestination;
+// "" stays "", which the check refuses), else the package file's path with ".lzh", the path that
+// the archive command proposes.
 std::string ArchivePathFor(const std::optional<std::string>& given, const AppState& state);
 
 }  // namespace parvelox::cli

@@ -4,14 +4,17 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <system_error>
 #include <vector>
 
 #include "app/package_paths.h"
 #include "cli/pack_options.h"
+#include "packaging/package_members.h"
 #include "platform/native_path.h"
 #include "platform/shift_jis.h"
 #include "platform/temporary_folder.h"
+#include "platform/termination.h"
 #include "profile/info_file.h"
 #include "util/path_text.h"
 
@@ -23,10 +26,24 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A fresh folder under the system's temporary folder, removed with everything in it at the end.
+// A fresh folder under the system's temporary folder, removed with everything in it at the end,
+// also when the run is told to stop: the folder and what the preview writes into it are on the
+// termination list (platform/termination.h).
 class ScratchFolder {
  public:
-  ScratchFolder() : path_(platform::MakeTemporaryFolder("parvelox-pack")) {}
+  explicit ScratchFolder(const std::string& packageName)
+      : path_(platform::MakeTemporaryFolder("parvelox-pack")) {
+    if (path_.empty()) return;
+    const fs::path folder = platform::PathFromUtf8(path_);
+    const fs::path packageFile = folder / platform::PathFromUtf8(packageName);
+    const fs::path packageFolder =
+        platform::PathFromUtf8(PackageFolderOf(platform::Utf8FromPath(packageFile)));
+    listed_.push_back(std::make_unique<Listed>(folder, Listed::Kind::kFolder));
+    listed_.push_back(std::make_unique<Listed>(packageFolder, Listed::Kind::kFolder));
+    listed_.push_back(std::make_unique<Listed>(packageFile));
+    listed_.push_back(std::make_unique<Listed>(
+        platform::PathFromUtf8(InfoFileOf(platform::Utf8FromPath(packageFile)))));
+  }
   ~ScratchFolder() {
     if (path_.empty()) return;
     std::error_code error;
@@ -38,7 +55,9 @@ class ScratchFolder {
   const std::string& path() const { return path_; }
 
  private:
+  using Listed = platform::RemovedOnTermination;
   std::string path_;
+  std::vector<std::unique_ptr<Listed>> listed_;
 };
 
 // The same description, with the package file in the scratch folder: Create_QVI and the Put_pvx
@@ -57,7 +76,7 @@ std::string ReadWholeFile(const std::string& path) {
 
 // The information file as Create_QVI writes it, decoded from Shift_JIS; nothing when it refused.
 bool PrintInfoFile(const Session& session, TerminalSink& sink, std::ostream& out) {
-  ScratchFolder scratch;
+  ScratchFolder scratch(FileNameOf(session.state.PackagePath));
   if (scratch.path().empty()) {
     sink.ShowError("一時フォルダを作成できませんでした");
     return false;
@@ -87,27 +106,12 @@ void PrintFilesToGather(const std::vector<GatheredFile>& files, const AppState& 
   }
 }
 
-// The package folder is never emptied, so files of earlier runs go into the archive as well: those
-// that no step and not the information file names.
-std::vector<std::string> FilesLeftInFolder(const std::vector<GatheredFile>& files,
-                                           const AppState& state,
-                                           const PackageFolderListing& listing) {
-  const std::vector<PackageFolderListing::File>& inFolder = listing.Files();
-  std::vector<bool> named(inFolder.size() + 1);  // the last one stands for a name not there
-  named[listing.Find(FileNameOf(state.InfoPath))] = true;
-  for (const GatheredFile& file : files) named[listing.Find(FileNameOf(file.check.text))] = true;
-  std::vector<std::string> left;
-  for (std::size_t i = 0; i < inFolder.size(); ++i) {
-    if (!inFolder[i].temporary && !named[i]) left.push_back(inFolder[i].path);
-  }
-  std::sort(left.begin(), left.end());
-  return left;
-}
-
+// The package folder is never emptied: files of earlier runs that the package no longer names
+// stay there, and the archive leaves them out.
 void PrintFilesLeft(const std::vector<std::string>& left, std::ostream& out) {
   if (left.empty()) return;
-  out << "パッケージフォルダに前からあるファイル (書庫にも入ります):\n";
-  for (const std::string& name : left) out << "  " << name << "\n";
+  out << "パッケージフォルダに前からあるファイル (パッケージにないので書庫には入りません):\n"
+      << NotPackedLines(left, "  ", "\n") << "\n";
 }
 
 void ReportMissing(const std::vector<GatherMiss>& missing, TerminalSink& sink) {
@@ -133,7 +137,7 @@ int PreviewPackage(const Session& session, const std::string& archivePath, Termi
   const PackageFolderListing listing(session.state.PackageDir);
   const std::vector<GatheredFile> files = FilesToGather(session, listing);
   PrintFilesToGather(files, session.state, out);
-  PrintFilesLeft(FilesLeftInFolder(files, session.state, listing), out);
+  PrintFilesLeft(FilesNotInPackage(listing, PackageMemberNames(session)), out);
   out << "書庫: " << (archivePath.empty() ? "作成しません" : archivePath) << "\n"
       << "(--dry-run: 何も書き込んでいません)\n";
   if (!infoWritten) return kExitFailed;

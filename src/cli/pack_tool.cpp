@@ -59,7 +59,7 @@ int Run(const PackOptions& options, TerminalSink& sink, std::ostream& out) {
   ApplyCreatorOptions(options, session.info);
   const std::string archivePath = ArchiveToMake(options, session.state);
   if (!options.noArchive) {
-    const std::string archiveProblem = CheckArchivePath(archivePath, session.state);
+    const std::string archiveProblem = CheckArchivePath(archivePath, session);
     if (!archiveProblem.empty()) {
       sink.ShowError(archiveProblem);
       return kExitUsage;

@@ -140,12 +140,6 @@ double EstimateBits(const CountsOf& counts) {
 // two blocks so that merges made stale by an earlier one are skipped.
 class BlockMerger {
  public:
-  explicit BlockMerger(std::vector<Lh5Block> blocks) {
-    nodes_.reserve(blocks.size());
-    for (Lh5Block& block : blocks) AddNode(std::move(block));
-    Link();
-  }
-
   // The tokens cut into pieces of `pieceSymbols`, counted straight into the merger's own list:
   // a segment's pieces are many, and their counts are most of the memory a parse takes.
   BlockMerger(std::span<const Lh5Token> tokens, std::size_t pieceSymbols) {
@@ -174,8 +168,6 @@ class BlockMerger {
   }
 
  private:
-  void AddNode(Lh5Block block) { nodes_.emplace_back().block = std::move(block); }
-
   // A block alone is never merged: only blocks with a neighbour need an estimate, and a small
   // member's tokens are often one piece.
   void Link() {
@@ -251,10 +243,6 @@ double EstimateBlockBits(const Lh5SymbolCounts& counts) { return EstimateBits({c
 
 std::vector<Lh5Block> SplitIntoBlocks(std::span<const Lh5Token> tokens, std::size_t pieceSymbols) {
   return BlockMerger(tokens, pieceSymbols).Run();
-}
-
-std::vector<Lh5Block> MergeBlocks(std::vector<Lh5Block> blocks) {
-  return BlockMerger(std::move(blocks)).Run();
 }
 
 }  // namespace parvelox::lha

@@ -21,12 +21,9 @@ struct Lh5Block {
 };
 
 // Divides the tokens into blocks where new code tables pay for themselves: the tokens are cut
-// into pieces of `pieceSymbols`, which are then merged as MergeBlocks does.
+// into pieces of `pieceSymbols`, and neighbouring pieces are merged, the most profitable pair
+// first, while a merge saves bits by the estimate and the block keeps to 65,535 symbols.
 std::vector<Lh5Block> SplitIntoBlocks(std::span<const Lh5Token> tokens, std::size_t pieceSymbols);
-
-// Merges neighbouring blocks, the most profitable pair first, while a merge saves bits and the
-// block keeps to 65,535 symbols. `blocks` follow each other in order.
-std::vector<Lh5Block> MergeBlocks(std::vector<Lh5Block> blocks);
 
 // The estimate the merging works with: the entropy of the symbols plus an approximation of the
 // tables.

@@ -110,7 +110,40 @@ void Lh5StreamJoiner::WriteSettledBlocks() {
   }
 }
 
+namespace {
+
+std::uint64_t ExactBits(const Lh5Block& block) {
+  return block.tables ? block.tables->Bits() : PlanBlockTables(block.counts).Bits();
+}
+
+}  // namespace
+
+// Blocks were formed within each segment. Across a segment's start the merging's estimate is
+// not trusted: the two blocks there are joined only when their tables, planned, are smaller
+// joined, and so on outward while that holds (a member of long repeats is a few large blocks,
+// where a wrong join costs a table's worth of bits).
+void Lh5StreamJoiner::JoinAcrossSeam(std::size_t seam) {
+  std::vector<Lh5Block>& blocks = pending_.blocks;
+  if (seam == 0 || seam >= blocks.size()) return;
+  std::size_t left = seam - 1;
+  while (left + 1 < blocks.size()) {
+    Lh5Block& first = blocks[left];
+    const Lh5Block& second = blocks[left + 1];
+    if (second.end - first.begin > kMaxBlockSymbols) return;
+    Lh5SymbolCounts counts = first.counts;
+    counts.Add(second.counts);
+    Lh5BlockTables tables = PlanBlockTables(counts);
+    if (tables.Bits() >= ExactBits(first) + ExactBits(second)) return;
+    first.end = second.end;
+    first.counts = counts;
+    first.tables = std::make_shared<const Lh5BlockTables>(std::move(tables));
+    blocks.erase(blocks.begin() + static_cast<std::ptrdiff_t>(left) + 1);
+    if (left > 0) --left;
+  }
+}
+
 void Lh5StreamJoiner::Add(Lh5Parse& parse) {
+  const std::size_t seam = pending_.blocks.size();
   const std::size_t offset = pending_.tokens.size();
   pending_.tokens.insert(pending_.tokens.end(), parse.tokens.begin(), parse.tokens.end());
   for (Lh5Block& block : parse.blocks) {
@@ -120,8 +153,7 @@ void Lh5StreamJoiner::Add(Lh5Parse& parse) {
   }
   parse.tokens.clear();
   parse.blocks.clear();
-  // Blocks were formed within the segment; join them across its start where that pays.
-  pending_.blocks = MergeBlocks(std::move(pending_.blocks));
+  JoinAcrossSeam(seam);
   WriteSettledBlocks();
 }
 

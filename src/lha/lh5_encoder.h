@@ -25,6 +25,7 @@ class Lh5StreamJoiner {
 
  private:
   void WriteSettledBlocks();
+  void JoinAcrossSeam(std::size_t seam);
 
   Lh5BitWriter out_;
   Lh5Parse pending_;

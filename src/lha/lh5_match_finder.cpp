@@ -15,10 +15,9 @@ constexpr int kHashBits = 14;
 constexpr int kTreeSlots = 2 * kWindowSize;  // more than the window, so distance 8192 fits
 constexpr int kTreeMask = kTreeSlots - 1;
 constexpr std::int32_t kNoNode = -1;
-constexpr int kTreeCut = 64;
 // Positions inserted without a search (inside a long match) visit fewer nodes: they are many in
-// long repeats, and a shallower insertion there even made the corpus a little smaller.
-constexpr int kInsertDepth = 12;
+// long repeats, where with the whole-match cut each compare is long.
+constexpr int kInsertDepth = 10;
 constexpr int kPadding = kMaxMatch + 16;  // full-length compares, and 16-byte loads past them
 
 #if !defined(__SSE2__) && !defined(_M_X64)
@@ -85,6 +84,10 @@ void Lh5MatchFinder::Start(std::span<const std::uint8_t> data, std::span<const s
   std::fill(end, padded_.end(), 0);
   origin_ = nextOrigin_ + kWindowSize + 1;
   nextOrigin_ = origin_ + size_;
+  treeCut_ = size_ > static_cast<std::size_t>(kWindowSize) ? kMaxMatch : kShortTreeCut;
+  runBegin_ = 0;
+  runDistances_ = {};
+  runEnd_ = 0;
 }
 
 std::uint32_t Lh5MatchFinder::HashAt(std::size_t pos) const {
@@ -93,11 +96,93 @@ std::uint32_t Lh5MatchFinder::HashAt(std::size_t pos) const {
   return (value * 2654435761u) >> (32 - kHashBits);
 }
 
-int Lh5MatchFinder::FindAndInsert(std::size_t pos, Lh5Match* matches) {
-  return Descend<true>(pos, matches);
+void Lh5MatchFinder::Insert(std::size_t pos) {
+  if (treeCut_ == kMaxMatch) {
+    Descend<false, kMaxMatch>(pos, nullptr);
+  } else {
+    Descend<false, kShortTreeCut>(pos, nullptr);
+  }
 }
 
-void Lh5MatchFinder::Insert(std::size_t pos) { Descend<false>(pos, nullptr); }
+int Lh5MatchFinder::AddRunMatches(std::size_t pos, Lh5Match* matches, int found) {
+  if (pos >= runEnd_) StartRun(pos, matches[0]);
+  return AddMatchesAt(pos, runDistances_, matches, found);
+}
+
+// A distance's match joins the list where it is longer than every nearer one; it replaces the
+// farther ones it is at least as long as (a farther distance never costs less), so that the list
+// stays sorted by length and by distance, each length at the nearest distance known.
+int Lh5MatchFinder::AddMatchesAt(std::size_t pos, std::span<const int> distances, Lh5Match* matches,
+                                 int found) const {
+  const int limit = static_cast<int>(std::min<std::size_t>(kMaxMatch, size_ - pos));
+  const std::uint8_t* const current = padded_.data() + pos;
+  for (const int distance : distances) {
+    if (distance == 0 || static_cast<std::size_t>(distance) > pos) continue;
+    int nearer = found;  // the matches nearer than `distance`
+    while (nearer > 0 && matches[nearer - 1].distance >= distance) --nearer;
+    const int needed = nearer > 0 ? matches[nearer - 1].length + 1 : kMinMatch;
+    if (needed > limit) continue;
+    const std::uint8_t* const earlier = current - distance;
+    if (earlier[needed - 1] != current[needed - 1]) continue;
+    const int length = ExtendMatch(earlier, current, 0, limit);
+    if (length < needed) continue;
+    int farther = nearer;  // the first match longer than this one
+    while (farther < found && matches[farther].length <= length) ++farther;
+    std::memmove(matches + nearer + 1, matches + farther,
+                 static_cast<std::size_t>(found - farther) * sizeof(Lh5Match));
+    matches[nearer] = {static_cast<std::uint16_t>(length), static_cast<std::uint16_t>(distance)};
+    found += nearer + 1 - farther;
+  }
+  return found;
+}
+
+// Where the run at `pos` ends (`run` is its match one period back), and the distances at which
+// its last period and the bytes after it were seen: one search of the tree a run, kept for the
+// run's later positions. A run that reaches as far as a match can needs none, as its period is the
+// whole match.
+void Lh5MatchFinder::StartRun(std::size_t pos, Lh5Match run) {
+  const int most = static_cast<int>(std::min<std::size_t>(kMaxMatch, size_ - pos));
+  runBegin_ = pos;
+  runPeriod_ = run.distance;
+  runEnd_ = pos + run.length;
+  runDistances_ = run.length < most ? LongestMatchesAt(runEnd_ - run.distance) : Distances{};
+}
+
+// The distances of the longest matches of the string at `at`, which may lie beyond the last
+// position inserted, with the positions in the tree: a descent that reads the tree and changes
+// nothing, the longest match first.
+Lh5MatchFinder::Distances Lh5MatchFinder::LongestMatchesAt(std::size_t at) const {
+  Distances distances{};
+  const auto here = static_cast<std::int32_t>(origin_ + at - base_);
+  const std::uint8_t* const current = padded_.data() + at;
+  const std::int32_t* const children = children_.data();
+  std::int32_t candidate = head_[HashAt(at)];
+  int largerLength = 0;
+  int smallerLength = 0;
+  int best = kMinMatch - 1;
+  for (int depth = searchDepth_; depth > 0; --depth) {
+    const int distance = here - candidate;
+    if (static_cast<unsigned>(distance - 1) >= static_cast<unsigned>(kWindowSize)) break;
+    const std::int32_t* const pair = &children[2 * (candidate & kTreeMask)];
+    const std::uint8_t* const earlier = current - distance;
+    const int length =
+        ExtendMatch(earlier, current, std::min(largerLength, smallerLength), kMaxMatch);
+    if (length > best) {
+      for (int i = kCandidates - 1; i > 0; --i) distances[i] = distances[i - 1];
+      distances[0] = distance;
+      best = length;
+    }
+    if (length >= treeCut_) break;
+    if (earlier[length] < current[length]) {
+      candidate = pair[1];
+      smallerLength = length;
+    } else {
+      candidate = pair[0];
+      largerLength = length;
+    }
+  }
+  return distances;
+}
 
 // Moves the base up by a whole number of tree sizes, so that every position keeps its tree slot;
 // positions that fall below the new base are far out of the window and are dropped.
@@ -114,13 +199,14 @@ void Lh5MatchFinder::MoveBase(std::size_t position) {
 // above it (the usual binary-tree match finder). The strings compared are kMaxMatch long,
 // thanks to the padding; lengths reported are cut at the end of the data.
 //
-// A candidate that agrees with `pos` on kTreeCut bytes or more ends the descent: `pos` takes its
-// place and its two subtrees, as if the two strings were equal. The tree is then ordered by the
-// first kTreeCut bytes only, which is all a descent relies on, as it never goes on past such a
-// candidate: every length it starts a comparison from is below kTreeCut and so still proven.
-// In long repeats (images, tables, runs) this saves most of the steps and compares, for
-// matches that are already long.
-template <bool kReport>
+// A candidate that agrees with `pos` on kCut bytes or more (the tree's cut) ends the descent:
+// `pos` takes its place and its two subtrees, as if the two strings were equal. The tree is then
+// ordered by the first kCut bytes only, which is all a descent relies on, as it never goes on
+// past such a candidate: every length it starts a comparison from is below kCut and so still
+// proven.
+// A short cut saves steps and compares in long repeats (images, tables, runs), for matches that
+// are already long.
+template <bool kReport, int kCut>
 int Lh5MatchFinder::Descend(std::size_t pos, Lh5Match* matches) {
   const std::size_t position = origin_ + pos;
   if (position - base_ >= rebaseAfter_) MoveBase(position);
@@ -148,15 +234,15 @@ int Lh5MatchFinder::Descend(std::size_t pos, Lh5Match* matches) {
     std::int32_t* const pair = &children[2 * (candidate & kTreeMask)];
     // Within the window, a candidate is at or after the data's first byte in the copy.
     const std::uint8_t* const earlier = current - distance;
-    // An insertion needs to know no more than whether the strings agree on kTreeCut bytes.
+    // An insertion needs to know no more than whether the strings agree on kCut bytes.
     const int length = ExtendMatch(earlier, current, std::min(largerLength, smallerLength),
-                                   kReport ? kMaxMatch : kTreeCut);
+                                   kReport ? kMaxMatch : kCut);
     if (kReport && length > best) {
       matches[found++] = {static_cast<std::uint16_t>(std::min(length, limit)),
                           static_cast<std::uint16_t>(distance)};
       best = length >= limit ? kMaxMatch : length;
     }
-    if (length >= kTreeCut) {
+    if (length >= kCut) {
       *smallerLink = pair[0];
       *largerLink = pair[1];
       return found;
@@ -178,7 +264,7 @@ int Lh5MatchFinder::Descend(std::size_t pos, Lh5Match* matches) {
   return found;
 }
 
-template int Lh5MatchFinder::Descend<true>(std::size_t, Lh5Match*);
-template int Lh5MatchFinder::Descend<false>(std::size_t, Lh5Match*);
+template int Lh5MatchFinder::Descend<true, kMaxMatch>(std::size_t, Lh5Match*);
+template int Lh5MatchFinder::Descend<true, Lh5MatchFinder::kShortTreeCut>(std::size_t, Lh5Match*);
 
 }  // namespace parvelox::lha

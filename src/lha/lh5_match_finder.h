@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -39,14 +40,63 @@ class Lh5MatchFinder {
 
   // Inserts position `pos` (positions go in increasing order, each once, starting at 0) and
   // writes to `matches` the matches found there, longer ones farther away: each is the nearest
-  // of its length. Returns how many (at most kMaxMatch - kMinMatch + 1).
-  int FindAndInsert(std::size_t pos, Lh5Match* matches);
+  // of its length the search found. Returns how many (at most kMaxMatch - kMinMatch + 1).
+  //
+  // Runs of runs (the rows of a patterned image) defeat a bounded descent of the tree: the
+  // strings inside a run (of one byte, or of one pixel) differ only in how much of the run is
+  // left, so the tree holds long chains of them. So inside a run the match is also tried where
+  // the run's last period and what follows it were seen before: a search of the tree from there,
+  // where the strings are as varied as anywhere, once a run.
+  int FindAndInsert(std::size_t pos, Lh5Match* matches) {
+    // Strings of at most a window have few rows: their runs are not searched again.
+    if (treeCut_ != kMaxMatch) return Descend<true, kShortTreeCut>(pos, matches);
+    const int found = Descend<true, kMaxMatch>(pos, matches);
+    if (pos >= runEnd_ && !InRun(matches, found)) return found;
+    return AddRunMatches(pos, matches, found);
+  }
+  // Adds to the `found` matches of position `pos` (as FindAndInsert gave them) the matches at
+  // `distances` that are longer than any nearer one. Returns how many there are then.
+  int AddMatchesAt(std::size_t pos, std::span<const int> distances, Lh5Match* matches,
+                   int found) const;
+  // The period of the run FindAndInsert first saw at `pos` and the distances its search found
+  // there; none where no run was first seen there. The positions of the run's first period were
+  // searched before the run was seen: the caller may try these distances there (AddMatchesAt).
+  struct RunStart {
+    int period = 0;
+    std::span<const int> distances;
+  };
+  RunStart RunBegunAt(std::size_t pos) const {
+    if (pos != runBegin_ || runDistances_[0] == 0) return {};
+    return {runPeriod_, runDistances_};
+  }
   // Inserts position `pos` without reporting matches.
   void Insert(std::size_t pos);
 
  private:
-  template <bool kReport>
+  // Runs repeat a pattern of 1 to kLongestPeriod bytes (one byte, or a pixel of 2 to 4); one is
+  // taken for a run where it goes on for at least kRunProbe bytes more.
+  static constexpr int kLongestPeriod = 4;
+  static constexpr int kRunProbe = 8;
+  // The tree cut (see Descend): a short one saves compares in long repeats, but it drops from
+  // the tree every older string that agrees with a newer one on it, and in runs of runs (a
+  // patterned image's rows) those are the rows above, the matches that cover the runs. So
+  // strings longer than a window are cut only at a whole match; strings of at most a window have
+  // few rows, and the short cut made them no larger.
+  static constexpr int kShortTreeCut = 64;
+
+  template <bool kReport, int kCut>
   int Descend(std::size_t pos, Lh5Match* matches);
+  int AddRunMatches(std::size_t pos, Lh5Match* matches, int found);
+  static constexpr int kCandidates = 2;
+  using Distances = std::array<int, kCandidates>;  // the latest or longest first; 0 is none
+  // Inside a run, the nearest match the descent finds, its first, is the run itself: the
+  // position one period back begins the same bytes, and no later one does. So a run costs the
+  // positions outside runs a compare or two.
+  static bool InRun(const Lh5Match* matches, int found) {
+    return found > 0 && matches[0].distance <= kLongestPeriod && matches[0].length >= kRunProbe;
+  }
+  void StartRun(std::size_t pos, Lh5Match run);
+  Distances LongestMatchesAt(std::size_t at) const;
   std::uint32_t HashAt(std::size_t pos) const;
   void MoveBase(std::size_t position);
 
@@ -58,8 +108,15 @@ class Lh5MatchFinder {
   std::size_t origin_ = 0;  // the position of the data's first byte in the tables' numbering
   std::size_t nextOrigin_ = 0;
   std::size_t base_ = 0;
+  int treeCut_ = kMaxMatch;             // set by Start
   std::vector<std::int32_t> head_;      // per hash, the latest position (from base_)
   std::vector<std::int32_t> children_;  // per tree slot, the positions below and above
+  // The run the last search began in ends before runEnd_; runDistances_ are those found at the
+  // run's last period.
+  std::size_t runEnd_ = 0;
+  std::size_t runBegin_ = 0;  // where the run was first seen
+  int runPeriod_ = 0;
+  Distances runDistances_{};
 };
 
 }  // namespace parvelox::lha

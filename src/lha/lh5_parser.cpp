@@ -16,10 +16,11 @@ constexpr int kSearchDepth = 32;
 constexpr int kNiceLength = 128;
 constexpr int kRounds = 2;
 // The first round's path must be this much cheaper than the lazy parse's, by the same prices, for
-// a second round to run (a fiftieth). A path that gains less leaves the statistics, and so the
-// prices, nearly as they were: the second round then gains next to nothing. On 10,000 small files
-// this skips nine second rounds in ten for 0.06 % more bytes; on the corpus, 0.025 %.
-constexpr std::uint64_t kSecondRoundGainParts = 50;
+// a second round to run (a fourteenth). A path that gains less leaves the statistics, and so the
+// prices, nearly as they were: the second round then gains next to nothing. On the corpus a
+// fourteenth rather than a fiftieth takes 4 % fewer instructions for 0.04 % more bytes, which
+// pays for the whole-match tree cut of members longer than a window (see the match finder).
+constexpr std::uint64_t kSecondRoundGainParts = 14;
 constexpr int kDenseLengths = 32;
 // Pieces the tokens are cut into before they are merged into blocks: coarser for the blocks
 // that only price the next round, finer for the blocks that are written.
@@ -204,6 +205,9 @@ void Lh5OptimalParser::CollectMatches(std::size_t begin, int count) {
   matchCounts_.assign(static_cast<std::size_t>(count), 0);
   std::size_t used = 0;
   int skipUntil = 0;
+  // The distances of the last two matches that were skipped over, the latest first: where one
+  // ends, it or the one before often goes on (the next row of a pattern).
+  std::array<int, 2> skipped{};
   for (int i = 0; i < count; ++i) {
     const std::size_t pos = begin + static_cast<std::size_t>(i);
     if (i < skipUntil) {
@@ -212,9 +216,11 @@ void Lh5OptimalParser::CollectMatches(std::size_t begin, int count) {
     }
     if (matches_.size() < used + kMaxMatch) matches_.resize(used + kMaxMatch + matches_.size() / 2);
     Lh5Match* const found = matches_.data() + used;
-    const int foundCount = finder_.FindAndInsert(pos, found);
+    int foundCount = finder_.FindAndInsert(pos, found);
+    if (i == skipUntil && i > 0) foundCount = finder_.AddMatchesAt(pos, skipped, found, foundCount);
     if (foundCount == 0) continue;
     const int longest = found[foundCount - 1].length;
+    const int longestDistance = found[foundCount - 1].distance;
     const int room = count - i;
     int kept = foundCount;
     if (longest > room) {
@@ -225,8 +231,48 @@ void Lh5OptimalParser::CollectMatches(std::size_t begin, int count) {
     }
     matchCounts_[i] = static_cast<std::uint8_t>(kept);
     used += static_cast<std::size_t>(kept);
-    if (longest >= kNiceLength) skipUntil = i + longest;
+    if (longest >= kNiceLength) {
+      skipUntil = i + longest;
+      if (longestDistance != skipped[0]) skipped = {longestDistance, skipped[0]};
+    }
+    // Only runs of a pixel: before a run of one byte there is one position, and giving it the
+    // run's matches made vertical stripes a fifth larger (the first round's prices moved). This
+    // moves the lists of the positions up to i, `found` among them.
+    if (const Lh5MatchFinder::RunStart run = finder_.RunBegunAt(pos); run.period > 1) {
+      used = AddRunMatchesBefore(begin, i, run, used);
+    }
   }
+}
+
+// The run first seen at position i began up to a period before it: the positions there get
+// the run's distances too. Their lists lie just before position i's, and grow or shrink in
+// place.
+std::size_t Lh5OptimalParser::AddRunMatchesBefore(std::size_t begin, int i,
+                                                  const Lh5MatchFinder::RunStart& run,
+                                                  std::size_t used) {
+  std::size_t listEnd = used - matchCounts_[i];
+  for (int j = i - 1; j >= std::max(0, i - run.period); --j) {
+    const int count = matchCounts_[j];
+    const std::size_t listBegin = listEnd - static_cast<std::size_t>(count);
+    std::array<Lh5Match, kMaxMatch> list;
+    std::copy_n(matches_.begin() + static_cast<std::ptrdiff_t>(listBegin), count, list.begin());
+    const int added = finder_.AddMatchesAt(begin + static_cast<std::size_t>(j), run.distances,
+                                           list.data(), count);
+    const std::ptrdiff_t grown = added - count;
+    if (matches_.size() < used + kMaxMatch) matches_.resize(used + kMaxMatch + matches_.size() / 2);
+    const auto tail = matches_.begin() + static_cast<std::ptrdiff_t>(listEnd);
+    const auto end = matches_.begin() + static_cast<std::ptrdiff_t>(used);
+    if (grown > 0) {
+      std::move_backward(tail, end, end + grown);
+    } else if (grown < 0) {
+      std::move(tail, end, tail + grown);
+    }
+    std::copy_n(list.begin(), added, matches_.begin() + static_cast<std::ptrdiff_t>(listBegin));
+    matchCounts_[j] = static_cast<std::uint8_t>(added);
+    used = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(used) + grown);
+    listEnd = listBegin;
+  }
+  return used;
 }
 
 namespace {

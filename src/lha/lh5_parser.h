@@ -69,6 +69,8 @@ class Lh5OptimalParser {
   };
 
   void CollectMatches(std::size_t begin, int count);
+  std::size_t AddRunMatchesBefore(std::size_t begin, int i, const Lh5MatchFinder::RunStart& run,
+                                  std::size_t used);
   void FindCheapestPath(int count);
   void ParseLazily(int count, std::vector<Lh5Token>& tokens) const;
   void TracePath(int count, std::vector<Lh5Token>& tokens) const;

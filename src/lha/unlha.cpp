@@ -1,5 +1,6 @@
 #include "lha/unlha.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "lha/archive_check.h"
 #include "lha/archive_writer.h"
 #include "platform/atomic_file.h"
 #include "platform/file_kinds.h"
@@ -20,9 +22,10 @@
 #include "util/windows_names.h"
 
 // The archiver reads exactly the command line the archive command builds,
-//   a ARCHIVE -x1r2a2 FOLDER/ *.*
+//   a ARCHIVE -x1r2a2 FOLDER/ *.*   or   a ARCHIVE -x1r2a2 FOLDER/ NAME...
 // and writes a new archive of every file under FOLDER: subfolders recursively (-r2), hidden files
-// included (-a2), paths stored relative to FOLDER (-x1), "*.*" matching every name.
+// included (-a2), paths stored relative to FOLDER (-x1), "*.*" matching every name; or of the
+// files NAME... directly in FOLDER, each once, whatever else the folder holds.
 //
 // Links inside the folder: a link to a file is archived as that file (its bytes and time); a
 // link to a folder is not followed, so that a link back up the tree cannot loop, and is left
@@ -60,14 +63,19 @@ bool EndsInSeparator(std::string_view text) {
 }
 
 // Arguments separated by blanks; a double quote starts or ends a part in which blanks belong to
-// the argument. Nothing when a quote is left open.
+// the argument, and two double quotes inside such a part stand for one. Nothing when a quote is
+// left open.
 std::optional<std::vector<std::string>> SplitArguments(std::string_view text) {
   std::vector<std::string> arguments;
   std::string current;
   bool inArgument = false;
   bool quoted = false;
-  for (char c : text) {
-    if (c == '"') {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '"' && quoted && i + 1 < text.size() && text[i + 1] == '"') {
+      current.push_back('"');
+      ++i;
+    } else if (c == '"') {
       quoted = !quoted;
       inArgument = true;
     } else if (IsBlank(c) && !quoted) {
@@ -87,17 +95,32 @@ std::optional<std::vector<std::string>> SplitArguments(std::string_view text) {
 struct CommandLine {
   std::string archive;
   std::string folder;
+  std::optional<std::vector<std::string>> members;  // none: "*.*"
 };
+
+// A member is a name directly in the folder: no separator, no pattern, and not the folder itself
+// or its parent.
+bool IsMemberName(std::string_view name) {
+  return !name.empty() && name != "." && name != ".." &&
+         name.find_first_of("*?") == std::string_view::npos &&
+         name.find('/') == std::string_view::npos &&
+         name.find(kFolderSeparator) == std::string_view::npos;
+}
 
 std::optional<CommandLine> ParseCommandLine(const char* text) {
   if (text == nullptr) return std::nullopt;
   std::optional<std::vector<std::string>> arguments = SplitArguments(text);
-  if (!arguments || arguments->size() != 5) return std::nullopt;
+  if (!arguments || arguments->size() < 5) return std::nullopt;
   const std::vector<std::string>& a = *arguments;
-  if (a[0] != kCommandAdd || a[2] != kSwitches || a[4] != kPatternAll) return std::nullopt;
+  if (a[0] != kCommandAdd || a[2] != kSwitches) return std::nullopt;
   if (a[1].empty() || EndsInSeparator(a[1])) return std::nullopt;
   if (!EndsInSeparator(a[3])) return std::nullopt;
-  return CommandLine{a[1], a[3]};
+  if (a.size() == 5 && a[4] == kPatternAll) return CommandLine{a[1], a[3], std::nullopt};
+  std::vector<std::string> members(a.begin() + 4, a.end());
+  if (!std::all_of(members.begin(), members.end(),
+                   [](const std::string& name) { return IsMemberName(name); }))
+    return std::nullopt;
+  return CommandLine{a[1], a[3], std::move(members)};
 }
 
 // Collects the members under one folder, names converted to CP932.
@@ -116,6 +139,16 @@ class FolderScan {
         return outcome;
     }
     return {};
+  }
+
+  // One named file of the folder; it must be a file (or a link to one).
+  Outcome AddMember(const fs::path& folder, const std::string& name) {
+    const fs::path path = folder / platform::PathFromUtf8(name);
+    platform::EntryStatus info;
+    if (const int error = platform::ExamineEntry(path, info)) return CannotRead(name, error);
+    if (info.kind != platform::EntryStatus::Kind::kFile)
+      return Refused(kUnlhaCannotReadFile, "not a file: " + name);
+    return AddChecked(path, name, info, "", "");
   }
 
   std::vector<ArchiveEntry> TakeEntries() { return std::move(entries_); }
@@ -137,6 +170,14 @@ class FolderScan {
     const bool isLink = info.isLink;
     const bool isFolder = info.kind == platform::EntryStatus::Kind::kFolder && !isLink;
     if (!isFolder && info.kind != platform::EntryStatus::Kind::kFile) return {};
+    return AddChecked(path, name, info, storedDir, displayDir);
+  }
+
+  Outcome AddChecked(const fs::path& path, const std::string& name,
+                     const platform::EntryStatus& info, const std::string& storedDir,
+                     const std::string& displayDir) {
+    const std::string display = displayDir + name;
+    const bool isFolder = info.kind == platform::EntryStatus::Kind::kFolder && !info.isLink;
     std::optional<std::string> storedName = Utf8ToCp932Strict(name);
     if (!storedName)
       return Refused(kUnlhaNameNotShiftJis, "name not representable in Shift_JIS: " + display);
@@ -170,9 +211,22 @@ class FolderScan {
   std::vector<ArchiveEntry> entries_;
 };
 
-Outcome CollectEntries(const fs::path& folder, std::vector<ArchiveEntry>& entries) {
+// Every file of the folder, or only the members named (each once).
+Outcome CollectEntries(const fs::path& folder,
+                       const std::optional<std::vector<std::string>>& members,
+                       std::vector<ArchiveEntry>& entries) {
   FolderScan scan(lha::SourceDateEpochFromEnvironment());
-  if (Outcome outcome = scan.Scan(folder, "", ""); outcome.result != kUnlhaOk) return outcome;
+  if (!members) {
+    if (Outcome outcome = scan.Scan(folder, "", ""); outcome.result != kUnlhaOk) return outcome;
+  } else {
+    std::vector<std::string> names = *members;
+    std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+    for (const std::string& name : names) {
+      if (Outcome outcome = scan.AddMember(folder, name); outcome.result != kUnlhaOk)
+        return outcome;
+    }
+  }
   entries = scan.TakeEntries();
   lha::SortIntoArchiveOrder(entries);
   if (const auto duplicate = lha::FindDuplicateStoredPath(entries))
@@ -215,9 +269,32 @@ std::string SuccessSummary(const lha::WriteReport& report, const std::string& ar
          " bytes in " + std::to_string(report.bytesOut) + " bytes";
 }
 
-// The archive is written beside the final path and renamed onto it only when it is complete and
-// on disk; a folder, pipe or device at the path is refused (EISDIR, EEXIST) and stays as it is.
-// The new archive has the permissions any new file gets.
+std::vector<std::string> StoredPathsOf(const std::vector<ArchiveEntry>& entries) {
+  std::vector<std::string> paths;
+  paths.reserve(entries.size());
+  for (const ArchiveEntry& entry : entries) paths.push_back(lha::ArchiveOrderKey(entry));
+  return paths;
+}
+
+// What the temporary file holds is read back through its own descriptor, as it will be read from
+// the archive: a fault of the encoder, of memory or of the disk never takes the archive's name.
+Outcome CheckReadBack(platform::AtomicFile& file, const std::vector<ArchiveEntry>& entries,
+                      std::uint64_t size, const std::string& archive) {
+  const lha::ArchiveReader read = [&](std::uint64_t offset,
+                                      std::span<std::uint8_t> into) -> std::ptrdiff_t {
+    std::size_t got = 0;
+    if (file.ReadBack(offset, into, got)) return -1;
+    return static_cast<std::ptrdiff_t>(got);
+  };
+  const lha::ArchiveCheck check = lha::CheckWrittenArchive(read, size, StoredPathsOf(entries));
+  if (check.whole) return {};
+  return Refused(kUnlhaNotReadBack,
+                 "archive written does not read back whole: " + archive + ": " + check.problem);
+}
+
+// The archive is written beside the final path and renamed onto it only when it is complete,
+// read back whole and on disk; a folder, pipe or device at the path is refused (EISDIR, EEXIST)
+// and stays as it is. The new archive has the permissions any new file gets.
 Outcome WriteArchiveFile(const std::vector<ArchiveEntry>& entries, const std::string& archive) {
   platform::AtomicFile file{platform::PathFromUtf8(archive)};
   if (std::error_code error = file.Open()) return CannotWrite(archive, error.value());
@@ -228,20 +305,24 @@ Outcome WriteArchiveFile(const std::vector<ArchiveEntry>& entries, const std::st
       entries, [&](std::span<const std::uint8_t> bytes) { return file.Write(bytes).value(); }, 0,
       lha::kDefaultHeldBudget, spoolFolder);
   if (Outcome outcome = OutcomeOfWrite(report, archive); outcome.result != kUnlhaOk) return outcome;
+  if (std::error_code error = file.Flush()) return CannotWrite(archive, error.value());
+  if (Outcome outcome = CheckReadBack(file, entries, report.bytesOut, archive);
+      outcome.result != kUnlhaOk)
+    return outcome;
   if (std::error_code error = file.Commit()) return CannotWrite(archive, error.value());
   return {kUnlhaOk, SuccessSummary(report, archive)};
 }
 
 Outcome Archive(const char* commandLine) {
   std::optional<CommandLine> command = ParseCommandLine(commandLine);
-  if (!command)
-    return Refused(kUnlhaBadCommandLine,
-                   "command line not understood; expected: a ARCHIVE -x1r2a2 FOLDER/ *.*");
+  if (!command) return Refused(kUnlhaBadCommandLine, "command line not understood");
   const fs::path folder = platform::PathFromUtf8(command->folder);
   if (!IsFolder(folder))
     return Refused(kUnlhaFolderNotFound, "folder not found: " + command->folder);
   std::vector<ArchiveEntry> entries;
-  if (Outcome outcome = CollectEntries(folder, entries); outcome.result != kUnlhaOk) return outcome;
+  if (Outcome outcome = CollectEntries(folder, command->members, entries);
+      outcome.result != kUnlhaOk)
+    return outcome;
   return WriteArchiveFile(entries, command->archive);
 }
 

@@ -14,14 +14,19 @@ enum UnlhaResult : int {
   kUnlhaCannotWrite = 5,      // the archive cannot be created or written
   kUnlhaDiskFull = 6,         // no space left for the archive
   kUnlhaBadWindowsName = 7,   // a name Windows reads as a path or cannot hold
+  kUnlhaNotReadBack = 8,      // the archive written does not decode to the files packed
 };
 
 // The built-in LHA archiver, reading the command line the archive command builds:
-//   a ARCHIVE -x1r2a2 FOLDER/ *.*
-// (arguments holding blanks in double quotes). Writes a level-2 archive of every file under
-// FOLDER, to a temporary file beside ARCHIVE that is renamed when complete; the tool's own
-// temporary files (platform/atomic_file.h) are never packed. `output` receives a
-// short NUL-terminated summary, never more than `outputSize` bytes. Returns an UnlhaResult.
+//   a ARCHIVE -x1r2a2 FOLDER/ *.*              every file under FOLDER, subfolders included
+//   a ARCHIVE -x1r2a2 FOLDER/ NAME [NAME ...]  the files of these names directly in FOLDER
+// An argument holding a blank or a double quote is put in double quotes, and a double quote in
+// it is written twice. Writes a level-2 archive to a temporary file beside ARCHIVE, reads it back
+// (every header's CRC, every member decoded and its data CRC compared) and renames it onto ARCHIVE
+// only when it is whole: whatever stood at ARCHIVE stays as it was on every other way out. The
+// tool's own temporary files (platform/atomic_file.h) are never packed by "*.*". `output`
+// receives a short NUL-terminated summary, never more than `outputSize` bytes. Returns an
+// UnlhaResult.
 int Unlha(const char* commandLine, char* output, std::uint32_t outputSize);
 
 }  // namespace parvelox::lha

@@ -5,10 +5,12 @@
 #include <fstream>
 #include <system_error>
 
+#include "app/package_paths.h"
 #include "lha/unlha.h"
-#include "platform/atomic_file.h"
+#include "packaging/gather_plan.h"
 #include "platform/file_kinds.h"
 #include "platform/native_path.h"
+#include "platform/path_rule.h"
 #include "util/path_text.h"
 
 namespace parvelox {
@@ -24,9 +26,20 @@ namespace fs = std::filesystem;
 constexpr char kArchiveExtension[] = ".lzh";
 constexpr std::uint32_t kOutputBufferSize = 1024;
 
-std::string QuotedWhenBlank(const std::string& path) {
-  if (path.find_first_of(" \t") == std::string::npos) return path;
-  return "\"" + path + "\"";
+constexpr char kKeptLine[] = "以前の書庫はそのまま残しました";
+
+std::string Quoted(const std::string& argument) {
+  if (argument.find_first_of(" \t\"") == std::string::npos) return argument;
+  return "\"" + ReplaceAll(argument, "\"", "\"\"") + "\"";
+}
+
+// The last part of the path names no file: the path is a folder's, whatever stands there.
+bool NamesAFolder(const std::string& path) {
+  if (path.empty()) return false;
+  const char last = path.back();
+  if (last == '/' || last == SeparatorOf(kNativePathStyle)) return true;
+  const std::string name = FileNameOf(path);
+  return name == "." || name == "..";
 }
 
 // Decided on the resolved paths: a link to the package folder (also one made before the folder
@@ -55,27 +68,42 @@ std::string ProposedArchivePath(const AppState& state) {
   return StripExtension(state.PackagePath) + kArchiveExtension;
 }
 
-std::string BuildArchiverCommandLine(const std::string& archivePath,
-                                     const std::string& packageDir) {
-  return "a " + QuotedWhenBlank(archivePath) + " -x1r2a2 " +
-         QuotedWhenBlank(packageDir + NativeSeparator()) + " *.*";
+std::string BuildArchiverCommandLine(const std::string& archivePath, const std::string& packageDir,
+                                     const std::vector<std::string>& members) {
+  std::string line =
+      "a " + Quoted(archivePath) + " -x1r2a2 " + Quoted(packageDir + NativeSeparator());
+  for (const std::string& member : members) line += " " + Quoted(member);
+  return line;
 }
 
-// Only a file or a link is deleted here (and /dev/null must outlive a run as root).
-bool DeleteOldArchive(const std::string& path, NoticeSink& sink) {
-  std::error_code error;
-  const fs::path target = platform::PathFromUtf8(path);
-  const fs::file_status status = fs::symlink_status(target, error);
-  if (!fs::exists(status)) return true;
-  const bool deletable = fs::is_regular_file(status) || fs::is_symlink(status);
-  // As every other file the tool replaces, an archive another program holds open is waited for.
-  if (deletable && !platform::RemoveFile(target)) return true;
-  sink.Warn(TwoLines(path, "を削除できませんでした"));
-  return false;
+std::string ArchiveDestination(const std::string& path) {
+  if (path.empty() || NamesAFolder(path)) return path;
+  return platform::PathAsOpened(path);
 }
 
-std::string CheckArchivePath(const std::string& archivePath, const AppState& state) {
+// A file of the package that is the archive would be read by the gathering and then replaced:
+// its name must be the archive's (letter case aside, as on Windows) before the places are
+// compared, so that a package of many rows is not resolved row by row.
+std::string ListedFileAtArchivePath(const std::string& archivePath, const fs::path& archive,
+                                    const Session& session) {
+  const std::string archiveName = LowerAscii(FileNameOf(archivePath));
+  for (const GatherStep& step : PlanGathering(session)) {
+    const std::string source = Unquote(step.text);
+    if (LowerAscii(FileNameOf(source)) != archiveName) continue;
+    std::error_code error;
+    const fs::path sourcePath = platform::PathFromUtf8(source);
+    if (ResolvedPath(source) == archive || fs::equivalent(sourcePath, archive, error))
+      return TwoLines(archivePath,
+                      "はパッケージのファイル（" + step.text + "）なので書庫にできません");
+  }
+  return "";
+}
+
+std::string CheckArchivePath(const std::string& archivePath, const Session& session) {
+  const AppState& state = session.state;
   if (archivePath.empty()) return "書庫のパスが空です";
+  if (NamesAFolder(archivePath))
+    return TwoLines(archivePath, "はフォルダを指すパスなので書庫にできません");
   const fs::path archive = ResolvedPath(archivePath);
   if (!state.PackageDir.empty() && IsInside(archive, ResolvedPath(state.PackageDir))) {
     return TwoLines(archivePath, "はパッケージフォルダの中にあるので書庫にできません");
@@ -83,6 +111,8 @@ std::string CheckArchivePath(const std::string& archivePath, const AppState& sta
   if (!state.PackagePath.empty() && archive == ResolvedPath(state.PackagePath)) {
     return TwoLines(archivePath, "はパッケージファイルなので書庫にできません");
   }
+  if (std::string listed = ListedFileAtArchivePath(archivePath, archive, session); !listed.empty())
+    return listed;
   if (!IsAnythingAt(platform::PathFromUtf8(archivePath))) return "";
   if (!IsPlainFile(platform::PathFromUtf8(archivePath)))
     return TwoLines(archivePath, "はファイルではありません");
@@ -103,8 +133,9 @@ bool IsReplaceableArchive(const std::string& path) {
   return got == static_cast<std::streamsize>(head.size()) && StartsWithLhaHeader(head);
 }
 
-ArchiverOutcome RunArchiver(const std::string& archivePath, const std::string& packageDir) {
-  const std::string commandLine = BuildArchiverCommandLine(archivePath, packageDir);
+ArchiverOutcome RunArchiver(const std::string& archivePath, const std::string& packageDir,
+                            const std::vector<std::string>& members) {
+  const std::string commandLine = BuildArchiverCommandLine(archivePath, packageDir, members);
   std::array<char, kOutputBufferSize> output{};
   const int result = lha::Unlha(commandLine.c_str(), output.data(), kOutputBufferSize);
   return {result, TextBeforeNul(std::string_view(output.data(), output.size()))};
@@ -116,9 +147,18 @@ std::string ArchiveMadeText(const std::string& archivePath) {
   return TwoLines(archivePath, "アプリ格納書庫が作成されました");
 }
 
-std::string ArchiveFailedText(const std::string& archivePath, int result) {
-  return TwoLines(TwoLines(archivePath, "アプリ格納書庫の作成に失敗しました"),
-                  "エラー番号は " + std::to_string(result) + " です");
+bool OldArchiveAt(const std::string& archivePath) {
+  return IsPlainFile(platform::PathFromUtf8(archivePath));
+}
+
+std::string ArchiveFailedText(const std::string& archivePath, int result, bool oldArchiveKept) {
+  const std::string text = TwoLines(TwoLines(archivePath, "アプリ格納書庫の作成に失敗しました"),
+                                    "エラー番号は " + std::to_string(result) + " です");
+  return oldArchiveKept ? TwoLines(text, kKeptLine) : text;
+}
+
+std::string OldArchiveKeptText(const std::string& archivePath) {
+  return TwoLines(archivePath, std::string("書庫は作成しませんでした。") + kKeptLine);
 }
 
 }  // namespace parvelox

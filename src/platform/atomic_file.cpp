@@ -7,6 +7,7 @@
 
 #include "platform/atomic_file_system.h"
 #include "platform/native_path.h"
+#include "platform/temporary_folder.h"
 #include "platform/temporary_names.h"
 
 // The part of the atomic replacement that every system shares: the temporary name, the buffered
@@ -113,9 +114,17 @@ void replacement::Tell(CommitStep step, const fs::path& path) {
 
 AtomicFile::AtomicFile(fs::path target) : target_(std::move(target)) {}
 
+// The file goes before its entry on the termination list does.
 AtomicFile::~AtomicFile() {
-  if (fd_ >= 0) CloseFile(fd_);
+  CloseDescriptor();
   if (!temporary_.empty() && !committed_) replacement::RemoveTemporaryFile(temporary_);
+}
+
+void AtomicFile::CloseDescriptor() {
+  if (fd_ < 0) return;
+  if (onTermination_) onTermination_->SetOpenFile(-1);
+  CloseFile(fd_);
+  fd_ = -1;
 }
 
 std::error_code AtomicFile::Open(const std::optional<FileAttributes>& attributes) {
@@ -131,17 +140,22 @@ std::error_code AtomicFile::OpenWithPermissions(std::uint32_t permissions) {
 }
 
 // A fresh name each attempt; the system half never opens anything that stood at the name before.
+// A name another process's clean-up took away between the creation and the hold is given up.
 std::error_code AtomicFile::Create(int mode) {
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
     const fs::path candidate = TemporaryNameBeside(target_);
-    const int error = replacement::CreateNewFile(candidate, mode, fd_);
-    if (error == 0) {
+    auto listed = std::make_unique<RemovedOnTermination>(candidate);
+    bool stillNamed = false;
+    const int error = replacement::CreateHeldFile(candidate, mode, fd_, stillNamed);
+    if (error == 0 && stillNamed) {
       temporary_ = candidate;
+      onTermination_ = std::move(listed);
+      onTermination_->SetOpenFile(fd_);
       if (creationObserver != nullptr) creationObserver(temporary_);
       return {};
     }
     fd_ = -1;
-    if (error != EEXIST) return {error, std::generic_category()};
+    if (error != 0 && error != EEXIST) return {error, std::generic_category()};
   }
   return std::make_error_code(std::errc::file_exists);
 }
@@ -154,6 +168,20 @@ std::error_code AtomicFile::Write(std::span<const std::uint8_t> bytes) {
   }
   buffer_.insert(buffer_.end(), bytes.begin(), bytes.end());
   return {};
+}
+
+std::error_code AtomicFile::ReadBack(std::uint64_t offset, std::span<std::uint8_t> into,
+                                     std::size_t& got) {
+  got = 0;
+  if (fd_ < 0) return std::make_error_code(std::errc::bad_file_descriptor);
+  if (std::error_code error = Flush()) return error;
+  for (;;) {
+    const std::ptrdiff_t count = ReadAt(fd_, into.data(), into.size(), offset);
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0) return LastError();
+    got = static_cast<std::size_t>(count);
+    return {};
+  }
 }
 
 std::error_code AtomicFile::Flush() {

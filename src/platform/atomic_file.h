@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "platform/file_kinds.h"
+#include "platform/termination.h"
 
 // The one way the tool replaces a file: the new content is written to a temporary file beside the
 // target (so that the rename stays on one file system) and takes the target's name only when it
@@ -23,7 +25,12 @@
 // by the new file; a caller that must keep the link resolves it first (FollowSymlinks).
 //
 // Every way out but a successful commit removes the temporary file and leaves the target as it
-// was. Errors are the system's error numbers in the generic category, but for SourceChangedError.
+// was, also an end by a termination signal once its handler is installed (platform/termination.h):
+// the temporary file is on that list from before it is created until it is renamed or removed.
+// While the file is open, its process holds it (POSIX: an flock on it; Windows: the open file
+// itself, which no one may delete), so that a stale-file clean-up of another process, which may
+// name the same folder, never removes it. Errors are the system's error numbers in the generic
+// category, but for SourceChangedError.
 namespace parvelox::platform {
 
 class AtomicFile {
@@ -43,6 +50,15 @@ class AtomicFile {
   // Appends to the new content; bytes are collected and written in large pieces.
   std::error_code Write(std::span<const std::uint8_t> bytes);
 
+  // Writes out the bytes collected so far: a failure to write them is told here, before anything
+  // is read back.
+  std::error_code Flush();
+
+  // Reads back up to `into.size()` bytes of the new content at `offset`, the bytes not yet
+  // written out included: `got` is the count, 0 at the end. For a check of what was written
+  // before it is committed.
+  std::error_code ReadBack(std::uint64_t offset, std::span<std::uint8_t> into, std::size_t& got);
+
   // Flushes the content to disk, renames the file onto the target, then flushes the folder. The
   // new file is in place once the rename succeeded: a folder that cannot be flushed after it is
   // not reported, since the target would no longer be what a failure promises.
@@ -51,14 +67,17 @@ class AtomicFile {
   // that created it (O_CREAT | O_EXCL | O_NOFOLLOW), never reopened by name. A temporary name
   // that no longer holds that file (another process put a link or another file there) is not
   // renamed; if it changed between the check and the rename, what the rename put at the target
-  // is removed. Both fail with EEXIST.
+  // is removed. Both fail with EEXIST. Another replacement of the same target that renames its
+  // file onto it right after this one's rename is no such change: its file stays, as a later
+  // write would.
   std::error_code Commit();
 
  private:
   std::error_code Create(int mode);
-  std::error_code Flush();
+  void CloseDescriptor();
   std::error_code ApplyAttributes() const;
   bool NameHoldsOurFile(const std::filesystem::path& path) const;
+  bool SupersededByAnotherWrite() const;
 
   std::filesystem::path target_;
   std::filesystem::path temporary_;
@@ -66,6 +85,7 @@ class AtomicFile {
   int fd_ = -1;
   bool committed_ = false;
   std::vector<std::uint8_t> buffer_;
+  std::unique_ptr<RemovedOnTermination> onTermination_;
 };
 
 // `target` replaced by `bytes` through an AtomicFile.
@@ -124,7 +144,8 @@ bool IsTemporaryFileName(std::string_view name);
 bool IsTemporaryFileNameOf(std::string_view name, std::string_view targetName);
 
 // Removes the plain files directly in `folder` whose names follow the pattern (only those of the
-// target `targetName` when it is not ""). A link or anything else of that name is left alone;
+// target `targetName` when it is not "") and that no process holds any more: those of killed
+// runs, never one a live run is writing. A link or anything else of that name is left alone;
 // nothing is followed. Never fails aloud: what cannot be removed stays.
 void RemoveStaleTemporaryFiles(const std::filesystem::path& folder,
                                std::string_view targetName = {});

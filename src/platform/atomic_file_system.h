@@ -19,12 +19,18 @@ void Tell(CommitStep step, const std::filesystem::path& path);
 // what else the system refuses to replace. Nothing at the target is left to the file calls.
 std::error_code RefuseNonFile(const std::filesystem::path& target);
 
-// Creates `path`, which must not exist yet, for writing only, with `mode` less the umask where
-// the system has modes: 0 and the descriptor, or the errno (EEXIST when the name is taken).
-int CreateNewFile(const std::filesystem::path& path, int mode, int& fd);
+// Creates `path`, which must not exist yet, for reading and writing, with `mode` less the umask
+// where the system has modes: 0 and the descriptor, or the errno (EEXIST when the name is taken).
+// Then holds it as the live file of this process, and tells whether `path` still names it: a
+// stale-file clean-up of another process may have removed it between the creation and the hold
+// (false: the descriptor is closed, and the caller takes another name).
+int CreateHeldFile(const std::filesystem::path& path, int mode, int& fd, bool& stillNamed);
 
 // Removes the temporary file of a replacement that did not commit; never fails aloud.
 void RemoveTemporaryFile(const std::filesystem::path& path);
+
+// Removes the plain file at `path` unless a live process holds it (CreateHeldFile).
+void RemoveIfAbandoned(const std::filesystem::path& path);
 
 // The source of a copy is the target itself (not a link at the target), which a copy would cut.
 bool IsSameFile(const std::filesystem::path& source, const std::filesystem::path& target);

@@ -39,4 +39,11 @@ std::string PathFromPackageFile(const std::string& text, const std::string& pack
 // "\" and a device path stays as it is given. "" stays "".
 std::string FullPathOf(const std::string& given);
 
+// `given` made absolute where the system opens it for writing a file there: on Windows as
+// FullPathOf gives it (the system takes ".." out before it looks at any link); elsewhere with
+// the links of its folder followed before each ".." is applied, as the kernel does, so that
+// "link/../x.lzh" lies beside the folder the link leads to. The last name is kept as it is
+// given (a link there is what the write replaces). "" stays "".
+std::string PathAsOpened(const std::string& given);
+
 }  // namespace parvelox::platform

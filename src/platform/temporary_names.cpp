@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "platform/atomic_file.h"
+#include "platform/atomic_file_system.h"
 
 namespace parvelox::platform {
 namespace {
@@ -67,14 +68,12 @@ void RemoveStaleTemporaryFiles(const fs::path& folder, std::string_view targetNa
   for (const fs::path& entry : names) {
     const std::u8string name8 = entry.u8string();
     const std::string name(name8.begin(), name8.end());
-    const bool stale =
+    const bool ofTheTool =
         targetName.empty() ? IsTemporaryFileName(name) : IsTemporaryFileNameOf(name, targetName);
     EntryStatus status;
-    if (stale && ExamineEntry(folder / entry, status) == 0 &&
-        status.kind == EntryStatus::Kind::kFile && !status.isLink) {
-      std::error_code ignored;
-      fs::remove(folder / entry, ignored);
-    }
+    if (ofTheTool && ExamineEntry(folder / entry, status) == 0 &&
+        status.kind == EntryStatus::Kind::kFile && !status.isLink)
+      replacement::RemoveIfAbandoned(folder / entry);
   }
 }
 

@@ -8,6 +8,7 @@
 #include "packaging/package_checks.h"
 #include "packaging/package_folder.h"
 #include "packaging/package_lock.h"
+#include "packaging/package_members.h"
 #include "profile/info_file.h"
 #include "profile/package_file.h"
 #include "profile/settings_file.h"
@@ -129,8 +130,9 @@ bool CreateInfoFileCommand(Session& session, SavedDescription& saved,
   return packageSaved;
 }
 
-// The old archive is deleted only once the path is known to be one that may be replaced, and the
-// archive is packed only from a folder whose every file was written: as the batch tool does.
+// The old archive is never deleted: the new one replaces it once it is whole, and every other way
+// out leaves it as it was. The archive is packed only from a folder whose every file was written,
+// and holds the package's files alone: as the batch tool does.
 bool CreateArchiveCommand(Session& session, SavedDescription& saved,
                           const SetButtonEnabled& setButtonEnabled,
                           const std::function<void()>& repaint,
@@ -149,7 +151,8 @@ bool CreateArchiveCommand(Session& session, SavedDescription& saved,
       Ui().FileGet(kArchiveFilter, kSaveMode, ProposedArchivePath(session.state));
   if (repaint) repaint();
   if (answer.empty()) return false;
-  const std::string refusal = CheckArchivePath(answer, session.state);
+  const std::string archive = ArchiveDestination(answer);
+  const std::string refusal = CheckArchivePath(archive, session);
   if (!refusal.empty()) {
     Ui().Warn(refusal);
     return false;
@@ -158,19 +161,26 @@ bool CreateArchiveCommand(Session& session, SavedDescription& saved,
   // Taken once the path is known, so that an open dialog never blocks another command.
   const PackageLock lock(session.state, Ui());
   if (lock.Refused()) return false;
-  lock.RemoveStaleArchiveFiles(answer);
+  lock.RemoveStaleArchiveFiles(archive);
   OnceEachSink notices(Ui());
-  if (!DeleteOldArchive(answer, notices)) return false;
+  const bool oldArchive = OldArchiveAt(archive);
   const GatherReport report = FCopy(session, notices);
   const bool packageSaved = report.info == InfoFileResult::kWritten;
   if (packageSaved) saved.TakePackage(session);
-  if (!report.Complete()) return packageSaved;
-  const ArchiverOutcome outcome = RunArchiver(answer, session.state.PackageDir);
-  if (ArchiveMade(outcome)) {
-    Ui().Inform(ArchiveMadeText(answer));
-  } else {
-    Ui().Warn(ArchiveFailedText(answer, outcome.result));
+  if (!report.Complete()) {
+    if (oldArchive) notices.Warn(OldArchiveKeptText(archive));
+    return packageSaved;
   }
+  const std::vector<std::string> members = PackageMemberNames(session);
+  const ArchiverOutcome outcome = RunArchiver(archive, session.state.PackageDir, members);
+  if (!ArchiveMade(outcome)) {
+    Ui().Warn(ArchiveFailedText(archive, outcome.result, oldArchive));
+    return packageSaved;
+  }
+  Ui().Inform(ArchiveMadeText(archive));
+  const std::vector<std::string> notPacked =
+      FilesNotInPackage(PackageFolderListing(session.state.PackageDir), members);
+  if (!notPacked.empty()) Ui().Inform(FilesNotPackedText(notPacked));
   return packageSaved;
 }
 

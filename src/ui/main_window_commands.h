@@ -52,8 +52,10 @@ bool CreateInfoFileCommand(Session& session, SavedDescription& saved,
                            const ShowRequiredField& showMissing = {});
 
 // "アプリ格納書庫作成": checks the required fields, asks for the archive's path, refuses a path
-// that must not be replaced (a file that is no archive, the package file, a path inside the
-// package folder), deletes an old archive there, gathers the package folder and packs it.
+// that must not be replaced (a file that is no archive, the package file, a file of the package,
+// a folder, a path inside the package folder), gathers the package folder and packs the package
+// into a new archive that replaces an old one only once it is whole; a failure keeps the old one
+// and says so. Files of the folder that the package does not name are told after the result.
 // `repaint` redraws the main window at once after the dialog. True when the package file was
 // saved on the way.
 bool CreateArchiveCommand(Session& session, SavedDescription& saved,

@@ -38,8 +38,11 @@ TEST(HostilePackages, TheBatchToolRefusesBeforeWritingAnythingOrKeepsThePackageF
     EXPECT_EQ(run.status, row.batchStatus);
     const std::string error = row.batchError(scene);
     // The further lines of a message stand under the text of its first.
+    // A run that made its archive names the file of an earlier run it did not pack.
+    const std::string told =
+        row.batchStatus == 0 ? ReplaceAll(EarlierRunNotPackedText(), "\r\n", "\n") + "\n" : "";
     EXPECT_EQ(run.err,
-              error.empty() ? "" : "エラー: " + ReplaceAll(error, "\r\n", "\n        ") + "\n");
+              error.empty() ? told : "エラー: " + ReplaceAll(error, "\r\n", "\n        ") + "\n");
     EXPECT_TRUE(fs::is_empty(scene.Config()));
     if (row.batchStatus != 0) {
       EXPECT_EQ(run.out, "");
@@ -56,6 +59,8 @@ TEST(HostilePackages, TheBatchToolRefusesBeforeWritingAnythingOrKeepsThePackageF
     const FileTree folder = ReadFileTree(scene.PackageDir());
     const FileTree archived = ReadFileTree(extracted);
     EXPECT_EQ(archived.count("game.qvi"), 1u);
+    EXPECT_EQ(archived.count("earlier.dat"), 0u) << "the archive holds the package alone";
+    EXPECT_EQ(folder.at("earlier.dat"), "gathered by an earlier run") << "pkg/ is never emptied";
     for (const auto& [name, bytes] : archived) EXPECT_EQ(folder.at(name), bytes) << name;
   }
 }

@@ -217,11 +217,12 @@ TEST(PackEndToEnd, APackageFileItCannotKeepWholeIsRefusedAndStaysByteForByte) {
   }
 }
 
-// A failed command leaves no archive behind, not even one of an earlier run that might be taken
-// for this run's.
+// A failed command keeps the archive of an earlier run byte for byte, and says so: status 1
+// tells the script that this run made none.
 TEST(PackEndToEnd, MissingFilesGiveStatusOneAndTheirList) {
   PackageFixture fixture;
   ASSERT_EQ(fixture.Pack({"game.pvx"}).status, 0);
+  const std::string oldArchive = ReadBytes(fixture.Archive());
   fs::remove(fixture.Source("Game.PEX"));
   fs::remove(fixture.Source("data/STAGE1.DAT"));
 
@@ -229,9 +230,11 @@ TEST(PackEndToEnd, MissingFilesGiveStatusOneAndTheirList) {
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, "エラー: 以下のファイルをパッケージフォルダに集められませんでした" +
                          (kErrorMore + fixture.Source("Game.PEX")) + "（見つかりません）" +
-                         kErrorMore + fixture.Source("data/STAGE1.DAT") + "（見つかりません）\n");
+                         kErrorMore + fixture.Source("data/STAGE1.DAT") + "（見つかりません）\n" +
+                         fixture.Archive() +
+                         "\n書庫は作成しませんでした。以前の書庫はそのまま残しました\n");
   EXPECT_EQ(run.out, "");
-  EXPECT_FALSE(Exists(fixture.Archive()));
+  EXPECT_EQ(ReadBytes(fixture.Archive()), oldArchive);
 }
 
 TEST(PackEndToEnd, RequiredFieldMissingChangesNothing) {
@@ -367,9 +370,10 @@ TEST(PackDryRun, MarksMissingFilesAndFilesLeftFromEarlierRuns) {
   EXPECT_NE(run.out.find("  " + fixture.Source("ReadMe.TXT") + "（見つかりません）\n"),
             std::string::npos)
       << run.out;
-  EXPECT_NE(run.out.find("パッケージフォルダに前からあるファイル (書庫にも入ります):\n"
-                         "  STAGE1.DAT\n書庫: 作成しません\n"),
-            std::string::npos)
+  EXPECT_NE(
+      run.out.find("パッケージフォルダに前からあるファイル (パッケージにないので書庫には入りませ"
+                   "ん):\n  STAGE1.DAT\n書庫: 作成しません\n"),
+      std::string::npos)
       << run.out;
   EXPECT_EQ(ReadFileTree(fixture.Root()), before);
 
@@ -454,9 +458,10 @@ TEST(PackDryRun, JudgesWhatThePackageFolderHoldsAsTheRealRunDoes) {
                          fixture.Source("data/STAGE1.DAT") + "（書き込めません）\n"),
             std::string::npos)
       << dry.out;
-  EXPECT_NE(dry.out.find("パッケージフォルダに前からあるファイル (書庫にも入ります):\n"
-                         "  .notes.tmp\n  sub/extra.dat\n書庫: 作成しません\n"),
-            std::string::npos)
+  EXPECT_NE(
+      dry.out.find("パッケージフォルダに前からあるファイル (パッケージにないので書庫には入りませ"
+                   "ん):\n  .notes.tmp\n  sub/extra.dat\n書庫: 作成しません\n"),
+      std::string::npos)
       << dry.out;
   EXPECT_EQ(ReadFileTree(fixture.Root()), before);
   const ProgramResult real = fixture.Pack({"--no-archive", "game.pvx"});
@@ -550,7 +555,10 @@ TEST(PackEndToEnd, AnArchivePathThroughALinkToThePackageFolderIsRefused) {
 
     const ProgramResult run = fixture.Pack({"--archive", "viapkg/out.lzh", "game.pvx"});
     EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(run.err, "エラー: " + (fixture.Work() / "viapkg/out.lzh").string() + kErrorMore +
+    // Named where it would land: the link of its folder followed, where it leads somewhere.
+    const fs::path named = folderMade ? fs::canonical(fixture.Work()) / "pkg/out.lzh"
+                                      : fixture.Work() / "viapkg/out.lzh";
+    EXPECT_EQ(run.err, "エラー: " + named.string() + kErrorMore +
                            "はパッケージフォルダの中にあるので書庫にできません\n");
     fs::remove(fixture.Work() / "viapkg");
     EXPECT_EQ(ReadFileTree(fixture.Root()), before);

@@ -461,6 +461,129 @@ TEST(Lh5EncoderTest, ManySmallInputsKeepTheRules) {
   }
 }
 
+// ---------------------------------------------------------------------------------------------
+// Patterned images and rows of runs (the handheld's graphics): long runs of a few byte values
+// that repeat a row on, built as bench/make-patterned.py builds them.
+
+using Rgb = std::array<std::uint8_t, 3>;
+
+void AppendLittleEndian(Bytes& out, std::uint32_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+}
+
+// A bottom-up BMP of 24 bits a pixel, or of 8 with `colours` as its palette; `index` gives each
+// pixel's colour.
+Bytes Bitmap(int width, int height, int bits, const std::function<int(int, int)>& index,
+             std::span<const Rgb> colours) {
+  const int rowBytes = (width * bits + 31) / 32 * 4;
+  Bytes pixels;
+  for (int y = height - 1; y >= 0; --y) {
+    const std::size_t rowStart = pixels.size();
+    for (int x = 0; x < width; ++x) {
+      const int colour = index(x, y);
+      if (bits == 24) {
+        const Rgb& rgb = colours[static_cast<std::size_t>(colour)];
+        pixels.insert(pixels.end(), {rgb[2], rgb[1], rgb[0]});
+      } else {
+        pixels.push_back(static_cast<std::uint8_t>(colour));
+      }
+    }
+    pixels.resize(rowStart + static_cast<std::size_t>(rowBytes), 0);
+  }
+  Bytes palette;
+  if (bits != 24) {
+    for (const Rgb& rgb : colours) palette.insert(palette.end(), {rgb[2], rgb[1], rgb[0], 0});
+    palette.resize(std::size_t{4} << bits, 0);
+  }
+  const auto offset = static_cast<std::uint32_t>(14 + 40 + palette.size());
+  Bytes out = {'B', 'M'};
+  AppendLittleEndian(out, offset + static_cast<std::uint32_t>(pixels.size()), 4);
+  AppendLittleEndian(out, 0, 4);
+  AppendLittleEndian(out, offset, 4);
+  for (const auto& [value, bytes] : std::initializer_list<std::pair<std::uint32_t, int>>{
+           {40, 4},
+           {static_cast<std::uint32_t>(width), 4},
+           {static_cast<std::uint32_t>(height), 4},
+           {1, 2},
+           {static_cast<std::uint32_t>(bits), 2},
+           {0, 4},
+           {static_cast<std::uint32_t>(pixels.size()), 4},
+           {2835, 4},
+           {2835, 4},
+           {bits == 24 ? 0 : static_cast<std::uint32_t>(colours.size()), 4},
+           {0, 4}}) {
+    AppendLittleEndian(out, value, bytes);
+  }
+  out.insert(out.end(), palette.begin(), palette.end());
+  out.insert(out.end(), pixels.begin(), pixels.end());
+  return out;
+}
+
+std::function<int(int, int)> Checker(int square) {
+  return [square](int x, int y) { return (x / square + y / square) % 2; };
+}
+
+// Bricks of `width` by `height` in courses offset by half a brick, with mortar lines `mortar`
+// wide (colour 0) and a shaded bottom line (colour 2).
+std::function<int(int, int)> Bricks(int width, int height, int mortar) {
+  return [=](int x, int y) {
+    const int course = y / height;
+    const int yIn = y % height;
+    const int xIn = (x + (course % 2 != 0 ? width / 2 : 0)) % width;
+    if (yIn < mortar || xIn < mortar) return 0;
+    return yIn == height - 1 ? 2 : 1;
+  };
+}
+
+// `rows` rows of `rowRuns` runs of `run` bytes, the two values in turn.
+Bytes RowsOfRuns(int run, std::uint8_t first, std::uint8_t second, int rowRuns, int rows) {
+  Bytes out;
+  for (int r = 0; r < rows; ++r) {
+    for (int k = 0; k < rowRuns; ++k) out.insert(out.end(), run, k % 2 == 0 ? first : second);
+  }
+  return out;
+}
+
+constexpr Rgb kDarkGrey = {0x55, 0x55, 0x55};
+constexpr Rgb kLightGrey = {0xAA, 0xAA, 0xAA};
+constexpr std::array<Rgb, 2> kTwoGreys = {kDarkGrey, kLightGrey};
+constexpr std::array<Rgb, 3> kBrickColours = {Rgb{0xC8, 0xC0, 0xB0}, Rgb{0x9C, 0x3A, 0x2A},
+                                              Rgb{0x6E, 0x28, 0x1C}};
+
+// Each member's stream is at most the size the reference encoder (LHa for UNIX 1.14i, -lh5-)
+// gives it. The encoder is deterministic, so a bound is exact; an encoder whose tree search lost
+// the row above in runs of runs made these 1.2 to 2.5 times as large.
+TEST(Lh5EncoderTest, PatternedMembersAreNoLargerThanTheReferenceEncodersStreams) {
+  struct PatternedCase {
+    const char* name;
+    std::function<Bytes()> make;
+    std::size_t bound;
+  };
+  const PatternedCase cases[] = {
+      {"checkerboard, 10-pixel squares, 160 x 120, 24-bit",
+       [] { return Bitmap(160, 120, 24, Checker(10), kTwoGreys); }, 273},
+      {"bricks, 160 x 120, 24-bit",
+       [] { return Bitmap(160, 120, 24, Bricks(32, 12, 2), kBrickColours); }, 356},
+      {"bricks, 160 x 120, palette",
+       [] { return Bitmap(160, 120, 8, Bricks(32, 12, 2), kBrickColours); }, 179},
+      {"rows of 45-byte runs, 1,350 bytes a row", [] { return RowsOfRuns(45, 0, 255, 30, 20); },
+       125},
+      {"rows of 45-byte runs, 900 bytes a row", [] { return RowsOfRuns(45, 0x40, 0xC0, 20, 12); },
+       63},
+  };
+  for (const PatternedCase& patterned : cases) {
+    SCOPED_TRACE(patterned.name);
+    const Bytes data = patterned.make();
+    const Bytes stream = CompressLh5(data);
+    EXPECT_LE(stream.size(), patterned.bound);
+    StrictLh5Reader reader(stream, data.size());
+    const std::optional<Bytes> decoded = reader.Decode();
+    ASSERT_TRUE(decoded.has_value()) << reader.error();
+    EXPECT_TRUE(*decoded == data);
+    ExpectEveryExtractorGivesBack(data, stream);
+  }
+}
+
 // The tree moves its base every 2^30 positions; moved after every 32,768 instead, it must find
 // exactly the same matches.
 TEST(Lh5MatchFinderTest, MovingTheBaseChangesNoMatch) {
@@ -497,13 +620,18 @@ std::vector<std::pair<int, int>> ParsedIn(int rounds, const Bytes& data) {
   return tokens;
 }
 
-// Text, whose cheapest path is well below the lazy parse's, is parsed again by the prices of its
-// first parse. A stretch of random bytes that comes back between fresh ones is not: the lazy
-// parse already takes each return whole, and the first round gains too little on it for the
-// second round to pay, though a second round would change a few of its tokens.
+// A checkerboard with one pixel in twenty flipped, whose cheapest path is well below the lazy
+// parse's, is parsed again by the prices of its first parse. A stretch of random bytes that comes
+// back between fresh ones is not: the lazy parse already takes each return whole, and the first
+// round gains too little on it for the second round to pay, though a second round would change a
+// few of its tokens.
 TEST(Lh5ParserTest, ASecondRoundRunsOnlyWhereTheFirstGainedOnTheLazyParse) {
-  const Bytes text = WordText(60000, 5);
-  EXPECT_NE(ParsedIn(2, text), ParsedIn(1, text));
+  std::mt19937 random(5);
+  std::bernoulli_distribution flip(0.05);
+  const std::function<int(int, int)> checker = Checker(8);
+  const Bytes noisy = Bitmap(
+      160, 120, 8, [&](int x, int y) { return checker(x, y) ^ (flip(random) ? 1 : 0); }, kTwoGreys);
+  EXPECT_NE(ParsedIn(2, noisy), ParsedIn(1, noisy));
   const Bytes stretch = RandomBytes(3000, 6, 64);
   Bytes returns;
   for (std::uint32_t i = 0; i < 20; ++i) {

@@ -24,6 +24,7 @@
 #include "support/archive_in_memory.h"
 #include "support/extractors.h"
 #include "support/temp_dir.h"
+#include "util/path_text.h"
 
 namespace parvelox {
 namespace {
@@ -655,7 +656,9 @@ TEST(LhaArchive, CommandLinesOtherThanTheArchiveCommandsAreRefused) {
         "x " + a + " -x1r2a2 " + f + " *.*", "A " + a + " -x1r2a2 " + f + " *.*",
         "a " + a + " -x1r2 " + f + " *.*", "a " + a + " -x1r2a2m " + f + " *.*",
         "a " + a + " -r2x1a2 " + f + " *.*", "a " + a + " -x1r2a2 " + f + " *.txt",
-        "a " + a + " -x1r2a2 " + f + " *",
+        "a " + a + " -x1r2a2 " + f + " *", "a " + a + " -x1r2a2 " + f + " *.* game.qvi",
+        "a " + a + " -x1r2a2 " + f + " game.qvi sub/x.txt", "a " + a + " -x1r2a2 " + f + " ..",
+        "a " + a + " -x1r2a2 " + f + " game?.qvi",
         "a " + a + " -x1r2a2 " + dir.path().string() + " *.*",  // no trailing separator
         "a \"" + a + " -x1r2a2 " + f + " *.*",                  // quote left open
         "a \"\" -x1r2a2 " + f + " *.*", "a " + f + " -x1r2a2 " + f + " *.*"}) {
@@ -686,6 +689,52 @@ TEST(LhaArchive, QuotedPathsWithBlanksAndExtraBlanksAreRead) {
                      (dir.path() / "My\" Games\"/pkg\" dir/\"").string() + " *.*"),
             kUnlhaOk);
   EXPECT_TRUE(fs::exists(archive));
+}
+
+// Named members: exactly those files of the folder, each once whatever the order or repeats of
+// the list, in the order "*.*" would give them; nothing else the folder holds, subfolders and
+// temporary-looking files included. A member that is missing or no file fails and writes nothing.
+TEST(LhaArchive, NamedMembersArePackedAloneAndEachOnce) {
+  TempDir dir;
+  const fs::path folder = dir.path() / "say \"hi\"" / "pkg";
+  Put(folder / "game.qvi", "[INSTALL]\r\n");
+  Put(folder / "game.pex", Text(4000, 3));
+  Put(folder / "read me.txt", "quoted name");
+  Put(folder / "left.dat", "not in the package");
+  Put(folder / "sub" / "deep.dat", "not in the package either");
+  const fs::path archive = dir.path() / "game.lzh";
+  // A quote inside a quoted argument is written twice.
+  const std::string head =
+      "a " + archive.string() + " -x1r2a2 \"" + ReplaceAll(folder.string(), "\"", "\"\"") + "/\" ";
+  std::string summary;
+  ASSERT_EQ(RunUnlha(head + "game.qvi \"read me.txt\" game.pex game.qvi", &summary), kUnlhaOk)
+      << summary;
+  const testing::Extraction extraction =
+      testing::ExtractWith(Extractor::kLhasa, archive, dir.path() / "out");
+  EXPECT_EQ(extraction.tree, (testing::FileTree{{"game.qvi", "[INSTALL]\r\n"},
+                                                {"game.pex", Text(4000, 3)},
+                                                {"read me.txt", "quoted name"}}));
+
+  // The same three files alone in a folder, packed with "*.*": the same bytes.
+  const fs::path alone = dir.path() / "alone";
+  for (const char* name : {"game.qvi", "game.pex", "read me.txt"}) {
+    fs::create_directories(alone);
+    fs::copy_file(folder / name, alone / name);
+    fs::last_write_time(alone / name, fs::last_write_time(folder / name));
+  }
+  ASSERT_EQ(
+      RunUnlha("a " + (dir.path() / "alone.lzh").string() + " -x1r2a2 " + alone.string() + "/ *.*"),
+      kUnlhaOk);
+  EXPECT_EQ(ReadBytes(dir.path() / "alone.lzh"), ReadBytes(archive));
+
+  const std::string before = ReadBytes(archive);
+  for (const char* member : {"missing.dat", "sub"}) {
+    SCOPED_TRACE(member);
+    EXPECT_EQ(RunUnlha(head + "game.qvi " + member), kUnlhaCannotReadFile);
+    EXPECT_EQ(ReadBytes(archive), before) << "the archive there stays as it was";
+    EXPECT_EQ(testing::EntriesOf(dir.path()),
+              (std::set<std::string>{"say \"hi\"", "game.lzh", "out", "alone", "alone.lzh"}));
+  }
 }
 
 TEST(LhaArchive, MissingFolderAndUnwritableArchiveHaveTheirOwnNumbers) {

@@ -4,26 +4,42 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
-#include "app/app_state.h"
+#include "app/session.h"
 #include "support/temp_dir.h"
 
 namespace parvelox {
 namespace {
 
-TEST(ArchiveCommandLine, IsThePlainTextUnlessAPathHoldsABlank) {
+// The members are named one by one; an argument with a blank or a quote is quoted, its quotes
+// doubled, and the archiver reads each back as it was (LhaArchive tests pack through these).
+TEST(ArchiveCommandLine, NamesEachMemberAndQuotesOnlyWhatNeedsIt) {
   struct Case {
     const char* archive;
     const char* folder;
+    std::vector<std::string> members;
     const char* line;
   };
   for (const Case& c : {
-           Case{"/w/game.lzh", "/w/pkg", "a /w/game.lzh -x1r2a2 /w/pkg/ *.*"},
-           Case{"/w/My Games/game.lzh", "/w/pkg", "a \"/w/My Games/game.lzh\" -x1r2a2 /w/pkg/ *.*"},
-           Case{"/w/game.lzh", "/w/My Games/pkg", "a /w/game.lzh -x1r2a2 \"/w/My Games/pkg/\" *.*"},
-           Case{"/a b/g h.lzh", "/a b/pkg", "a \"/a b/g h.lzh\" -x1r2a2 \"/a b/pkg/\" *.*"},
+           Case{"/w/game.lzh",
+                "/w/pkg",
+                {"game.qvi", "game.pex"},
+                "a /w/game.lzh -x1r2a2 /w/pkg/ game.qvi game.pex"},
+           Case{"/w/My Games/game.lzh",
+                "/w/pkg",
+                {"game.qvi"},
+                "a \"/w/My Games/game.lzh\" -x1r2a2 /w/pkg/ game.qvi"},
+           Case{"/w/game.lzh",
+                "/w/My Games/pkg",
+                {"my game.qvi", "read me.txt"},
+                "a /w/game.lzh -x1r2a2 \"/w/My Games/pkg/\" \"my game.qvi\" \"read me.txt\""},
+           Case{"/w/a\"b.lzh",
+                "/w/q\"/pkg",
+                {"x\"y.dat"},
+                "a \"/w/a\"\"b.lzh\" -x1r2a2 \"/w/q\"\"/pkg/\" \"x\"\"y.dat\""},
        }) {
-    EXPECT_EQ(BuildArchiverCommandLine(c.archive, c.folder), c.line);
+    EXPECT_EQ(BuildArchiverCommandLine(c.archive, c.folder, c.members), c.line);
   }
 }
 
@@ -60,7 +76,8 @@ TEST(ArchiveRules, AnArchivePathIsInsideThePackageFolderWhereverItsLinksLead) {
   };
   for (const bool folderMade : {false, true}) {
     testing::TempDir dir;
-    AppState state;
+    Session session;
+    AppState& state = session.state;
     state.PackagePath = dir / "game.pvx";
     state.PackageDir = dir / "pkg";
     if (folderMade) std::filesystem::create_directories(state.PackageDir);
@@ -75,7 +92,7 @@ TEST(ArchiveRules, AnArchivePathIsInsideThePackageFolderWhereverItsLinksLead) {
                          Case{"viapkg/../out.lzh", false}}) {
       SCOPED_TRACE(std::string(c.path) + (folderMade ? ", pkg/ made" : ", pkg/ not made yet"));
       const std::string path = dir / c.path;
-      const std::string problem = CheckArchivePath(path, state);
+      const std::string problem = CheckArchivePath(path, session);
       EXPECT_EQ(problem, c.inside ? path + "\r\nはパッケージフォルダの中にあるので書庫にできません"
                                   : std::string());
     }

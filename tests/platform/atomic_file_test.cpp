@@ -1,10 +1,12 @@
 #include "platform/atomic_file.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -306,6 +308,48 @@ TEST(AtomicFile, TemporaryFilesCarryOnePatternThatIsRecognisedAndRemovedWhenStal
             (std::set<std::string>{"game.lzh", ".notes.tmp", ".dir.parvelox-a1B2c3.tmp",
                                    ".link.parvelox-a1B2c3.tmp"}));
   EXPECT_EQ(ReadBytes(target), "archive");
+}
+
+// A temporary file is stale only when no live process holds it: the clean-up of another command,
+// which may name the same folder, leaves a replacement still being written, and that one then
+// commits as if nothing had happened. Once it is gone (its process killed), the file is stale.
+TEST(AtomicFile, TheCleanUpLeavesATemporaryFileThatALiveReplacementHolds) {
+  TempDir dir;
+  const fs::path target = dir.path() / "game.lzh";
+  {
+    AtomicFile file(target);
+    ASSERT_FALSE(file.Open());
+    ASSERT_FALSE(file.Write(
+        std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>("new archive"), 11)));
+    RemoveStaleTemporaryFiles(dir.path(), "game.lzh");
+    RemoveStaleTemporaryFiles(dir.path());
+    EXPECT_EQ(EntriesOf(dir.path()).size(), 1u) << "the live temporary file stays";
+    ASSERT_FALSE(file.Commit());
+  }
+  EXPECT_EQ(ReadBytes(target), "new archive");
+
+  // Held by a process that is then killed: its lock goes with it.
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t holder = fork();
+  ASSERT_GE(holder, 0);
+  if (holder == 0) {
+    AtomicFile file(dir.path() / "other.lzh");
+    const char opened = file.Open() ? 'n' : 'y';
+    if (write(ready[1], &opened, 1) != 1) _exit(1);
+    for (;;) pause();
+  }
+  close(ready[1]);
+  char opened = 'n';
+  ASSERT_EQ(read(ready[0], &opened, 1), 1);
+  close(ready[0]);
+  ASSERT_EQ(opened, 'y');
+  RemoveStaleTemporaryFiles(dir.path());
+  EXPECT_EQ(EntriesOf(dir.path()).size(), 2u) << "held by a live process";
+  kill(holder, SIGKILL);
+  waitpid(holder, nullptr, 0);
+  RemoveStaleTemporaryFiles(dir.path());
+  EXPECT_EQ(EntriesOf(dir.path()), std::set<std::string>{"game.lzh"});
 }
 
 }  // namespace

@@ -8,7 +8,8 @@
 namespace parvelox::testing {
 
 int RunUnlha(const std::string& archive, const std::string& folder) {
-  const std::string commandLine = BuildArchiverCommandLine(archive, folder);
+  // The pattern in place of the members: every file of the folder, subfolders included.
+  const std::string commandLine = BuildArchiverCommandLine(archive, folder, {"*.*"});
   char output[1024] = {};
   return lha::Unlha(commandLine.c_str(), output, sizeof output);
 }

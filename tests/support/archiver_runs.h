@@ -5,8 +5,8 @@
 
 namespace parvelox::testing {
 
-// Packs `folder` into `archive` with the command line the archive command hands the archiver;
-// returns the archiver's result.
+// Packs every file under `folder` into `archive` with the archiver's "*.*" command line, quoted
+// as the archive command quotes its own; returns the archiver's result.
 int RunUnlha(const std::string& archive, const std::string& folder);
 
 // `size` bytes that do not compress, the same for the same `seed`.

@@ -41,11 +41,16 @@ std::string InfoFileOf(const HostileScene& scene) {
   return scene.PackageDir() + "/" + StripExtension(FileNameOf(scene.PackageFile())) + ".qvi";
 }
 
-// What the two commands tell when they succeed.
+std::string InfoMadeText(const HostileScene& scene) {
+  return Lines({InfoFileOf(scene), "ファイルを作成しました",
+                "また、以下のディレクトリ下に必要なファイルを集めました", scene.PackageDir()});
+}
+
+// What the two commands tell when they succeed; pkg/earlier.dat is no file of the package, so
+// the archive command names it after its result.
 std::vector<std::string> MadeMessages(const HostileScene& scene) {
-  return {Lines({InfoFileOf(scene), "ファイルを作成しました",
-                 "また、以下のディレクトリ下に必要なファイルを集めました", scene.PackageDir()}),
-          Lines({scene.Archive(), "アプリ格納書庫が作成されました"})};
+  return {InfoMadeText(scene), Lines({scene.Archive(), "アプリ格納書庫が作成されました"}),
+          EarlierRunNotPackedText()};
 }
 
 std::string ClashText(const std::string& line) {
@@ -65,6 +70,11 @@ std::string BadNameText(const HostileScene& scene, const std::string& reason) {
 std::vector<std::string> RefusedAtEveryStep(const std::string& text) { return {text, text, text}; }
 // A clash is judged on the description, which the start dialog has not seen yet.
 std::vector<std::string> RefusedByEachCommand(const std::string& text) { return {text, text}; }
+
+std::string ListedArchiveText(const HostileScene& scene) {
+  return Lines(
+      {scene.Archive(), "はパッケージのファイル（" + scene.Archive() + "）なので書庫にできません"});
+}
 
 const std::string kUtf8Advice =
     "UTF-8 のまま使うにはファイルの先頭に BOM (EF BB BF) を付け、そうでなければ Shift_JIS "
@@ -208,6 +218,7 @@ std::vector<HostilePackage> MakeTable() {
     row.batchStatus = 2;
     const std::string reason = bad.reason;
     row.batchError = [reason](const HostileScene& s) { return BadNameText(s, reason); };
+    row.refusedByName = true;
     row.windowMessages = [row](const HostileScene& s) {
       return RefusedAtEveryStep(row.batchError(s));
     };
@@ -221,6 +232,7 @@ std::vector<HostilePackage> MakeTable() {
       return Lines({s.PackageFile(),
                     "は Shift_JIS で表せない文字「é」を含むのでパッケージファイルにできません"});
     };
+    row.refusedByName = true;
     row.windowMessages = [row](const HostileScene& s) {
       return RefusedAtEveryStep(row.batchError(s));
     };
@@ -248,6 +260,31 @@ std::vector<HostilePackage> MakeTable() {
     rows.push_back(row);
   }
   {
+    // The old archive would be read by the gathering and then replaced.
+    HostilePackage row = NewRow("a listed file at the archive path (2=game.lzh)", "game");
+    row.lines = [](const HostileScene& s) {
+      return PackageLines(s, s.Source("game.pex"), s.Source("ReadMe.TXT"),
+                          {s.Source("data/STAGE1.DAT"), s.Archive()});
+    };
+    row.batchStatus = 2;
+    row.batchError = ListedArchiveText;
+    // The information file command gathers it as any listed file; the archive command refuses.
+    row.windowMessages = [](const HostileScene& s) {
+      return std::vector<std::string>{InfoMadeText(s), ListedArchiveText(s)};
+    };
+    row.windowWrites = true;
+    rows.push_back(row);
+  }
+  {
+    HostilePackage row = NewRow("a file an earlier run left in pkg/", "game");
+    row.lines = PlainPackage;
+    row.batchStatus = 0;
+    row.batchError = [](const HostileScene&) { return std::string(); };
+    row.windowMessages = MadeMessages;
+    row.windowWrites = true;
+    rows.push_back(row);
+  }
+  {
     HostilePackage row = NewRow("a package file in UTF-8 with its mark", "game");
     row.lines = PlainPackage;
     row.stored = StoredAs::kUtf8WithMark;
@@ -261,6 +298,13 @@ std::vector<HostilePackage> MakeTable() {
 }
 
 }  // namespace
+
+std::string EarlierRunNotPackedText() {
+  return Lines(
+      {"以下のファイルはパッケージにないので書庫に入れませんでした（パッケージフォルダには"
+       "残してあります）",
+       "earlier.dat"});
+}
 
 HostileScene::HostileScene(const std::string& packageName) : packageName_(packageName) {
   fs::create_directories(Work() / "src" / "data");

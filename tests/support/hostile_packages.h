@@ -59,9 +59,15 @@ struct HostilePackage {
   bool windowWrites = false;
   // The window refuses to open the package file at all (windowMessages is that refusal).
   bool windowRefusesToOpen = false;
+  // The package file's name is what is refused (batchError is that refusal), also for a new one.
+  bool refusedByName = false;
 };
 
 const std::vector<HostilePackage>& HostilePackages();
+
+// What both commands tell after an archive made without pkg/earlier.dat, which is no file of the
+// package (lines joined with CR LF).
+std::string EarlierRunNotPackedText();
 
 // Writes the row's package file into the scene and arranges the rest of it.
 void WriteHostilePackageFile(const HostilePackage& row, const HostileScene& scene);

@@ -58,8 +58,12 @@ struct Package : testing::Package {
   }
 };
 
-void ExpectArchiveHoldsPackageFolder(const Package& p, const fs::path& archive) {
-  const testing::FileTree expected = testing::ReadTree(p.session.state.PackageDir);
+// The archive holds the package folder's files but those named in `notInPackage` (with the
+// folders that then hold nothing).
+void ExpectArchiveHoldsPackageFolder(const Package& p, const fs::path& archive,
+                                     const std::vector<std::string>& notInPackage = {}) {
+  testing::FileTree expected = testing::ReadTree(p.session.state.PackageDir);
+  for (const std::string& path : notInPackage) expected.erase(path);
   ASSERT_TRUE(expected.count("game.qvi") == 1 && expected.count("game.pex") == 1);
   for (Extractor extractor : testing::kAllExtractors) {
     SCOPED_TRACE(testing::NameOf(extractor));
@@ -99,25 +103,33 @@ TEST(ArchiveCommand, ProposedPathReplacesOnlyTheLastExtension) {
   EXPECT_EQ(p.ui.fileRequests[0].fileName, p.base + "/my.game.lzh");
 }
 
+// Files that earlier runs left in the package folder stay there but are not packed: the
+// archive holds the package alone, and the author is told which files were left out.
 TEST(ArchiveCommand, ReplacesTheOldArchiveWithoutAQuestionAndTellsOfSuccess) {
   Package p;
   const std::string archive = p.base + "/game.lzh";
   WriteBytes(archive, kOldArchive);
-  // A file that an earlier run left in the package folder goes into the archive as well.
   fs::create_directories(p.session.state.PackageDir + "/extra");
   WriteBytes(p.session.state.PackageDir + "/extra/left.txt", "left from before");
+  WriteBytes(p.session.state.PackageDir + "/removed.dat", "removed from the list");
   p.ui.fileAnswers = {archive};
 
   p.Run(archive);
 
   EXPECT_EQ(p.dialogsBeforeRepaint, 1U) << "the window is repainted after the dialog";
-  EXPECT_TRUE(p.oldArchiveExistedAtRepaint) << "and before the old archive is deleted";
-  ASSERT_EQ(p.ui.messages.size(), 1U) << "no question before the deletion";
+  EXPECT_TRUE(p.oldArchiveExistedAtRepaint);
+  ASSERT_EQ(p.ui.messages.size(), 2U) << "no question before the replacement";
   EXPECT_EQ(p.ui.messages[0].text, Package::Success(archive));
   EXPECT_EQ(p.ui.messages[0].icon, MessageIcon::kInformation);
   EXPECT_EQ(p.ui.messages[0].buttons, MessageButtons::kOk);
+  EXPECT_EQ(p.ui.messages[1].text,
+            "以下のファイルはパッケージにないので書庫に入れませんでした（パッケージフォルダには残"
+            "してあります）\r\nextra/left.txt\r\nremoved.dat");
+  EXPECT_EQ(p.ui.messages[1].icon, MessageIcon::kInformation);
   EXPECT_EQ(p.buttonStates, kDisabledThenEnabled);
-  ExpectArchiveHoldsPackageFolder(p, archive);
+  EXPECT_EQ(ReadBytes(p.session.state.PackageDir + "/extra/left.txt"), "left from before");
+  EXPECT_EQ(ReadBytes(p.session.state.PackageDir + "/removed.dat"), "removed from the list");
+  ExpectArchiveHoldsPackageFolder(p, archive, {"extra/", "extra/left.txt", "removed.dat"});
 }
 
 TEST(ArchiveCommand, EmptyRequiredFieldIsToldBeforeThePathIsAskedAndKeepsTheOldArchive) {
@@ -170,7 +182,10 @@ TEST(ArchiveCommand, RefusesAPathThatMustNotBeReplacedAndTouchesNothing) {
 
     p.Run();
 
-    EXPECT_EQ(p.ui.Texts(), std::vector<std::string>{answer + "\r\n" + c.reason});
+    // Named where the archive would land: the links of its folder followed.
+    const std::string landing =
+        (fs::canonical(fs::path(answer).parent_path()) / fs::path(answer).filename()).string();
+    EXPECT_EQ(p.ui.Texts(), std::vector<std::string>{landing + "\r\n" + c.reason});
     EXPECT_EQ(p.ui.messages[0].icon, MessageIcon::kExclamation);
     EXPECT_EQ(p.buttonStates, kDisabledThenEnabled);
     EXPECT_EQ(testing::ReadTree(p.base), before);
@@ -178,18 +193,44 @@ TEST(ArchiveCommand, RefusesAPathThatMustNotBeReplacedAndTouchesNothing) {
   }
 }
 
+// A file of the package at the chosen path (a listed game.lzh, or the .pex) would be read by the
+// gathering and then replaced: refused with its reason before anything is written, as the batch
+// tool refuses it.
+TEST(ArchiveCommand, AFileOfThePackageAtTheArchivePathIsRefusedAndTouchesNothing) {
+  for (const bool pex : {false, true}) {
+    SCOPED_TRACE(pex ? "the .pex" : "a listed file");
+    Package p;
+    const std::string listed = p.Source("game.lzh", kOldArchive);
+    if (pex) {
+      p.session.info.Pex = listed;
+    } else {
+      ASSERT_TRUE(p.session.state.ListedNames.Register(listed));
+    }
+    const testing::FileTree before = testing::ReadTree(p.base);
+    p.ui.fileAnswers = {listed};
+
+    p.Run();
+
+    const std::string landing =
+        (fs::canonical(fs::path(listed).parent_path()) / "game.lzh").string();
+    EXPECT_EQ(p.ui.Texts(), std::vector<std::string>{landing + "\r\nはパッケージのファイル（" +
+                                                     listed + "）なので書庫にできません"});
+    EXPECT_EQ(p.ui.messages[0].icon, MessageIcon::kExclamation);
+    EXPECT_EQ(p.buttonStates, kDisabledThenEnabled);
+    EXPECT_EQ(testing::ReadTree(p.base), before);
+  }
+}
+
 TEST(ArchiveCommand, ArchiverFailureIsToldWithItsNumber) {
   Package p;
-  fs::create_directories(p.session.state.PackageDir);
-  WriteBytes(p.session.state.PackageDir + "/한국어.txt", "not Shift_JIS");
-  const std::string archive = p.base + "/game.lzh";
+  const std::string archive = p.base + "/no such folder/game.lzh";
   p.ui.fileAnswers = {archive};
 
   p.Run();
 
   ASSERT_EQ(p.ui.messages.size(), 1U);
   EXPECT_EQ(p.ui.messages[0].text,
-            archive + "\r\nアプリ格納書庫の作成に失敗しました\r\nエラー番号は 4 です");
+            archive + "\r\nアプリ格納書庫の作成に失敗しました\r\nエラー番号は 5 です");
   EXPECT_EQ(p.ui.messages[0].icon, MessageIcon::kExclamation);
   EXPECT_EQ(p.ui.messages[0].buttons, MessageButtons::kOk);
   EXPECT_EQ(p.buttonStates, kDisabledThenEnabled);

@@ -92,14 +92,16 @@ TEST(PackagingFaults, APackageFolderThatCannotBeMadeStopsBothCommandsWithOneMess
     else
       p.RunInfoCommand();
 
-    EXPECT_EQ(p.ui.Texts(),
-              std::vector<std::string>{p.session.state.PackageDir + "\r\nを作成できませんでした"});
+    std::vector<std::string> told{p.session.state.PackageDir + "\r\nを作成できませんでした"};
+    // The old archive is never deleted first: it stays, and the author reads that it did.
+    if (archive)
+      told.push_back(oldArchive + "\r\n書庫は作成しませんでした。以前の書庫はそのまま残しました");
+    EXPECT_EQ(p.ui.Texts(), told);
     EXPECT_EQ(p.ui.messages[0].icon, MessageIcon::kExclamation);
     EXPECT_EQ(p.buttonStates, kDisabledThenEnabled);
     EXPECT_EQ(ReadBytes(p.session.state.PackagePath), p.savedPackageFile);
     EXPECT_EQ(ReadBytes(p.session.state.PackageDir), "a file where the folder belongs");
-    // The old archive goes before the folder is gathered, as the command always does.
-    EXPECT_EQ(fs::exists(oldArchive), !archive);
+    EXPECT_EQ(ReadBytes(oldArchive), std::string("\x1c\x00-lh5-", 7) + "old archive");
   }
 }
 
@@ -132,29 +134,42 @@ TEST(PackagingFaults, APackageFolderThatVanishesBeforeTheCopiesIsToldAndNotMadeA
 // ---- a full disk under the archive
 
 // No file can grow past 64 KiB in the child: the package file, the information file and the
-// small copies fit, the archive of a folder holding 200 KiB that cannot be compressed does not.
+// copies of four listed files of 60 KiB that cannot be compressed fit, their archive does not.
 constexpr rlim_t kRoomForAllButTheArchive = 64 * 1024;
 
 TEST(PackagingFaults, AFullDiskUnderTheArchiveIsToldAndLeavesNoArchive) {
-  Package p;
-  fs::create_directories(p.session.state.PackageDir);
-  WriteBytes(p.session.state.PackageDir + "/left from an earlier run.bin",
-             RandomBytes(200 * 1024, 4));
-  const std::string archive = p.base + "/game.lzh";
+  for (const bool oldArchive : {false, true}) {
+    SCOPED_TRACE(oldArchive ? "an old archive at the path" : "no archive there yet");
+    Package p;
+    for (unsigned i = 0; i < 4; ++i) {
+      const std::string source =
+          p.Source("part" + std::to_string(i) + ".bin", RandomBytes(60 * 1024, i));
+      ASSERT_TRUE(p.session.state.ListedNames.Register(source));
+    }
+    const std::string archive = p.base + "/game.lzh";
+    const std::string oldBytes = std::string("\x1c\x00-lh5-", 7) + "old archive";
+    if (oldArchive) WriteBytes(archive, oldBytes);
 
-  const testing::ChildReport child = testing::RunInChildWith<FakeUi>(
-      [&](FakeUi& ui) {
-        ui.fileAnswers.push_back(archive);
-        SavedDescription saved;
-        CreateArchiveCommand(p.session, saved, nullptr, [] {});
-      },
-      kRoomForAllButTheArchive);
+    const testing::ChildReport child = testing::RunInChildWith<FakeUi>(
+        [&](FakeUi& ui) {
+          ui.fileAnswers.push_back(archive);
+          SavedDescription saved;
+          CreateArchiveCommand(p.session, saved, nullptr, [] {});
+        },
+        kRoomForAllButTheArchive);
 
-  ASSERT_TRUE(child.exitedNormally);
-  EXPECT_EQ(child.messages, std::vector<std::string>{ArchiveFailed(archive, kUnlhaCannotWrite)});
-  EXPECT_FALSE(fs::exists(archive));
-  EXPECT_EQ(EntriesOf(p.base), (std::set<std::string>{"game.pvx", "pkg", "src"}))
-      << "no temporary archive is left";
+    ASSERT_TRUE(child.exitedNormally);
+    std::string failed = ArchiveFailed(archive, kUnlhaCannotWrite);
+    if (oldArchive) failed += "\r\n以前の書庫はそのまま残しました";
+    EXPECT_EQ(child.messages, std::vector<std::string>{failed});
+    EXPECT_EQ(fs::exists(archive), oldArchive);
+    if (oldArchive) {
+      EXPECT_EQ(ReadBytes(archive), oldBytes);
+    }
+    std::set<std::string> entries{"game.pvx", "pkg", "src"};
+    if (oldArchive) entries.insert("game.lzh");
+    EXPECT_EQ(EntriesOf(p.base), entries) << "no temporary archive is left";
+  }
 }
 
 // ---- names in the package folder

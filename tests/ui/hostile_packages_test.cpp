@@ -65,7 +65,7 @@ TEST(HostilePackagesInTheWindow, EachStepRefusesBeforeWritingAnythingOrTellsAtLo
 // A new package is refused by the name typed in the start dialog, before a package file exists.
 TEST(HostilePackagesInTheWindow, TheStartDialogRefusesANewPackageNamedSo) {
   for (const HostilePackage& row : HostilePackages()) {
-    if (row.batchStatus != 2) continue;
+    if (!row.refusedByName) continue;
     SCOPED_TRACE(row.what);
     const HostileScene scene(row.packageName);
     const FileTree before = ReadTree(scene.Work());

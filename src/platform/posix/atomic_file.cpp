@@ -1,6 +1,7 @@
 #include "platform/atomic_file.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -47,13 +48,43 @@ std::error_code replacement::RefuseNonFile(const fs::path& target) {
 // O_EXCL under a fresh name rather than mkostemp, so that the system gives the new file the
 // permissions asked for less the umask without the process touching its umask. O_EXCL and
 // O_NOFOLLOW together never open anything that stood at the name before, a link included.
-int replacement::CreateNewFile(const fs::path& path, int mode, int& fd) {
-  fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+// The flock is what tells a live file from a stale one: it goes with the last descriptor, so
+// with the process however it ends. A clean-up that took the lock before this one removed the
+// name first, which the check after the lock sees.
+int replacement::CreateHeldFile(const fs::path& path, int mode, int& fd, bool& stillNamed) {
+  stillNamed = false;
+  fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
               static_cast<mode_t>(mode));
-  return fd >= 0 ? 0 : errno;
+  if (fd < 0) return errno;
+  while (::flock(fd, LOCK_EX) != 0) {
+    if (errno == EINTR) continue;
+    // A file system without flock: the file is not held, as on every system before.
+    break;
+  }
+  struct stat ours {};
+  struct stat named {};
+  stillNamed = ::fstat(fd, &ours) == 0 && ::lstat(path.c_str(), &named) == 0 &&
+               S_ISREG(named.st_mode) && SameInode(ours, named);
+  if (!stillNamed) {
+    ::close(fd);
+    fd = -1;
+  }
+  return 0;
 }
 
 void replacement::RemoveTemporaryFile(const fs::path& path) { ::unlink(path.c_str()); }
+
+// Removed only while this process holds the lock and the name still holds the file locked.
+void replacement::RemoveIfAbandoned(const fs::path& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return;
+  struct stat opened {};
+  struct stat named {};
+  if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+      ::lstat(path.c_str(), &named) == 0 && SameInode(opened, named))
+    ::unlink(path.c_str());
+  ::close(fd);
+}
 
 // The target itself, not a link standing at the target: a link in the package folder is replaced
 // by a copy, never taken for the file it names.
@@ -90,6 +121,17 @@ bool AtomicFile::NameHoldsOurFile(const fs::path& path) const {
          SameInode(ours, named);
 }
 
+// Another replacement of the same target renamed its file onto it right after this one: this
+// file then has no name left, and a plain file stands at the target. That file is another
+// writer's whole content, as a later write would leave it, and stays. (A swap of the temporary
+// name for something else leaves this file named, or puts no plain file at the target.)
+bool AtomicFile::SupersededByAnotherWrite() const {
+  struct stat ours {};
+  struct stat named {};
+  return ::fstat(fd_, &ours) == 0 && ours.st_nlink == 0 && ::lstat(target_.c_str(), &named) == 0 &&
+         S_ISREG(named.st_mode);
+}
+
 std::error_code AtomicFile::Commit() {
   if (fd_ < 0) return std::make_error_code(std::errc::bad_file_descriptor);
   if (std::error_code error = Flush()) return error;
@@ -105,12 +147,11 @@ std::error_code AtomicFile::Commit() {
   if (!NameHoldsOurFile(temporary_)) return std::make_error_code(std::errc::file_exists);
   if (::rename(temporary_.c_str(), target_.c_str()) != 0) return LastError();
   committed_ = true;
-  if (!NameHoldsOurFile(target_)) {
+  if (!NameHoldsOurFile(target_) && !SupersededByAnotherWrite()) {
     ::unlink(target_.c_str());
     return std::make_error_code(std::errc::file_exists);
   }
-  ::close(fd_);
-  fd_ = -1;
+  CloseDescriptor();
   Tell(CommitStep::kRenamed, target_);
   SyncFolder(FolderOf(target_));
   return {};

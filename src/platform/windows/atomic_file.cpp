@@ -84,13 +84,35 @@ std::error_code replacement::RefuseNonFile(const fs::path& target) {
 }
 
 // Always an ordinary, writable file: Windows keeps no mode bits of this kind, and a read-only
-// copy could not be replaced by the next run.
-int replacement::CreateNewFile(const fs::path& path, int /*mode*/, int& fd) {
-  return ::_wsopen_s(&fd, path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
-                     _SH_DENYNO, _S_IREAD | _S_IWRITE);
+// copy could not be replaced by the next run. Open without sharing its deletion, the file is held
+// by this process: no other process can delete it. The right to delete it through the handle lets
+// the console's handler have it go (platform/windows/termination.cpp). The handle is not
+// inherited.
+int replacement::CreateHeldFile(const fs::path& path, int /*mode*/, int& fd, bool& stillNamed) {
+  stillNamed = false;
+  fd = -1;
+  const HANDLE handle = ::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_NEW,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    const DWORD error = ::GetLastError();
+    if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) return EEXIST;
+    return windows::SystemError(error).value();
+  }
+  fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDWR | _O_BINARY);
+  if (fd < 0) {
+    ::CloseHandle(handle);
+    ::DeleteFileW(path.c_str());
+    return EMFILE;
+  }
+  stillNamed = true;
+  return 0;
 }
 
 void replacement::RemoveTemporaryFile(const fs::path& path) { ::DeleteFileW(path.c_str()); }
+
+// A file its process still holds open refuses the deletion.
+void replacement::RemoveIfAbandoned(const fs::path& path) { ::DeleteFileW(path.c_str()); }
 
 bool replacement::IsSameFile(const fs::path& source, const fs::path& target) {
   std::error_code error;
@@ -132,6 +154,7 @@ std::error_code AtomicFile::Commit() {
   if (!::FlushFileBuffers(reinterpret_cast<HANDLE>(::_get_osfhandle(fd_))))
     return windows::LastSystemError();
   Tell(CommitStep::kContentFlushed, temporary_);
+  if (onTermination_) onTermination_->SetOpenFile(-1);
   const int closed = ::_close(fd_);
   fd_ = -1;
   if (closed != 0) return LastError();

@@ -140,15 +140,24 @@ int ExamineEntry(const fs::path& path, EntryStatus& status) {
   return 0;
 }
 
-// FindFirstFileExW, since the C library's _wopendir makes the path full in a buffer of MAX_PATH
-// characters and reads a longer folder as another one.
-int ListFolder(const fs::path& folder, std::vector<fs::path>& names) {
+namespace {
+
+// Starts listing every entry of `folder`; INVALID_HANDLE_VALUE when it cannot be read.
+HANDLE StartFolderSearch(const fs::path& folder, WIN32_FIND_DATAW& found) {
   std::wstring pattern = windows::ForSystemCalls(folder.native());
   if (!pattern.empty() && pattern.back() != L'\\' && pattern.back() != L'/') pattern += L'\\';
   pattern += L'*';
+  return ::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch,
+                            nullptr, FIND_FIRST_EX_LARGE_FETCH);
+}
+
+}  // namespace
+
+// FindFirstFileExW, since the C library's _wopendir makes the path full in a buffer of MAX_PATH
+// characters and reads a longer folder as another one.
+int ListFolder(const fs::path& folder, std::vector<fs::path>& names) {
   WIN32_FIND_DATAW found{};
-  HANDLE search = ::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found,
-                                     FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
+  HANDLE search = StartFolderSearch(folder, found);
   if (search == INVALID_HANDLE_VALUE) {
     const DWORD error = ::GetLastError();
     // A drive's root holds no "." or "..": nothing found there is an empty folder.
@@ -169,12 +178,8 @@ namespace {
 // to be described by what it points to.
 void AddPlainFilesUnder(const fs::path& folder, const fs::path& below,
                         std::vector<FileUnderFolder>& files) {
-  std::wstring pattern = windows::ForSystemCalls(folder.native());
-  if (!pattern.empty() && pattern.back() != L'\\' && pattern.back() != L'/') pattern += L'\\';
-  pattern += L'*';
   WIN32_FIND_DATAW found{};
-  HANDLE search = ::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found,
-                                     FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
+  HANDLE search = StartFolderSearch(folder, found);
   if (search == INVALID_HANDLE_VALUE) return;
   std::vector<fs::path> subfolders;
   do {

@@ -13,4 +13,6 @@ std::string FullPathOf(const std::string& given) {
   return full.empty() ? given : windows::Utf8FromWide(windows::WithoutLongPathPrefix(full));
 }
 
+std::string PathAsOpened(const std::string& given) { return FullPathOf(given); }
+
 }  // namespace parvelox::platform

@@ -1,0 +1,347 @@
+#include "lha/lh5_decoder.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <vector>
+
+#include "lha/lh5_format.h"
+
+namespace parvelox::lha {
+namespace {
+
+constexpr int kRunCountBits = 5;       // the run-length table's count
+constexpr int kCharCountBits = 9;      // the character table's count
+constexpr int kPositionCountBits = 4;  // the position table's count
+constexpr int kRunTableSkipAfter = 3;  // a 2-bit count of zero lengths follows the third length
+constexpr std::size_t kInputChunk = std::size_t{64} << 10;
+constexpr std::size_t kOutputChunk = std::size_t{64} << 10;
+
+// The first fault found; once there is one, reads give zero bits and the loops stop.
+class Problem {
+ public:
+  void Set(Lh5DecodeStatus status) {
+    if (status_ == Lh5DecodeStatus::kOk) status_ = status;
+  }
+  bool Found() const { return status_ != Lh5DecodeStatus::kOk; }
+  Lh5DecodeStatus status() const { return status_; }
+
+ private:
+  Lh5DecodeStatus status_ = Lh5DecodeStatus::kOk;
+};
+
+// MSB-first bits of exactly `packedSize` bytes. Peeking past the end gives zero bits, as a
+// decoder's look-ahead needs near the end; consuming past it is a truncated stream.
+class BitReader {
+ public:
+  BitReader(const Lh5Input& input, std::uint64_t packedSize, Problem& problem)
+      : input_(input),
+        problem_(problem),
+        unread_(packedSize),
+        packedBits_(packedSize * 8),
+        chunk_(kInputChunk) {}
+
+  void Fail(Lh5DecodeStatus status) { problem_.Set(status); }
+  bool Failed() const { return problem_.Found(); }
+
+  std::uint32_t Peek(int count) {
+    if (held_ < count) Refill();
+    return static_cast<std::uint32_t>((bits_ >> (held_ - count)) & ((1ULL << count) - 1));
+  }
+
+  void Skip(int count) {
+    held_ -= count;
+    consumed_ += static_cast<std::uint64_t>(count);
+    if (consumed_ > packedBits_) Fail(Lh5DecodeStatus::kTruncated);
+  }
+
+  std::uint32_t Take(int count) {
+    if (count == 0) return 0;
+    const std::uint32_t value = Peek(count);
+    Skip(count);
+    return value;
+  }
+
+  // Every byte of the stream was read, and the bits after the last symbol are zero padding of
+  // the last byte.
+  void ExpectEnd() {
+    const std::uint64_t left = packedBits_ - consumed_;
+    if (left >= 8 || (left > 0 && Take(static_cast<int>(left)) != 0))
+      Fail(Lh5DecodeStatus::kTrailingBits);
+  }
+
+ private:
+  // Whole bytes until the cache holds more than 56 bits, so that most reads need no refill.
+  void Refill() {
+    while (held_ <= kCacheBits - 8) {
+      if (next_ == filled_ && !Failed()) ReadChunk();
+      // Past the last byte: zero bits, so that a look-ahead never fails by itself.
+      const std::uint8_t byte = next_ < filled_ ? chunk_[next_++] : 0;
+      bits_ = (bits_ << 8) | byte;
+      held_ += 8;
+    }
+  }
+
+  static constexpr int kCacheBits = 64;
+
+  void ReadChunk() {
+    next_ = filled_ = 0;
+    if (unread_ == 0) return;
+    const std::size_t want =
+        static_cast<std::size_t>(std::min<std::uint64_t>(unread_, kInputChunk));
+    const std::ptrdiff_t got = input_(std::span(chunk_).first(want));
+    if (got <= 0) {
+      Fail(got < 0 ? Lh5DecodeStatus::kInputFailed : Lh5DecodeStatus::kTruncated);
+      return;
+    }
+    filled_ = static_cast<std::size_t>(got);
+    unread_ -= filled_;
+  }
+
+  const Lh5Input& input_;
+  Problem& problem_;
+  std::uint64_t unread_;
+  std::uint64_t packedBits_;
+  std::uint64_t consumed_ = 0;
+  std::uint64_t bits_ = 0;
+  int held_ = 0;
+  std::vector<std::uint8_t> chunk_;
+  std::size_t next_ = 0;
+  std::size_t filled_ = 0;
+};
+
+// A canonical prefix code looked up by its next `maxLength` bits; a table of one symbol costs no
+// bits at all.
+class PrefixCode {
+ public:
+  void SetSingle(int symbol) {
+    maxLength_ = 0;
+    lookup_.assign(1, Entry{static_cast<std::uint16_t>(symbol), 0});
+  }
+
+  // The code must be complete: every extractor but one refuses an incomplete or over-full one.
+  bool SetLengths(std::span<const std::uint8_t> lengths) {
+    std::array<std::uint32_t, kMaxCodeLength + 1> count{};
+    maxLength_ = 0;
+    for (const std::uint8_t length : lengths) {
+      ++count[length];
+      maxLength_ = std::max<int>(maxLength_, length);
+    }
+    std::uint32_t space = 0;
+    for (int length = 1; length <= kMaxCodeLength; ++length)
+      space += count[static_cast<std::size_t>(length)] << (kMaxCodeLength - length);
+    if (space != (1U << kMaxCodeLength)) {
+      SetSingle(0);
+      return false;
+    }
+    // Codes of one length are given to symbols in increasing order, shorter lengths first.
+    std::array<std::uint32_t, kMaxCodeLength + 2> next{};
+    for (int length = 1; length <= kMaxCodeLength; ++length)
+      next[static_cast<std::size_t>(length + 1)] =
+          (next[static_cast<std::size_t>(length)] + count[static_cast<std::size_t>(length)]) << 1;
+    lookup_.assign(std::size_t{1} << maxLength_, Entry{});
+    for (std::size_t symbol = 0; symbol < lengths.size(); ++symbol) {
+      const int length = lengths[symbol];
+      if (length == 0) continue;
+      const std::uint32_t code = next[static_cast<std::size_t>(length)]++;
+      const int spare = maxLength_ - length;
+      const std::size_t first = std::size_t{code} << spare;
+      std::fill_n(lookup_.begin() + static_cast<std::ptrdiff_t>(first), std::size_t{1} << spare,
+                  Entry{static_cast<std::uint16_t>(symbol), static_cast<std::uint8_t>(length)});
+    }
+    return true;
+  }
+
+  int Decode(BitReader& bits) const {
+    const Entry entry = lookup_[maxLength_ == 0 ? 0 : bits.Peek(maxLength_)];
+    bits.Skip(entry.length);
+    return entry.symbol;
+  }
+
+ private:
+  struct Entry {
+    std::uint16_t symbol = 0;
+    std::uint8_t length = 0;
+  };
+  int maxLength_ = 0;
+  std::vector<Entry> lookup_;
+};
+
+// A code length of the run-length and position tables: 3 bits, or 7 and more as "111", one
+// 1-bit per step above 7, then a 0-bit.
+int TakeShortTableLength(BitReader& bits) {
+  int length = static_cast<int>(bits.Take(3));
+  if (length < 7) return length;
+  while (bits.Take(1) == 1) {
+    if (++length > kMaxCodeLength) {
+      bits.Fail(Lh5DecodeStatus::kBadTable);
+      return 0;
+    }
+  }
+  return length;
+}
+
+// A table's count of lengths: 0 for the single form, whose symbol follows in as many bits (that
+// table is then set and 0 returned); more than `symbols` is refused. The table is made safe to
+// read either way.
+int TakeTableCount(BitReader& bits, int symbols, int countBits, PrefixCode& code) {
+  code.SetSingle(0);
+  const int count = static_cast<int>(bits.Take(countBits));
+  const int single = count == 0 ? static_cast<int>(bits.Take(countBits)) : 0;
+  if (count > symbols || single >= symbols) {
+    bits.Fail(Lh5DecodeStatus::kBadTable);
+    return 0;
+  }
+  if (count == 0) code.SetSingle(single);
+  return count;
+}
+
+void ReadShortTable(BitReader& bits, int symbols, int countBits, bool skipAfterThird,
+                    PrefixCode& code) {
+  const int count = TakeTableCount(bits, symbols, countBits, code);
+  if (count == 0) return;
+  std::vector<std::uint8_t> lengths(static_cast<std::size_t>(symbols), 0);
+  for (int i = 0; i < count && !bits.Failed();) {
+    lengths[static_cast<std::size_t>(i++)] = static_cast<std::uint8_t>(TakeShortTableLength(bits));
+    if (skipAfterThird && i == kRunTableSkipAfter) {
+      const int zeros = static_cast<int>(bits.Take(2));
+      if (i + zeros > count) bits.Fail(Lh5DecodeStatus::kBadTable);
+      i += zeros;
+    }
+  }
+  if (!bits.Failed() && !code.SetLengths(lengths)) bits.Fail(Lh5DecodeStatus::kBadTable);
+}
+
+void ReadCharTable(BitReader& bits, const PrefixCode& runCode, PrefixCode& code) {
+  const int count = TakeTableCount(bits, kCharSymbols, kCharCountBits, code);
+  if (count == 0) return;
+  std::vector<std::uint8_t> lengths(kCharSymbols, 0);
+  for (int i = 0; i < count && !bits.Failed();) {
+    const int item = runCode.Decode(bits);
+    if (item > 2) {
+      lengths[static_cast<std::size_t>(i++)] = static_cast<std::uint8_t>(item - 2);
+      continue;
+    }
+    int zeros = 1;
+    if (item == 1) zeros = static_cast<int>(bits.Take(4)) + 3;
+    if (item == 2) zeros = static_cast<int>(bits.Take(9)) + 20;
+    if (i + zeros > count) bits.Fail(Lh5DecodeStatus::kBadTable);
+    i += zeros;
+  }
+  if (!bits.Failed() && !code.SetLengths(lengths)) bits.Fail(Lh5DecodeStatus::kBadTable);
+}
+
+// The decoded bytes with the window they refer back to: the last kWindowSize bytes stay when the
+// rest is handed on.
+class OutputWindow {
+ public:
+  OutputWindow(std::uint64_t originalSize, const Lh5Output& output, Problem& problem)
+      : left_(originalSize),
+        output_(output),
+        problem_(problem),
+        bytes_(kWindowSize + kOutputChunk + kMaxMatch) {}
+
+  bool Full() const { return left_ == 0; }
+
+  void Literal(std::uint8_t byte) {
+    MakeRoom();
+    bytes_[end_++] = byte;
+    --left_;
+    ++produced_;
+  }
+
+  void Match(int length, unsigned distance) {
+    if (distance > produced_) return problem_.Set(Lh5DecodeStatus::kMatchBeforeStart);
+    if (static_cast<std::uint64_t>(length) > left_)
+      return problem_.Set(Lh5DecodeStatus::kMatchPastEnd);
+    MakeRoom();
+    // Byte by byte: a match may overlap the bytes it makes.
+    for (int i = 0; i < length; ++i, ++end_) bytes_[end_] = bytes_[end_ - distance];
+    left_ -= static_cast<std::uint64_t>(length);
+    produced_ += static_cast<std::uint64_t>(length);
+  }
+
+  void Finish() { HandOn(); }
+
+ private:
+  void MakeRoom() {
+    if (end_ + kMaxMatch <= bytes_.size()) return;
+    HandOn();
+    std::memmove(bytes_.data(), bytes_.data() + end_ - kWindowSize, kWindowSize);
+    end_ = handed_ = kWindowSize;
+  }
+
+  void HandOn() {
+    if (end_ > handed_) output_(std::span(bytes_).subspan(handed_, end_ - handed_));
+    handed_ = end_;
+  }
+
+  std::uint64_t left_;
+  std::uint64_t produced_ = 0;
+  const Lh5Output& output_;
+  Problem& problem_;
+  std::vector<std::uint8_t> bytes_;
+  std::size_t end_ = 0;
+  std::size_t handed_ = 0;
+};
+
+unsigned TakeDistance(BitReader& bits, const PrefixCode& positionCode) {
+  const int slot = positionCode.Decode(bits);
+  const int extra = PositionExtraBits(slot);
+  const unsigned position =
+      slot < 2 ? static_cast<unsigned>(slot) : (1U << extra) | bits.Take(extra);
+  return position + 1;
+}
+
+void DecodeBlock(BitReader& bits, OutputWindow& window) {
+  const std::uint32_t symbols = bits.Take(16);
+  if (symbols == 0) return bits.Fail(Lh5DecodeStatus::kEmptyBlock);
+  PrefixCode runCode;
+  PrefixCode charCode;
+  PrefixCode positionCode;
+  ReadShortTable(bits, kRunSymbols, kRunCountBits, true, runCode);
+  ReadCharTable(bits, runCode, charCode);
+  ReadShortTable(bits, kPositionSymbols, kPositionCountBits, false, positionCode);
+  for (std::uint32_t i = 0; i < symbols && !bits.Failed(); ++i) {
+    // The data is complete: a symbol still to come is one the block should not hold.
+    if (window.Full()) return bits.Fail(Lh5DecodeStatus::kSymbolsLeft);
+    const int symbol = charCode.Decode(bits);
+    if (symbol < 256) {
+      window.Literal(static_cast<std::uint8_t>(symbol));
+    } else {
+      const int length = symbol - (LengthSymbol(kMinMatch) - kMinMatch);
+      window.Match(length, TakeDistance(bits, positionCode));
+    }
+  }
+}
+
+}  // namespace
+
+Lh5DecodeStatus DecodeLh5(const Lh5Input& input, std::uint64_t packedSize,
+                          std::uint64_t originalSize, const Lh5Output& output) {
+  Problem problem;
+  BitReader bits(input, packedSize, problem);
+  OutputWindow window(originalSize, output, problem);
+  while (!window.Full() && !problem.Found()) DecodeBlock(bits, window);
+  if (!problem.Found()) bits.ExpectEnd();
+  if (!problem.Found()) window.Finish();
+  return problem.status();
+}
+
+Lh5DecodeStatus DecodeLh5(std::span<const std::uint8_t> stream, std::uint64_t originalSize,
+                          std::vector<std::uint8_t>& decoded) {
+  std::size_t offset = 0;
+  const Lh5Input input = [&](std::span<std::uint8_t> into) -> std::ptrdiff_t {
+    const std::size_t count = std::min(into.size(), stream.size() - offset);
+    std::copy_n(stream.begin() + static_cast<std::ptrdiff_t>(offset), count, into.begin());
+    offset += count;
+    return static_cast<std::ptrdiff_t>(count);
+  };
+  decoded.clear();
+  const Lh5Output output = [&](std::span<const std::uint8_t> bytes) {
+    decoded.insert(decoded.end(), bytes.begin(), bytes.end());
+  };
+  return DecodeLh5(input, stream.size(), originalSize, output);
+}
+
+}  // namespace parvelox::lha
