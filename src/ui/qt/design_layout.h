@@ -4,23 +4,20 @@
 #include <QString>
 #include <QStringList>
 #include <QWidget>
+#include <span>
 #include <vector>
+
+#include "ui/design_fit.h"
+#include "ui/window_design.h"
 
 namespace parvelox::qt {
 
 // A control's place and size as designed, in twips (1/1440 inch) relative to its container.
-struct TwipsRect {
-  int left = 0;
-  int top = 0;
-  int width = 0;
-  int height = 0;
-};
+using TwipsRect = design::TwipsRect;
 
 // Places a window's controls at their designed twips positions, converted to pixels at the
-// screen's logical dpi (15 twips per pixel at 96 dpi). The design was made for a narrower font
-// than the ones found here, so every caption is measured: a control whose caption does not fit
-// grows to the right when the room beside it is free; where it is not, the whole window and all
-// its controls widen in proportion until the tightest caption fits.
+// screen's logical dpi (15 twips per pixel at 96 dpi), with every caption measured and fitted by
+// the rule of ui/design_fit.h, which the Win32 window follows too.
 class DesignLayout {
  public:
   // `window` is the top-level widget; the two sizes are its designed client area.
@@ -44,14 +41,6 @@ class DesignLayout {
     QRect pixels;  // after Apply
   };
 
-  int ToPixels(int twips) const;
-  QRect ScaledRect(const TwipsRect& rect) const;
-  int ParentWidthOf(const Entry& entry) const;
-  bool RoomToTheRight(const Entry& entry, int wantedWidth) const;
-  void ComputeFactor();
-  void GrowWhereRoom();
-  void GrowHeights();
-
   QWidget* window_;
   TwipsRect client_;
   std::vector<Entry> entries_;
@@ -59,6 +48,10 @@ class DesignLayout {
   double factor_ = 1.0;
   QStringList adjustments_;
 };
+
+// The design's control named `name`; the windows build only what their design has.
+const design::DesignedControl& Designed(std::span<const design::DesignedControl> design,
+                                        const char* name);
 
 // The width a control's caption needs to show in full, 0 for controls without one.
 int CaptionWidthNeeded(const QWidget* widget);

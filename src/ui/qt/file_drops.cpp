@@ -12,6 +12,7 @@
 #include <QUrl>
 #include <algorithm>
 
+#include "ui/window_design.h"
 #include "ui/window_file_commands.h"
 
 namespace parvelox::qt {
@@ -59,7 +60,7 @@ PathDropLineEdit::PathDropLineEdit(QWidget* parent) : QLineEdit(parent) {
 QMenu* PathDropLineEdit::CreateContextMenu() {
   QMenu* menu = createStandardContextMenu();
   menu->addSeparator();
-  QAction* choose = menu->addAction(QStringLiteral("ファイルを選択..."));
+  QAction* choose = menu->addAction(QString::fromUtf8(design::kChooseFileCaption));
   connect(choose, &QAction::triggered, this, [this] { emit FileChoiceRequested(); });
   return menu;
 }
@@ -117,9 +118,7 @@ void ReadHomeFolderWhenLeft(QLineEdit* field) {
   });
 }
 
-QString EmptyListHint() {
-  return QStringLiteral("ここにファイルをドロップするか、\n右クリックで追加します");
-}
+QString EmptyListHint() { return QString::fromUtf8(design::kEmptyListHint); }
 
 void FileDropList::SetRows(const std::vector<std::string>& rows) {
   clear();

@@ -3,6 +3,8 @@
 #include <QAction>
 #include <QShortcut>
 
+#include "ui/window_design.h"
+
 namespace parvelox::qt {
 namespace {
 
@@ -17,9 +19,7 @@ QAction* AddListAction(QWidget* list, const char* caption, Qt::Key key,
 }
 
 void StepTab(QTabBar* tabs, int step) {
-  const int count = tabs->count();
-  if (count == 0) return;
-  tabs->setCurrentIndex((tabs->currentIndex() + step + count) % count);
+  tabs->setCurrentIndex(design::SteppedTab(tabs->currentIndex(), tabs->count(), step));
 }
 
 // On X11 the keyboard's Ctrl+Shift+Tab arrives as Backtab with Ctrl and Shift, which Qt matches
@@ -39,8 +39,8 @@ void AddTabKeys(QWidget* window, QTabBar* tabs, const QList<QKeySequence>& keys,
 std::pair<QAction*, QAction*> GiveListItsMenu(QWidget* list, const std::function<void()>& add,
                                               const std::function<void()>& remove) {
   list->setContextMenuPolicy(Qt::ActionsContextMenu);
-  QAction* addAction = AddListAction(list, "ファイルを追加...", Qt::Key_Insert, add);
-  QAction* removeAction = AddListAction(list, "削除", Qt::Key_Delete, remove);
+  QAction* addAction = AddListAction(list, design::kAddFilesCaption, Qt::Key_Insert, add);
+  QAction* removeAction = AddListAction(list, design::kRemoveRowCaption, Qt::Key_Delete, remove);
   return {addAction, removeAction};
 }
 

@@ -11,33 +11,20 @@
 #include <optional>
 
 #include "packaging/archive_rules.h"
+#include "ui/control_names.h"
 #include "ui/main_window_commands.h"
 #include "ui/package_presence.h"
 #include "ui/qt/app_icon.h"
-#include "ui/qt/control_names.h"
 #include "ui/qt/file_drops.h"
 #include "ui/qt/list_context_menu.h"
 #include "ui/qt/tab_strip.h"
 #include "ui/qt/window_decorations.h"
+#include "ui/window_design.h"
 
 namespace parvelox::qt {
 namespace {
 
-// The designed client area and its place on the screen before any stored placement applies.
-constexpr int kClientWidth = 5685;
-constexpr int kClientHeight = 2550;
-constexpr int kDesignedLeft = 975;
-constexpr int kDesignedTop = 1815;
-constexpr TwipsRect kTabStripRect{0, 120, 5655, 375};
-constexpr TwipsRect kPanelRect{120, 600, 5415, 1935};
-constexpr int kListColumnWidth = 4000;
 constexpr double kTwipsPerInch = 1440.0;
-
-constexpr int kTabStripFocus = 0;
-constexpr int kPanelFocus[MainWindow::kPanelCount] = {1, 8, 11, 17, 27};
-
-constexpr const char* kTabCaptions[MainWindow::kPanelCount] = {
-    "基本設定", "転送ファイル設定", "説明関係", "作成・保存", "製作者情報"};
 
 QString PanelName(int index) { return QString::fromUtf8(names::kPanels[index - 1]); }
 
@@ -53,12 +40,12 @@ MainWindow::MainWindow(Session& session, QWidget* parent)
     : QWidget(parent, FixedWindowFlags()), session_(session) {
   setObjectName(QString::fromUtf8(names::kMainWindow));
   setWindowIcon(AppIcon());
-  DesignLayout layout(this, kClientWidth, kClientHeight);
+  DesignLayout layout(this, design::kMainClientWidth, design::kMainClientHeight);
   BuildTabStrip(layout);
   BuildPanels(layout);
   layout.Apply();
   layoutAdjustments_ = layout.Adjustments();
-  list_->setColumnWidth(0, static_cast<int>(std::lround(kListColumnWidth * logicalDpiX() /
+  list_->setColumnWidth(0, static_cast<int>(std::lround(design::kListColumnWidth * logicalDpiX() /
                                                         kTwipsPerInch * layout.WideningFactor())));
   // The designed height holds three and a half rows at 96 dpi: the half row would look cut.
   list_->resize(list_->width(), list_->HeightShowingWholeRows(list_->height()));
@@ -74,48 +61,64 @@ MainWindow::MainWindow(Session& session, QWidget* parent)
 
 MainWindow::~MainWindow() = default;
 
-QLabel* MainWindow::AddLabel(DesignLayout& layout, QWidget* parent, const char* name,
-                             const char* caption, const TwipsRect& rect, int focus) {
-  auto* label = new QLabel(QString::fromUtf8(caption), parent);
+QLabel* MainWindow::AddLabel(DesignLayout& layout, QWidget* parent, const char* name) {
+  const design::DesignedControl& designed = Designed(design::MainWindowDesign(), name);
+  auto* label = new QLabel(QString::fromUtf8(designed.caption), parent);
   label->setObjectName(QString::fromUtf8(name));
   label->setTextFormat(Qt::PlainText);
   label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  layout.Place(label, rect);
+  if (designed.align == design::TextAlign::kRight)
+    label->setAlignment(Qt::AlignRight | Qt::AlignTop);
+  layout.Place(label, designed.rect);
   // Labels keep their place in the design's order but never take the focus.
-  focusPlaces_.push_back({focus, nullptr});
+  focusPlaces_.push_back({designed.focus, nullptr});
   return label;
 }
 
+// A control made apart (the list, the description box) takes its place and focus place from the
+// design by its object name.
+void MainWindow::PlaceDesigned(DesignLayout& layout, QWidget* widget) {
+  const design::DesignedControl& designed =
+      Designed(design::MainWindowDesign(), widget->objectName().toUtf8().constData());
+  layout.Place(widget, designed.rect);
+  focusPlaces_.push_back({designed.focus, widget});
+}
+
 QLineEdit* MainWindow::AddField(DesignLayout& layout, QWidget* parent, QLineEdit* field,
-                                const char* name, const TwipsRect& rect, int focus) {
+                                const char* name) {
+  const design::DesignedControl& designed = Designed(design::MainWindowDesign(), name);
   field->setParent(parent);
   field->setObjectName(QString::fromUtf8(name));
   field->setMaxLength(std::numeric_limits<int>::max());
   // Only the path fields take drops; a stock QLineEdit would take dragged text.
   if (qobject_cast<PathDropLineEdit*>(field) == nullptr) field->setAcceptDrops(false);
-  layout.Place(field, rect);
-  focusPlaces_.push_back({focus, field});
+  if (designed.align == design::TextAlign::kRight) {
+    field->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  }
+  layout.Place(field, designed.rect);
+  focusPlaces_.push_back({designed.focus, field});
   return field;
 }
 
-QPushButton* MainWindow::AddButton(DesignLayout& layout, QWidget* parent, const char* name,
-                                   const char* caption, const TwipsRect& rect, int focus) {
-  auto* button = new QPushButton(QString::fromUtf8(caption), parent);
+QPushButton* MainWindow::AddButton(DesignLayout& layout, QWidget* parent, const char* name) {
+  const design::DesignedControl& designed = Designed(design::MainWindowDesign(), name);
+  auto* button = new QPushButton(QString::fromUtf8(designed.caption), parent);
   button->setObjectName(QString::fromUtf8(name));
   // Enter presses the focused button, as Space does.
   button->setAutoDefault(true);
-  layout.Place(button, rect);
-  focusPlaces_.push_back({focus, button});
+  layout.Place(button, designed.rect);
+  focusPlaces_.push_back({designed.focus, button});
   return button;
 }
 
 void MainWindow::BuildTabStrip(DesignLayout& layout) {
   tabStrip_ = new TabStrip(this);
   tabStrip_->setObjectName(QString::fromUtf8(names::kTabStrip));
-  for (const char* caption : kTabCaptions) tabStrip_->addTab(QString::fromUtf8(caption));
+  for (const char* caption : design::kTabCaptions) tabStrip_->addTab(QString::fromUtf8(caption));
   tabStrip_->setAcceptDrops(false);
-  layout.Place(tabStrip_, kTabStripRect);
-  focusPlaces_.push_back({kTabStripFocus, tabStrip_});
+  const design::DesignedControl& designed = Designed(design::MainWindowDesign(), names::kTabStrip);
+  layout.Place(tabStrip_, designed.rect);
+  focusPlaces_.push_back({designed.focus, tabStrip_});
 }
 
 void MainWindow::BuildPanels(DesignLayout& layout) {
@@ -124,8 +127,10 @@ void MainWindow::BuildPanels(DesignLayout& layout) {
     panel->setObjectName(PanelName(i + 1));
     panel->setFocusPolicy(Qt::NoFocus);
     panel->setVisible(i == 0);
-    layout.Place(panel, kPanelRect);
-    focusPlaces_.push_back({kPanelFocus[i], nullptr});
+    const design::DesignedControl& designed =
+        Designed(design::MainWindowDesign(), names::kPanels[i]);
+    layout.Place(panel, designed.rect);
+    focusPlaces_.push_back({designed.focus, nullptr});
     panels_[static_cast<std::size_t>(i)] = panel;
   }
   BuildBasicPanel(layout, panels_[0]);
@@ -136,37 +141,34 @@ void MainWindow::BuildPanels(DesignLayout& layout) {
 }
 
 void MainWindow::BuildBasicPanel(DesignLayout& layout, QWidget* panel) {
-  AddLabel(layout, panel, names::kTitleLabel, "アプリケーション名(*)", {0, 0, 1815, 255}, 3);
-  title_ = AddField(layout, panel, new QLineEdit, names::kTitleField, {120, 240, 5175, 270}, 2);
-  AddLabel(layout, panel, names::kVersionLabel, "バージョン番号(*)", {120, 645, 1455, 255}, 7);
-  version_ = AddField(layout, panel, new QLineEdit, names::kVersionField, {1680, 600, 975, 270}, 4);
-  version_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  AddLabel(layout, panel, names::kBiosLabel, "対応BIOSバージョン", {120, 1000, 1575, 255}, 6);
-  bios_ = AddField(layout, panel, new QLineEdit, names::kBiosField, {1680, 960, 975, 270}, 5);
-  bios_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  AddLabel(layout, panel, names::kIconLabel, "アイコンファイル", {0, 1320, 1575, 255}, 26);
+  AddLabel(layout, panel, names::kTitleLabel);
+  title_ = AddField(layout, panel, new QLineEdit, names::kTitleField);
+  AddLabel(layout, panel, names::kVersionLabel);
+  version_ = AddField(layout, panel, new QLineEdit, names::kVersionField);
+  AddLabel(layout, panel, names::kBiosLabel);
+  bios_ = AddField(layout, panel, new QLineEdit, names::kBiosField);
+  AddLabel(layout, panel, names::kIconLabel);
   icon_ = new PathDropLineEdit;
-  AddField(layout, panel, icon_, names::kIconField, {120, 1560, 5175, 270}, 25);
+  AddField(layout, panel, icon_, names::kIconField);
 }
 
 void MainWindow::BuildTransferPanel(DesignLayout& layout, QWidget* panel) {
-  AddLabel(layout, panel, names::kPexLabel, "転送するpexファイル(*)", {0, 0, 1935, 255}, 10);
+  AddLabel(layout, panel, names::kPexLabel);
   pex_ = new PathDropLineEdit;
-  AddField(layout, panel, pex_, names::kPexField, {120, 240, 5175, 270}, 9);
-  AddLabel(layout, panel, names::kOtherFilesLabel, "その他の転送ファイル", {0, 600, 1695, 255}, 16);
+  AddField(layout, panel, pex_, names::kPexField);
+  AddLabel(layout, panel, names::kOtherFilesLabel);
   list_ = new FileDropList(panel);
   list_->setObjectName(QString::fromUtf8(names::kOtherFilesList));
-  layout.Place(list_, {120, 840, 4335, 1095});
-  focusPlaces_.push_back({24, list_});
-  clear_ = AddButton(layout, panel, names::kClearListButton, "Clear", {4560, 840, 735, 615}, 23);
-  deleteRow_ = AddButton(layout, panel, names::kDeleteRowButton, "Del", {4560, 1560, 735, 375}, 35);
+  PlaceDesigned(layout, list_);
+  clear_ = AddButton(layout, panel, names::kClearListButton);
+  deleteRow_ = AddButton(layout, panel, names::kDeleteRowButton);
 }
 
 void MainWindow::BuildDescriptionPanel(DesignLayout& layout, QWidget* panel) {
-  AddLabel(layout, panel, names::kReadmeLabel, "説明ファイル", {0, 0, 975, 255}, 14);
+  AddLabel(layout, panel, names::kReadmeLabel);
   readme_ = new PathDropLineEdit;
-  AddField(layout, panel, readme_, names::kReadmeField, {120, 240, 5175, 270}, 12);
-  AddLabel(layout, panel, names::kMessageLabel, "簡単な説明", {0, 720, 975, 255}, 15);
+  AddField(layout, panel, readme_, names::kReadmeField);
+  AddLabel(layout, panel, names::kMessageLabel);
   message_ = new QPlainTextEdit(panel);
   message_->setObjectName(QString::fromUtf8(names::kMessageField));
   message_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -174,34 +176,24 @@ void MainWindow::BuildDescriptionPanel(DesignLayout& layout, QWidget* panel) {
   message_->setTabChangesFocus(true);
   message_->setAcceptDrops(false);
   message_->viewport()->setAcceptDrops(false);
-  layout.Place(message_, {120, 960, 3975, 735});
-  focusPlaces_.push_back({13, message_});
+  PlaceDesigned(layout, message_);
 }
 
 void MainWindow::BuildCommandPanel(DesignLayout& layout, QWidget* panel) {
-  createInfo_ = AddButton(layout, panel, names::kCreateInfoButton, "qviファイル作成",
-                          {600, 120, 1695, 375}, 18);
-  createArchive_ = AddButton(layout, panel, names::kCreateArchiveButton, "アプリ格納書庫作成",
-                             {600, 720, 1695, 375}, 19);
-  save_ = AddButton(layout, panel, names::kSaveButton, "保存", {3120, 120, 1695, 375}, 20);
-  exit_ = AddButton(layout, panel, names::kExitButton, "終了", {1920, 1320, 1575, 375}, 22);
+  createInfo_ = AddButton(layout, panel, names::kCreateInfoButton);
+  createArchive_ = AddButton(layout, panel, names::kCreateArchiveButton);
+  save_ = AddButton(layout, panel, names::kSaveButton);
+  exit_ = AddButton(layout, panel, names::kExitButton);
 }
 
 void MainWindow::BuildCreatorPanel(DesignLayout& layout, QWidget* panel) {
-  AddLabel(layout, panel, names::kCreatorNameLabel, "製作者(*)", {0, 300, 1095, 255}, 31)
-      ->setAlignment(Qt::AlignRight | Qt::AlignTop);
-  creatorName_ =
-      AddField(layout, panel, new QLineEdit, names::kCreatorNameField, {1200, 240, 4095, 270}, 28);
-  AddLabel(layout, panel, names::kCreatorUrlLabel, "ＵＲＬ", {0, 645, 1095, 255}, 30)
-      ->setAlignment(Qt::AlignRight | Qt::AlignTop);
-  creatorUrl_ =
-      AddField(layout, panel, new QLineEdit, names::kCreatorUrlField, {1200, 600, 4095, 270}, 29);
-  AddLabel(layout, panel, names::kCreatorEmailLabel, "メールアドレス", {0, 1000, 1095, 255}, 32)
-      ->setAlignment(Qt::AlignRight | Qt::AlignTop);
-  creatorEmail_ =
-      AddField(layout, panel, new QLineEdit, names::kCreatorEmailField, {1200, 960, 4095, 270}, 33);
-  saveCreator_ = AddButton(layout, panel, names::kSaveCreatorButton, "製作者情報の保存",
-                           {1920, 1440, 1695, 375}, 34);
+  AddLabel(layout, panel, names::kCreatorNameLabel);
+  creatorName_ = AddField(layout, panel, new QLineEdit, names::kCreatorNameField);
+  AddLabel(layout, panel, names::kCreatorUrlLabel);
+  creatorUrl_ = AddField(layout, panel, new QLineEdit, names::kCreatorUrlField);
+  AddLabel(layout, panel, names::kCreatorEmailLabel);
+  creatorEmail_ = AddField(layout, panel, new QLineEdit, names::kCreatorEmailField);
+  saveCreator_ = AddButton(layout, panel, names::kSaveCreatorButton);
 }
 
 // The design numbers every control of the window in one order, across the panels; Qt skips the
@@ -217,20 +209,13 @@ void MainWindow::SetFocusOrder() {
 }
 
 void MainWindow::ConnectFields() {
-  const auto bind = [this](QLineEdit* field, std::string PackageInfo::*member) {
+  for (const design::FieldBinding& binding : design::OneLineFields()) {
+    QLineEdit* field = findChild<QLineEdit*>(QString::fromUtf8(binding.name));
+    const auto member = binding.member;
     connect(field, &QLineEdit::textChanged, this, [this, field, member] {
       if (!refreshing_) session_.info.*member = TextOf(field);
     });
-  };
-  bind(title_, &PackageInfo::Title);
-  bind(version_, &PackageInfo::Version);
-  bind(bios_, &PackageInfo::Bios);
-  bind(pex_, &PackageInfo::Pex);
-  bind(readme_, &PackageInfo::Readme);
-  bind(icon_, &PackageInfo::Icon);
-  bind(creatorName_, &PackageInfo::CreatorName);
-  bind(creatorUrl_, &PackageInfo::CreatorUrl);
-  bind(creatorEmail_, &PackageInfo::CreatorEmail);
+  }
   connect(message_, &QPlainTextEdit::textChanged, this, [this] {
     if (!refreshing_) {
       session_.info.Message = DescriptionFromEditor(message_->toPlainText().toStdString());
@@ -327,8 +312,8 @@ void MainWindow::ShowField(RequiredField field) {
 
 void MainWindow::PlaceAtDesignedPosition() {
   const double pixelsPerTwip = logicalDpiX() / kTwipsPerInch;
-  const QPoint corner(static_cast<int>(std::lround(kDesignedLeft * pixelsPerTwip)),
-                      static_cast<int>(std::lround(kDesignedTop * pixelsPerTwip)));
+  const QPoint corner(static_cast<int>(std::lround(design::kMainDesignedLeft * pixelsPerTwip)),
+                      static_cast<int>(std::lround(design::kMainDesignedTop * pixelsPerTwip)));
   setGeometry(QRect(corner, size()));
 }
 

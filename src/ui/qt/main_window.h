@@ -33,7 +33,7 @@ class MainWindow final : public QWidget {
   Q_OBJECT
 
  public:
-  static constexpr int kPanelCount = 5;
+  static constexpr int kPanelCount = design::kPanelCount;
 
   explicit MainWindow(Session& session, QWidget* parent = nullptr);
   ~MainWindow() override;
@@ -80,12 +80,10 @@ class MainWindow final : public QWidget {
   void RunUnloadHandling();
   void PlaceAtDesignedPosition();
 
-  QLabel* AddLabel(DesignLayout& layout, QWidget* parent, const char* name, const char* caption,
-                   const TwipsRect& rect, int focus);
-  QLineEdit* AddField(DesignLayout& layout, QWidget* parent, QLineEdit* field, const char* name,
-                      const TwipsRect& rect, int focus);
-  QPushButton* AddButton(DesignLayout& layout, QWidget* parent, const char* name,
-                         const char* caption, const TwipsRect& rect, int focus);
+  QLabel* AddLabel(DesignLayout& layout, QWidget* parent, const char* name);
+  QLineEdit* AddField(DesignLayout& layout, QWidget* parent, QLineEdit* field, const char* name);
+  QPushButton* AddButton(DesignLayout& layout, QWidget* parent, const char* name);
+  void PlaceDesigned(DesignLayout& layout, QWidget* widget);
 
   void SwitchTab(int index);
   void TakeDropOnField(QLineEdit* field, const std::vector<std::string>& paths);

@@ -12,6 +12,7 @@
 #include <QWidget>
 
 #include "build_info.h"
+#include "ui/file_filter.h"
 #include "ui/qt/window_decorations.h"
 #include "util/path_text.h"
 
@@ -173,13 +174,7 @@ QPoint CentredOn(const QSize& size, const QRect& owner, const QScreen* screen) {
 }
 
 QString DefaultSuffixOf(const std::string& filter) {
-  const QString text = QString::fromStdString(filter);
-  const qsizetype bar = text.indexOf(u'|');
-  const QString pattern = text.mid(bar + 1).section(u'|', 0, 0).section(u';', 0, 0).trimmed();
-  if (!pattern.startsWith(QStringLiteral("*."))) return {};
-  const QString suffix = pattern.mid(2);
-  if (suffix.isEmpty() || suffix.contains(u'*') || suffix.contains(u'?')) return {};
-  return suffix.toLower();
+  return QString::fromStdString(DefaultExtensionOf(filter));
 }
 
 QString MessageTextForQt(const std::string& text) {

@@ -12,7 +12,7 @@
 #include <QWidget>
 #include <cstdio>
 
-#include "ui/qt/control_names.h"
+#include "ui/control_names.h"
 #include "ui/qt/main_window.h"
 #include "ui/qt/start_dialog.h"
 

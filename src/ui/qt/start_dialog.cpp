@@ -10,17 +10,15 @@
 #include <limits>
 
 #include "build_info.h"
+#include "ui/control_names.h"
 #include "ui/qt/caption_frame.h"
-#include "ui/qt/control_names.h"
 #include "ui/qt/file_drops.h"
 #include "ui/qt/window_decorations.h"
 #include "ui/start_dialog_logic.h"
+#include "ui/window_design.h"
 
 namespace parvelox::qt {
 namespace {
-
-constexpr int kClientWidth = 4725;
-constexpr int kClientHeight = 3105;
 
 Qt::WindowFlags DialogFlags() { return WindowFlagsFor(WindowControls::kNoControlBox, Qt::Dialog); }
 
@@ -41,7 +39,7 @@ StartDialog::StartDialog(Session& session, MainWindowView& mainWindow, QWidget* 
   setObjectName(QString::fromUtf8(names::kStartDialog));
   setWindowTitle(QString::fromUtf8(kProductName));
   setSizeGripEnabled(false);
-  DesignLayout layout(this, kClientWidth, kClientHeight);
+  DesignLayout layout(this, design::kStartClientWidth, design::kStartClientHeight);
   BuildLocationFrame(layout);
   BuildExistingFrame(layout);
   BuildButtons(layout);
@@ -55,83 +53,76 @@ StartDialog::StartDialog(Session& session, MainWindowView& mainWindow, QWidget* 
 
 StartDialog::~StartDialog() = default;
 
-QLabel* StartDialog::AddLabel(DesignLayout& layout, QWidget* parent, const char* name,
-                              const char* caption, const TwipsRect& rect) {
-  auto* label = new QLabel(QString::fromUtf8(caption), parent);
+QLabel* StartDialog::AddLabel(DesignLayout& layout, QWidget* parent, const char* name) {
+  const design::DesignedControl& designed = Designed(design::StartDialogDesign(), name);
+  auto* label = new QLabel(QString::fromUtf8(designed.caption), parent);
   label->setObjectName(QString::fromUtf8(name));
   label->setTextFormat(Qt::PlainText);
   label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  layout.Place(label, rect);
+  layout.Place(label, designed.rect);
   return label;
 }
 
-QLineEdit* StartDialog::AddField(DesignLayout& layout, QWidget* parent, const char* name,
-                                 const TwipsRect& rect, int focus) {
+QLineEdit* StartDialog::AddField(DesignLayout& layout, QWidget* parent, const char* name) {
+  const design::DesignedControl& designed = Designed(design::StartDialogDesign(), name);
   auto* field = new QLineEdit(parent);
   field->setObjectName(QString::fromUtf8(name));
   field->setAcceptDrops(false);
   field->setMaxLength(std::numeric_limits<int>::max());
-  layout.Place(field, rect);
-  focusPlaces_.push_back({focus, field});
+  layout.Place(field, designed.rect);
+  focusPlaces_.push_back({designed.focus, field});
   return field;
 }
 
-QPushButton* StartDialog::AddButton(DesignLayout& layout, QWidget* parent, const char* name,
-                                    const char* caption, const TwipsRect& rect, int focus) {
-  auto* button = new QPushButton(QString::fromUtf8(caption), parent);
+QPushButton* StartDialog::AddButton(DesignLayout& layout, QWidget* parent, const char* name) {
+  const design::DesignedControl& designed = Designed(design::StartDialogDesign(), name);
+  auto* button = new QPushButton(QString::fromUtf8(designed.caption), parent);
   button->setObjectName(QString::fromUtf8(name));
   // No button is the default: Enter presses nothing.
   button->setAutoDefault(false);
   button->setDefault(false);
-  layout.Place(button, rect);
-  focusPlaces_.push_back({focus, button});
+  layout.Place(button, designed.rect);
+  focusPlaces_.push_back({designed.focus, button});
   return button;
 }
 
 // An option button lies over the top edge of its frame and serves as the frame's title, so it is
 // made after the frame and paints its own background over the frame's line.
-QRadioButton* StartDialog::AddOption(DesignLayout& layout, const char* name, const char* caption,
-                                     const TwipsRect& rect, int focus) {
-  auto* option = new QRadioButton(QString::fromUtf8(caption), this);
+QRadioButton* StartDialog::AddOption(DesignLayout& layout, const char* name) {
+  const design::DesignedControl& designed = Designed(design::StartDialogDesign(), name);
+  auto* option = new QRadioButton(QString::fromUtf8(designed.caption), this);
   option->setObjectName(QString::fromUtf8(name));
   option->setAutoFillBackground(true);
-  layout.Place(option, rect);
-  focusPlaces_.push_back({focus, option});
+  layout.Place(option, designed.rect);
+  focusPlaces_.push_back({designed.focus, option});
   return option;
 }
 
 void StartDialog::BuildLocationFrame(DesignLayout& layout) {
   locationFrame_ = new CaptionFrame(this);
   locationFrame_->setObjectName(QString::fromUtf8(names::kLocationFrame));
-  layout.Place(locationFrame_, {120, 120, 4455, 1455});
-  folderLabel_ = AddLabel(layout, locationFrame_, names::kFolderLabel,
-                          "パッケージ情報格納ディレクトリ", {120, 240, 3015, 255});
-  folder_ = AddField(layout, locationFrame_, names::kFolderField, {240, 480, 3615, 270}, 1);
-  browseFolder_ = AddButton(layout, locationFrame_, names::kBrowseFolderButton, "...",
-                            {3960, 480, 255, 255}, 3);
-  nameLabel_ = AddLabel(layout, locationFrame_, names::kInfoNameLabel, "Orvanta情報ファイル名",
-                        {120, 1020, 2775, 255});
-  name_ = AddField(layout, locationFrame_, names::kInfoNameField, {2760, 960, 1095, 270}, 2);
-  extensionLabel_ =
-      AddLabel(layout, locationFrame_, names::kInfoExtensionLabel, ".qvi", {3885, 1020, 375, 255});
-  newPackage_ = AddOption(layout, names::kNewPackageOption, "新規作成", {240, 120, 1095, 180}, 9);
+  layout.Place(locationFrame_, Designed(design::StartDialogDesign(), names::kLocationFrame).rect);
+  folderLabel_ = AddLabel(layout, locationFrame_, names::kFolderLabel);
+  folder_ = AddField(layout, locationFrame_, names::kFolderField);
+  browseFolder_ = AddButton(layout, locationFrame_, names::kBrowseFolderButton);
+  nameLabel_ = AddLabel(layout, locationFrame_, names::kInfoNameLabel);
+  name_ = AddField(layout, locationFrame_, names::kInfoNameField);
+  extensionLabel_ = AddLabel(layout, locationFrame_, names::kInfoExtensionLabel);
+  newPackage_ = AddOption(layout, names::kNewPackageOption);
 }
 
 void StartDialog::BuildExistingFrame(DesignLayout& layout) {
   existingFrame_ = new CaptionFrame(this);
   existingFrame_->setObjectName(QString::fromUtf8(names::kExistingFrame));
-  layout.Place(existingFrame_, {120, 1680, 4455, 855});
-  existingFile_ =
-      AddField(layout, existingFrame_, names::kExistingFileField, {240, 360, 3615, 270}, 12);
-  pickFile_ =
-      AddButton(layout, existingFrame_, names::kPickFileButton, "...", {3960, 360, 255, 255}, 13);
-  existing_ = AddOption(layout, names::kExistingOption, "既存のファイルから読込",
-                        {240, 1680, 2175, 255}, 11);
+  layout.Place(existingFrame_, Designed(design::StartDialogDesign(), names::kExistingFrame).rect);
+  existingFile_ = AddField(layout, existingFrame_, names::kExistingFileField);
+  pickFile_ = AddButton(layout, existingFrame_, names::kPickFileButton);
+  existing_ = AddOption(layout, names::kExistingOption);
 }
 
 void StartDialog::BuildButtons(DesignLayout& layout) {
-  ok_ = AddButton(layout, this, names::kOkButton, "OK", {600, 2640, 1215, 375}, 8);
-  cancel_ = AddButton(layout, this, names::kCancelButton, "キャンセル", {2880, 2640, 1215, 375}, 7);
+  ok_ = AddButton(layout, this, names::kOkButton);
+  cancel_ = AddButton(layout, this, names::kCancelButton);
 }
 
 void StartDialog::LineFramesUpWithOptions() {

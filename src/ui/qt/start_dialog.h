@@ -60,14 +60,10 @@ class StartDialog final : public QDialog {
   void ConnectControls();
   void SetInitialState();
 
-  QLabel* AddLabel(DesignLayout& layout, QWidget* parent, const char* name, const char* caption,
-                   const TwipsRect& rect);
-  QLineEdit* AddField(DesignLayout& layout, QWidget* parent, const char* name,
-                      const TwipsRect& rect, int focus);
-  QPushButton* AddButton(DesignLayout& layout, QWidget* parent, const char* name,
-                         const char* caption, const TwipsRect& rect, int focus);
-  QRadioButton* AddOption(DesignLayout& layout, const char* name, const char* caption,
-                          const TwipsRect& rect, int focus);
+  QLabel* AddLabel(DesignLayout& layout, QWidget* parent, const char* name);
+  QLineEdit* AddField(DesignLayout& layout, QWidget* parent, const char* name);
+  QPushButton* AddButton(DesignLayout& layout, QWidget* parent, const char* name);
+  QRadioButton* AddOption(DesignLayout& layout, const char* name);
 
   void ChooseNewPackage();
   void ChooseExistingFile();

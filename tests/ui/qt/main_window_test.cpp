@@ -19,17 +19,18 @@
 #include "packaging/archive_rules.h"
 #include "profile/info_file.h"
 #include "qt/qt_test_support.h"
-#include "ui/qt/control_names.h"
+#include "ui/control_names.h"
 #include "ui/qt/design_layout.h"
 #include "ui/qt/file_drops.h"
 #include "ui/qt/main_window.h"
 #include "ui/qt/window_decorations.h"
+#include "ui/window_design.h"
 
 namespace parvelox::testing {
 namespace {
 
 using qt::MainWindow;
-namespace names = qt::names;
+namespace names = parvelox::names;
 
 // One main window on a fresh session, with its settings file in a folder of its own.
 struct Fixture {
@@ -107,80 +108,6 @@ struct Fixture {
   }
 };
 
-// The design of every control: container, left, top, width and height in twips.
-struct DesignedControl {
-  const char* name;
-  const char* container;
-  int left;
-  int top;
-  int width;
-  int height;
-};
-
-const DesignedControl kDesign[] = {
-    {names::kTabStrip, names::kMainWindow, 0, 120, 5655, 375},
-    {names::kBasicPanel, names::kMainWindow, 120, 600, 5415, 1935},
-    {names::kTransferPanel, names::kMainWindow, 120, 600, 5415, 1935},
-    {names::kDescriptionPanel, names::kMainWindow, 120, 600, 5415, 1935},
-    {names::kCommandPanel, names::kMainWindow, 120, 600, 5415, 1935},
-    {names::kCreatorPanel, names::kMainWindow, 120, 600, 5415, 1935},
-    {names::kTitleLabel, names::kBasicPanel, 0, 0, 1815, 255},
-    {names::kTitleField, names::kBasicPanel, 120, 240, 5175, 270},
-    {names::kVersionLabel, names::kBasicPanel, 120, 645, 1455, 255},
-    {names::kVersionField, names::kBasicPanel, 1680, 600, 975, 270},
-    {names::kBiosLabel, names::kBasicPanel, 120, 1000, 1575, 255},
-    {names::kBiosField, names::kBasicPanel, 1680, 960, 975, 270},
-    {names::kIconLabel, names::kBasicPanel, 0, 1320, 1575, 255},
-    {names::kIconField, names::kBasicPanel, 120, 1560, 5175, 270},
-    {names::kPexLabel, names::kTransferPanel, 0, 0, 1935, 255},
-    {names::kPexField, names::kTransferPanel, 120, 240, 5175, 270},
-    {names::kOtherFilesLabel, names::kTransferPanel, 0, 600, 1695, 255},
-    {names::kOtherFilesList, names::kTransferPanel, 120, 840, 4335, 1095},
-    {names::kClearListButton, names::kTransferPanel, 4560, 840, 735, 615},
-    {names::kDeleteRowButton, names::kTransferPanel, 4560, 1560, 735, 375},
-    {names::kReadmeLabel, names::kDescriptionPanel, 0, 0, 975, 255},
-    {names::kReadmeField, names::kDescriptionPanel, 120, 240, 5175, 270},
-    {names::kMessageLabel, names::kDescriptionPanel, 0, 720, 975, 255},
-    {names::kMessageField, names::kDescriptionPanel, 120, 960, 3975, 735},
-    {names::kCreateInfoButton, names::kCommandPanel, 600, 120, 1695, 375},
-    {names::kCreateArchiveButton, names::kCommandPanel, 600, 720, 1695, 375},
-    {names::kSaveButton, names::kCommandPanel, 3120, 120, 1695, 375},
-    {names::kExitButton, names::kCommandPanel, 1920, 1320, 1575, 375},
-    {names::kCreatorNameLabel, names::kCreatorPanel, 0, 300, 1095, 255},
-    {names::kCreatorNameField, names::kCreatorPanel, 1200, 240, 4095, 270},
-    {names::kCreatorUrlLabel, names::kCreatorPanel, 0, 645, 1095, 255},
-    {names::kCreatorUrlField, names::kCreatorPanel, 1200, 600, 4095, 270},
-    {names::kCreatorEmailLabel, names::kCreatorPanel, 0, 1000, 1095, 255},
-    {names::kCreatorEmailField, names::kCreatorPanel, 1200, 960, 4095, 270},
-    {names::kSaveCreatorButton, names::kCreatorPanel, 1920, 1440, 1695, 375},
-};
-
-const char* const kFocusOrder[] = {
-    names::kTabStrip,        names::kTitleField,        names::kVersionField,
-    names::kBiosField,       names::kPexField,          names::kReadmeField,
-    names::kMessageField,    names::kCreateInfoButton,  names::kCreateArchiveButton,
-    names::kSaveButton,      names::kExitButton,        names::kClearListButton,
-    names::kOtherFilesList,  names::kIconField,         names::kCreatorNameField,
-    names::kCreatorUrlField, names::kCreatorEmailField, names::kSaveCreatorButton,
-    names::kDeleteRowButton};
-
-struct TextField {
-  const char* name;
-  std::string PackageInfo::*member;
-};
-
-const TextField kTextFields[] = {
-    {names::kTitleField, &PackageInfo::Title},
-    {names::kVersionField, &PackageInfo::Version},
-    {names::kBiosField, &PackageInfo::Bios},
-    {names::kPexField, &PackageInfo::Pex},
-    {names::kReadmeField, &PackageInfo::Readme},
-    {names::kIconField, &PackageInfo::Icon},
-    {names::kCreatorNameField, &PackageInfo::CreatorName},
-    {names::kCreatorUrlField, &PackageInfo::CreatorUrl},
-    {names::kCreatorEmailField, &PackageInfo::CreatorEmail},
-};
-
 const std::string kDuplicateNotice = "は同名のファイルが既に登録されているので除外しました";
 
 int Pixels(double twips, double pixelsPerTwip) {
@@ -248,24 +175,24 @@ class MainWindowTest : public QObject {
     QCOMPARE(f.window->height(), Pixels(2550, pixelsPerTwip));
     QVERIFY(f.window->width() >= designedWidth);
     const double factor = static_cast<double>(f.window->width()) / designedWidth;
-    for (const DesignedControl& c : kDesign) {
+    for (const design::DesignedControl& c : design::MainWindowDesign()) {
       const QWidget* control = f.Get<QWidget>(c.name);
       QVERIFY2(control != nullptr, c.name);
       QCOMPARE(control->parentWidget()->objectName(), QString::fromUtf8(c.container));
       const QRect r = control->geometry();
-      QVERIFY2(r.top() == Pixels(c.top, pixelsPerTwip), c.name);
+      QVERIFY2(r.top() == Pixels(c.rect.top, pixelsPerTwip), c.name);
       if (std::string_view(c.name) == names::kOtherFilesList) {
         // The list gives up the part of a row that would show cut: less than a row, which is
         // less than two lines of its font.
-        const int designed = Pixels(c.height, pixelsPerTwip);
+        const int designed = Pixels(c.rect.height, pixelsPerTwip);
         QVERIFY2(
             r.height() <= designed && designed - r.height() < 2 * control->fontMetrics().height(),
             c.name);
         continue;
       }
-      QVERIFY2(r.height() == Pixels(c.height, pixelsPerTwip), c.name);
-      QVERIFY2(std::abs(r.left() - Pixels(c.left, pixelsPerTwip * factor)) <= 1, c.name);
-      QVERIFY2(r.width() >= Pixels(c.width, pixelsPerTwip * factor) - 1, c.name);
+      QVERIFY2(r.height() == Pixels(c.rect.height, pixelsPerTwip), c.name);
+      QVERIFY2(std::abs(r.left() - Pixels(c.rect.left, pixelsPerTwip * factor)) <= 1, c.name);
+      QVERIFY2(r.width() >= Pixels(c.rect.width, pixelsPerTwip * factor) - 1, c.name);
     }
   }
 
@@ -326,7 +253,9 @@ class MainWindowTest : public QObject {
     Fixture f;
     QVERIFY(f.Show());
     std::set<QString> wanted;
-    for (const char* name : kFocusOrder) wanted.insert(QString::fromUtf8(name));
+    const std::vector<const design::DesignedControl*> focusOrder =
+        design::FocusOrder(design::MainWindowDesign());
+    for (const design::DesignedControl* c : focusOrder) wanted.insert(QString::fromUtf8(c->name));
     QStringList order;
     QWidget* start = f.Get<QWidget>(names::kTabStrip);
     QWidget* w = start;
@@ -336,7 +265,7 @@ class MainWindowTest : public QObject {
       w = w->nextInFocusChain();
     } while (w != start);
     QStringList expected;
-    for (const char* name : kFocusOrder) expected << QString::fromUtf8(name);
+    for (const design::DesignedControl* c : focusOrder) expected << QString::fromUtf8(c->name);
     QCOMPARE(order, expected);
     for (const char* name : {names::kTitleLabel, names::kBasicPanel}) {
       QCOMPARE(f.Get<QWidget>(name)->focusPolicy(), Qt::NoFocus);
@@ -492,7 +421,7 @@ class MainWindowTest : public QObject {
   void everyEditGoesIntoTheDescriptionAtOnce() {
     Fixture f;
     QVERIFY(f.Show());
-    for (const TextField& field : kTextFields) {
+    for (const design::FieldBinding& field : design::OneLineFields()) {
       auto* edit = f.Get<QLineEdit>(field.name);
       edit->setFocus();
       QTest::keyClicks(edit, QStringLiteral("ab"));
@@ -509,11 +438,12 @@ class MainWindowTest : public QObject {
 
   void showPackageInfoShowsTheDescriptionWithoutChangingIt() {
     Fixture f;
-    for (const TextField& field : kTextFields) f.session.info.*field.member = field.name;
+    for (const design::FieldBinding& field : design::OneLineFields())
+      f.session.info.*field.member = field.name;
     f.session.info.Message = "first\r\nsecond\rthird";
     QVERIFY(RegisterListedFile(f.session.state, "/a/x.txt", f.ui));
     f.host.ShowPackageInfo();
-    for (const TextField& field : kTextFields) {
+    for (const design::FieldBinding& field : design::OneLineFields()) {
       QCOMPARE(f.Get<QLineEdit>(field.name)->text(), QString::fromUtf8(field.name));
     }
     QCOMPARE(f.Get<QPlainTextEdit>(names::kMessageField)->toPlainText(),

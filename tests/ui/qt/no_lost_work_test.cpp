@@ -15,7 +15,7 @@
 #include "qt/qt_test_support.h"
 #include "qt/tool_run.h"
 #include "support/extractors.h"
-#include "ui/qt/control_names.h"
+#include "ui/control_names.h"
 #include "ui/qt/file_drops.h"
 #include "ui/qt/main_window.h"
 #include "ui/qt/start_dialog.h"
@@ -24,7 +24,7 @@ namespace parvelox::testing {
 namespace {
 
 namespace fs = std::filesystem;
-namespace names = qt::names;
+namespace names = parvelox::names;
 
 const std::string kWriteFailed = "\rへの書き込みに失敗しました";
 const std::string kDuplicateNotice = "は同名のファイルが既に登録されているので除外しました";
@@ -60,15 +60,15 @@ struct Run : ToolRun {
   // Starts on no file and names a new package `name` in `folder` in the start dialog.
   StartupResult StartNewPackage(const std::string& folder, const char* name) {
     WhenModalShows([folder, name](QWidget* shown) {
-      Child<QLineEdit>(shown, qt::names::kFolderField)->setText(Q(folder));
-      Child<QLineEdit>(shown, qt::names::kInfoNameField)->setText(QString::fromUtf8(name));
-      QTest::mouseClick(Child<QPushButton>(shown, qt::names::kOkButton), Qt::LeftButton);
+      Child<QLineEdit>(shown, names::kFolderField)->setText(Q(folder));
+      Child<QLineEdit>(shown, names::kInfoNameField)->setText(QString::fromUtf8(name));
+      QTest::mouseClick(Child<QPushButton>(shown, names::kOkButton), Qt::LeftButton);
     });
     return Start("");
   }
 
   QAction* ListAction(const char* caption) const {
-    for (QAction* action : Get<QWidget>(qt::names::kOtherFilesList)->actions()) {
+    for (QAction* action : Get<QWidget>(names::kOtherFilesList)->actions()) {
       if (action->text() == QString::fromUtf8(caption)) return action;
     }
     return nullptr;

@@ -12,38 +12,6 @@
 
 namespace parvelox::testing {
 
-ScriptedQtUi::ScriptedQtUi() : previous_(InstallUiServices(this)) {}
-
-ScriptedQtUi::~ScriptedQtUi() { InstallUiServices(previous_); }
-
-Answer ScriptedQtUi::MessageBox(const std::string& text, MessageIcon icon, MessageButtons buttons,
-                                DefaultButton defaultButton) {
-  return fake.MessageBox(text, icon, buttons, defaultButton);
-}
-
-std::string ScriptedQtUi::FileGet(const std::string& filter, const std::string& iomode,
-                                  const std::string& fileName) {
-  return fake.FileGet(filter, iomode, fileName);
-}
-
-std::vector<std::string> ScriptedQtUi::FileGetMany(const std::string& filter,
-                                                   const std::string& fileName) {
-  return fake.FileGetMany(filter, fileName);
-}
-
-std::string ScriptedQtUi::BrowseFolder(WindowHandle owner, const std::string& title,
-                                       const std::string& initialDir) {
-  return fake.BrowseFolder(owner, title, initialDir);
-}
-
-WindowPlacement ScriptedQtUi::GetWindowPlacement(WindowHandle window) {
-  return qt_.GetWindowPlacement(window);
-}
-
-void ScriptedQtUi::SetWindowPlacement(WindowHandle window, const WindowPlacement& placement) {
-  qt_.SetWindowPlacement(window, placement);
-}
-
 IsolatedConfig::IsolatedConfig() {
   if (const char* old = getenv("XDG_CONFIG_HOME")) previous_ = old;
   setenv("XDG_CONFIG_HOME", dir_.path().c_str(), 1);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "support/fake_ui.h"
+#include "support/scripted_ui.h"
 #include "support/temp_dir.h"
 #include "ui/qt/application.h"
 #include "ui/qt/qt_ui_services.h"
@@ -17,32 +18,8 @@ class QMimeData;
 
 namespace parvelox::testing {
 
-// Message boxes and pickers answered from FakeUi's scripts, window placement done by Qt itself,
-// so that a window placed by the start-up really shows. Installed while it lives.
-class ScriptedQtUi final : public UiServices {
- public:
-  ScriptedQtUi();
-  ~ScriptedQtUi() override;
-  ScriptedQtUi(const ScriptedQtUi&) = delete;
-  ScriptedQtUi& operator=(const ScriptedQtUi&) = delete;
-
-  Answer MessageBox(const std::string& text, MessageIcon icon, MessageButtons buttons,
-                    DefaultButton defaultButton) override;
-  std::string FileGet(const std::string& filter, const std::string& iomode,
-                      const std::string& fileName) override;
-  std::vector<std::string> FileGetMany(const std::string& filter,
-                                       const std::string& fileName) override;
-  std::string BrowseFolder(WindowHandle owner, const std::string& title,
-                           const std::string& initialDir) override;
-  WindowPlacement GetWindowPlacement(WindowHandle window) override;
-  void SetWindowPlacement(WindowHandle window, const WindowPlacement& placement) override;
-
-  FakeUi fake;
-
- private:
-  qt::QtUiServices qt_;
-  UiServices* previous_;
-};
+// Message boxes and pickers from FakeUi's scripts, window placement done by Qt itself.
+using ScriptedQtUi = ScriptedUi<qt::QtUiServices>;
 
 // A configuration folder of its own ($XDG_CONFIG_HOME) while it lives: the settings file and the
 // tool registry land there.

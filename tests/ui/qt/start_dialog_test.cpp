@@ -12,8 +12,8 @@
 
 #include "qt/qt_test_support.h"
 #include "qt/tool_run.h"
+#include "ui/control_names.h"
 #include "ui/qt/caption_frame.h"
-#include "ui/qt/control_names.h"
 #include "ui/qt/main_window.h"
 #include "ui/qt/start_dialog.h"
 #include "ui/qt/window_decorations.h"
@@ -22,7 +22,7 @@ namespace parvelox::testing {
 namespace {
 
 using qt::StartDialog;
-namespace names = qt::names;
+namespace names = parvelox::names;
 
 const std::string kIncomplete = "必要な項目が入力されていません";
 const std::string kFolderLine = "\r\nパッケージ情報格納ディレクトリ";

@@ -12,7 +12,7 @@
 #include "profile/package_file.h"
 #include "qt/qt_test_support.h"
 #include "qt/tool_run.h"
-#include "ui/qt/control_names.h"
+#include "ui/control_names.h"
 #include "ui/qt/main_window.h"
 #include "ui/qt/start_dialog.h"
 
@@ -20,7 +20,7 @@ namespace parvelox::testing {
 namespace {
 
 namespace fs = std::filesystem;
-namespace names = qt::names;
+namespace names = parvelox::names;
 
 // Notes every window of the given name that is shown.
 class ShowWatcher final : public QObject {

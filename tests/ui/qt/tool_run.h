@@ -7,7 +7,7 @@
 
 #include "app/session.h"
 #include "qt/qt_test_support.h"
-#include "ui/qt/control_names.h"
+#include "ui/control_names.h"
 #include "ui/qt/main_window.h"
 #include "ui/qt/start_dialog.h"
 #include "ui/startup.h"
@@ -37,7 +37,7 @@ struct ToolRun : ToolParts {
   }
 
   void SelectTab(int tab) {
-    auto* tabs = Get<QTabBar>(qt::names::kTabStrip);
+    auto* tabs = Get<QTabBar>(names::kTabStrip);
     QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(tab - 1).center());
   }
 

@@ -14,12 +14,12 @@
 #include "profile/package_file.h"
 #include "qt/qt_test_support.h"
 #include "qt/tool_run.h"
-#include "ui/qt/control_names.h"
+#include "ui/control_names.h"
 
 namespace parvelox::testing {
 namespace {
 
-namespace names = qt::names;
+namespace names = parvelox::names;
 
 // Boxes are answered as the child is told; their texts go back one line, boxes apart by RS and
 // their lines by US.

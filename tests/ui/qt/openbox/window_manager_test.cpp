@@ -17,7 +17,7 @@
 #include <thread>
 
 #include "qt/qt_test_support.h"
-#include "ui/qt/control_names.h"
+#include "ui/control_names.h"
 #include "ui/qt/file_drops.h"
 #include "ui/qt/main_window.h"
 #include "ui/qt/qt_ui_services.h"
@@ -27,7 +27,7 @@
 namespace parvelox::testing {
 namespace {
 
-namespace names = qt::names;
+namespace names = parvelox::names;
 
 // _MOTIF_WM_HINTS: the functions word and its minimize bit.
 constexpr int kMotifFunctionsIndex = 1;

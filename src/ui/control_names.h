@@ -3,7 +3,7 @@
 // The object names of the windows and their controls, in one place for the windows that set them
 // and the tests and tools that look the controls up by them. The names stay as they are, since
 // they are what the outside sees; the constants say what each control is.
-namespace parvelox::qt::names {
+namespace parvelox::names {
 
 // ---- The main window ----
 inline constexpr char kMainWindow[] = "Form1";
@@ -79,4 +79,4 @@ inline constexpr char kPickFileButton[] = "Command4";
 inline constexpr char kOkButton[] = "Command2";
 inline constexpr char kCancelButton[] = "Command3";
 
-}  // namespace parvelox::qt::names
+}  // namespace parvelox::names
