@@ -570,6 +570,9 @@ TEST(Lh5EncoderTest, PatternedMembersAreNoLargerThanTheReferenceEncodersStreams)
        125},
       {"rows of 45-byte runs, 900 bytes a row", [] { return RowsOfRuns(45, 0x40, 0xC0, 20, 12); },
        63},
+      // Two segments: the rows' repeat goes on across the second one's start.
+      {"checkerboard, 10-pixel squares, 400 x 300, 24-bit",
+       [] { return Bitmap(400, 300, 24, Checker(10), kTwoGreys); }, 1324},
   };
   for (const PatternedCase& patterned : cases) {
     SCOPED_TRACE(patterned.name);
