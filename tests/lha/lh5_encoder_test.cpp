@@ -570,6 +570,16 @@ TEST(Lh5EncoderTest, PatternedMembersAreNoLargerThanTheReferenceEncodersStreams)
        125},
       {"rows of 45-byte runs, 900 bytes a row", [] { return RowsOfRuns(45, 0x40, 0xC0, 20, 12); },
        63},
+      // The row above is a match that runs on across the rows' ends; nearer ones of the same
+      // length in the row break at each row's end.
+      {"diagonal stripes 10 pixels wide, 400 x 300, palette",
+       [] {
+         return Bitmap(
+             400, 300, 8, [](int x, int y) { return (x + y) / 10 % 2; }, kTwoGreys);
+       },
+       635},
+      {"bricks, 400 x 300, palette",
+       [] { return Bitmap(400, 300, 8, Bricks(32, 12, 2), kBrickColours); }, 768},
       // Two segments: the rows' repeat goes on across the second one's start.
       {"checkerboard, 10-pixel squares, 400 x 300, 24-bit",
        [] { return Bitmap(400, 300, 24, Checker(10), kTwoGreys); }, 1324},
