@@ -93,13 +93,6 @@ std::uint32_t Lh5MatchFinder::HashAt(std::size_t pos) const {
   return (value * 2654435761u) >> (32 - kHashBits);
 }
 
-int Lh5MatchFinder::LengthAt(std::size_t pos, int distance) const {
-  if (pos >= size_ || static_cast<std::size_t>(distance) > pos) return 0;
-  const int limit = static_cast<int>(std::min<std::size_t>(kMaxMatch, size_ - pos));
-  const std::uint8_t* const current = padded_.data() + pos;
-  return ExtendMatch(current - distance, current, 0, limit);
-}
-
 int Lh5MatchFinder::AddRunMatches(std::size_t pos, Lh5Match* matches, int found) {
   if (pos >= runEnd_) StartRun(pos, matches[0]);
   return AddMatchesAt(pos, runDistances_, matches, found);

@@ -69,9 +69,6 @@ class Lh5MatchFinder {
     if (pos != runBegin_ || runDistances_[0] == 0) return {};
     return {runPeriod_, runDistances_};
   }
-  // How far the string at `pos` agrees with the one `distance` back (at most kMaxMatch, and not
-  // past the end).
-  int LengthAt(std::size_t pos, int distance) const;
   // Inserts position `pos` without reporting matches.
   void Insert(std::size_t pos) { Descend<false>(pos, nullptr); }
 
