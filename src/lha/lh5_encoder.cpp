@@ -143,7 +143,8 @@ struct BlockRun {
 // The blocks `run` of `blocks`, over the tokens `old`, made again of `replacement`, tokens that
 // decode to the same bytes: each block keeps the bytes it began at and takes the tokens that
 // begin among its bytes, and one that is left with none is dropped. `rebuilt` gets the blocks,
-// their tables planned; the result tells how many of them come before the seam.
+// their tables planned (none where one would hold too many symbols); the result tells how many
+// of them come before the seam.
 std::size_t RebuildBlocks(const std::vector<Lh5Block>& blocks, const BlockRun& run,
                           std::span<const Lh5Token> old, std::span<const Lh5Token> replacement,
                           std::vector<Lh5Block>& rebuilt) {
@@ -165,7 +166,10 @@ std::size_t RebuildBlocks(const std::vector<Lh5Block>& blocks, const BlockRun& r
     }
     block.end = begin + block.counts.symbols;
     if (block.end == block.begin) continue;
-    if (block.counts.symbols > kMaxBlockSymbols) return 0;
+    if (block.counts.symbols > kMaxBlockSymbols) {
+      rebuilt.clear();  // the whole replacement or none of it
+      return 0;
+    }
     block.tables = std::make_shared<const Lh5BlockTables>(PlanBlockTables(block.counts));
     beforeSeam += b < run.first + run.beforeSeam ? 1 : 0;
     rebuilt.push_back(std::move(block));
