@@ -116,7 +116,137 @@ std::uint64_t ExactBits(const Lh5Block& block) {
   return block.tables ? block.tables->Bits() : PlanBlockTables(block.counts).Bits();
 }
 
+bool SameDistance(Lh5Token a, Lh5Token b) {
+  return IsMatch(a) && IsMatch(b) && a.position == b.position;
+}
+
+// `bytes` at one distance in the fewest matches: whole ones, and what is left over first or
+// last. Empty where what is left over is too short for a match.
+std::vector<Lh5Token> LongestMatches(int bytes, int distance, bool restFirst) {
+  const int rest = bytes % kMaxMatch;
+  if (rest != 0 && rest < kMinMatch) return {};
+  std::vector<Lh5Token> tokens(static_cast<std::size_t>(bytes / kMaxMatch),
+                               MatchToken(kMaxMatch, distance));
+  if (rest != 0) {
+    tokens.insert(restFirst ? tokens.begin() : tokens.end(), MatchToken(rest, distance));
+  }
+  return tokens;
+}
+
+// Blocks first..last - 1 of a list, and how many of them come before a segment's start.
+struct BlockRun {
+  std::size_t first = 0;
+  std::size_t last = 0;
+  std::size_t beforeSeam = 0;
+};
+
+// The blocks `run` of `blocks`, over the tokens `old`, made again of `replacement`, tokens that
+// decode to the same bytes: each block keeps the bytes it began at and takes the tokens that
+// begin among its bytes, and one that is left with none is dropped. `rebuilt` gets the blocks,
+// their tables planned (none where one would hold too many symbols); the result tells how many
+// of them come before the seam.
+std::size_t RebuildBlocks(const std::vector<Lh5Block>& blocks, const BlockRun& run,
+                          std::span<const Lh5Token> old, std::span<const Lh5Token> replacement,
+                          std::vector<Lh5Block>& rebuilt) {
+  rebuilt.clear();
+  std::size_t beforeSeam = 0;
+  std::size_t oldIndex = blocks[run.first].begin;
+  std::size_t oldBytes = 0;  // from the first block's start, to the end of block b
+  std::size_t newBytes = 0;
+  std::size_t taken = 0;
+  for (std::size_t b = run.first; b < run.last; ++b) {
+    for (; oldIndex < blocks[b].end; ++oldIndex) {
+      oldBytes += static_cast<std::size_t>(TokenLength(old[oldIndex]));
+    }
+    const std::size_t begin = blocks[run.first].begin + taken;
+    Lh5Block block{begin, begin, {}, nullptr};
+    while (taken < replacement.size() && (b + 1 == run.last || newBytes < oldBytes)) {
+      block.counts.Add(replacement[taken]);
+      newBytes += static_cast<std::size_t>(TokenLength(replacement[taken++]));
+    }
+    block.end = begin + block.counts.symbols;
+    if (block.end == block.begin) continue;
+    if (block.counts.symbols > kMaxBlockSymbols) {
+      rebuilt.clear();  // the whole replacement or none of it
+      return 0;
+    }
+    block.tables = std::make_shared<const Lh5BlockTables>(PlanBlockTables(block.counts));
+    beforeSeam += b < run.first + run.beforeSeam ? 1 : 0;
+    rebuilt.push_back(std::move(block));
+  }
+  return beforeSeam;
+}
+
 }  // namespace
+
+// Matches of one distance that follow each other copy one stretch of bytes, however it is cut.
+// A segment's parse ends its matches at the segment's end, so a long repeat that goes on across
+// a seam is cut there, and the matches after it no longer line up with the rows they copy: a
+// token more and an odd length or two each seam. The stretch of one distance around the seam is
+// cut again into whole matches and one with what is left over, first or last, where that makes
+// the blocks it lies in smaller. Returns where the new segment's blocks begin then.
+std::size_t Lh5StreamJoiner::RecutAcrossSeam(std::size_t seam, std::size_t firstToken) {
+  std::vector<Lh5Token>& tokens = pending_.tokens;
+  std::vector<Lh5Block>& blocks = pending_.blocks;
+  if (firstToken == 0 || firstToken >= tokens.size() ||
+      !SameDistance(tokens[firstToken - 1], tokens[firstToken])) {
+    return seam;
+  }
+  std::size_t begin = firstToken - 1;
+  while (begin > 0 && SameDistance(tokens[begin - 1], tokens[begin])) --begin;
+  std::size_t end = firstToken + 1;
+  while (end < tokens.size() && SameDistance(tokens[end - 1], tokens[end])) ++end;
+  int bytes = 0;
+  for (std::size_t t = begin; t < end; ++t) bytes += TokenLength(tokens[t]);
+  BlockRun run{0, blocks.size(), 0};
+  while (blocks[run.first].end <= begin) ++run.first;
+  while (blocks[run.last - 1].begin >= end) --run.last;
+  run.beforeSeam = seam - run.first;
+  const auto at = [&](std::size_t index) {
+    return tokens.begin() + static_cast<std::ptrdiff_t>(index);
+  };
+  const std::size_t runBegin = blocks[run.first].begin;
+  const std::size_t runEnd = blocks[run.last - 1].end;
+  std::uint64_t bestBits = 0;
+  for (std::size_t b = run.first; b < run.last; ++b) bestBits += ExactBits(blocks[b]);
+  std::vector<Lh5Token> best;
+  std::vector<Lh5Block> bestBlocks;
+  std::size_t bestBeforeSeam = 0;
+  std::vector<Lh5Block> rebuilt;
+  for (const bool restFirst : {false, true}) {
+    const std::vector<Lh5Token> recut =
+        LongestMatches(bytes, tokens[begin].position + 1, restFirst);
+    if (recut.empty() || recut.size() >= end - begin) continue;
+    std::vector<Lh5Token> replacement(at(runBegin), at(begin));
+    replacement.insert(replacement.end(), recut.begin(), recut.end());
+    replacement.insert(replacement.end(), at(end), at(runEnd));
+    const std::size_t beforeSeam = RebuildBlocks(blocks, run, tokens, replacement, rebuilt);
+    if (rebuilt.empty()) continue;
+    std::uint64_t bits = 0;
+    for (const Lh5Block& block : rebuilt) bits += block.tables->Bits();
+    if (bits < bestBits) {
+      bestBits = bits;
+      best = std::move(replacement);
+      std::swap(bestBlocks, rebuilt);
+      bestBeforeSeam = beforeSeam;
+    }
+  }
+  if (bestBlocks.empty()) return seam;
+  const std::ptrdiff_t shift =
+      static_cast<std::ptrdiff_t>(best.size()) - static_cast<std::ptrdiff_t>(runEnd - runBegin);
+  tokens.insert(tokens.erase(at(runBegin), at(runEnd)), best.begin(), best.end());
+  for (std::size_t b = run.last; b < blocks.size(); ++b) {
+    blocks[b].begin += static_cast<std::size_t>(shift);
+    blocks[b].end += static_cast<std::size_t>(shift);
+  }
+  const auto blockAt = [&](std::size_t index) {
+    return blocks.begin() + static_cast<std::ptrdiff_t>(index);
+  };
+  blocks.insert(blocks.erase(blockAt(run.first), blockAt(run.last)),
+                std::make_move_iterator(bestBlocks.begin()),
+                std::make_move_iterator(bestBlocks.end()));
+  return run.first + bestBeforeSeam;
+}
 
 // Blocks were formed within each segment. Across a segment's start the merging's estimate is
 // not trusted: the two blocks there are joined only when their tables, planned, are smaller
@@ -153,7 +283,7 @@ void Lh5StreamJoiner::Add(Lh5Parse& parse) {
   }
   parse.tokens.clear();
   parse.blocks.clear();
-  JoinAcrossSeam(seam);
+  JoinAcrossSeam(RecutAcrossSeam(seam, offset));
   WriteSettledBlocks();
 }
 

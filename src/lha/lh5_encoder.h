@@ -25,6 +25,7 @@ class Lh5StreamJoiner {
 
  private:
   void WriteSettledBlocks();
+  std::size_t RecutAcrossSeam(std::size_t seam, std::size_t firstToken);
   void JoinAcrossSeam(std::size_t seam);
 
   Lh5BitWriter out_;

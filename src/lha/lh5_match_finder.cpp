@@ -15,9 +15,6 @@ constexpr int kHashBits = 14;
 constexpr int kTreeSlots = 2 * kWindowSize;  // more than the window, so distance 8192 fits
 constexpr int kTreeMask = kTreeSlots - 1;
 constexpr std::int32_t kNoNode = -1;
-// Positions inserted without a search (inside a long match) visit fewer nodes: they are many in
-// long repeats, where with the whole-match cut each compare is long.
-constexpr int kInsertDepth = 10;
 constexpr int kPadding = kMaxMatch + 16;  // full-length compares, and 16-byte loads past them
 
 #if !defined(__SSE2__) && !defined(_M_X64)
@@ -84,7 +81,7 @@ void Lh5MatchFinder::Start(std::span<const std::uint8_t> data, std::span<const s
   std::fill(end, padded_.end(), 0);
   origin_ = nextOrigin_ + kWindowSize + 1;
   nextOrigin_ = origin_ + size_;
-  treeCut_ = size_ > static_cast<std::size_t>(kWindowSize) ? kMaxMatch : kShortTreeCut;
+  searchRuns_ = size_ > static_cast<std::size_t>(kWindowSize);
   runBegin_ = 0;
   runDistances_ = {};
   runEnd_ = 0;
@@ -94,14 +91,6 @@ std::uint32_t Lh5MatchFinder::HashAt(std::size_t pos) const {
   const std::uint8_t* p = padded_.data() + pos;
   const std::uint32_t value = p[0] | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16);
   return (value * 2654435761u) >> (32 - kHashBits);
-}
-
-void Lh5MatchFinder::Insert(std::size_t pos) {
-  if (treeCut_ == kMaxMatch) {
-    Descend<false, kMaxMatch>(pos, nullptr);
-  } else {
-    Descend<false, kShortTreeCut>(pos, nullptr);
-  }
 }
 
 int Lh5MatchFinder::AddRunMatches(std::size_t pos, Lh5Match* matches, int found) {
@@ -172,7 +161,7 @@ Lh5MatchFinder::Distances Lh5MatchFinder::LongestMatchesAt(std::size_t at) const
       distances[0] = distance;
       best = length;
     }
-    if (length >= treeCut_) break;
+    if (length >= kMaxMatch) break;
     if (earlier[length] < current[length]) {
       candidate = pair[1];
       smallerLength = length;
@@ -199,14 +188,19 @@ void Lh5MatchFinder::MoveBase(std::size_t position) {
 // above it (the usual binary-tree match finder). The strings compared are kMaxMatch long,
 // thanks to the padding; lengths reported are cut at the end of the data.
 //
-// A candidate that agrees with `pos` on kCut bytes or more (the tree's cut) ends the descent:
-// `pos` takes its place and its two subtrees, as if the two strings were equal. The tree is then
-// ordered by the first kCut bytes only, which is all a descent relies on, as it never goes on
-// past such a candidate: every length it starts a comparison from is below kCut and so still
-// proven.
-// A short cut saves steps and compares in long repeats (images, tables, runs), for matches that
-// are already long.
-template <bool kReport, int kCut>
+// A candidate that agrees with `pos` on a whole match ends the descent: `pos` takes its place
+// and its two subtrees, as if the two strings were equal. (A shorter cut would save compares in
+// long repeats, but it drops from the tree every older string that agrees with a newer one on
+// it, and in runs of runs, a patterned image's rows, those are the rows above, the matches that
+// cover the runs.)
+//
+// Searches and insertions visit the same nodes, so that the tree holds what a search at every
+// position would have left: a bounded descent cuts off the subtrees it did not reach, and in
+// long repeats (where most positions are only inserted) shallower insertions lost the rows
+// above. Each step that finds a longer string than the ones before is not counted against the
+// depth: in periodic bytes every period further back agrees a period longer, and the match
+// that goes on past the pattern's change lies beyond a depth's worth of them.
+template <bool kReport>
 int Lh5MatchFinder::Descend(std::size_t pos, Lh5Match* matches) {
   const std::size_t position = origin_ + pos;
   if (position - base_ >= rebaseAfter_) MoveBase(position);
@@ -226,7 +220,8 @@ int Lh5MatchFinder::Descend(std::size_t pos, Lh5Match* matches) {
   // A match is reported when longer than `best`; once one reaches the limit, none is.
   int best = kReport && limit >= kMinMatch ? kMinMatch - 1 : kMaxMatch;
   int found = 0;
-  for (int depth = kReport ? searchDepth_ : kInsertDepth; depth > 0; --depth) {
+  int longest = 0;
+  for (int depth = searchDepth_; depth > 0; --depth) {
     // One compare for both ends: an empty link (-1) is farther than the window, as every
     // position is more than a window after the base.
     const int distance = here - candidate;
@@ -234,15 +229,18 @@ int Lh5MatchFinder::Descend(std::size_t pos, Lh5Match* matches) {
     std::int32_t* const pair = &children[2 * (candidate & kTreeMask)];
     // Within the window, a candidate is at or after the data's first byte in the copy.
     const std::uint8_t* const earlier = current - distance;
-    // An insertion needs to know no more than whether the strings agree on kCut bytes.
-    const int length = ExtendMatch(earlier, current, std::min(largerLength, smallerLength),
-                                   kReport ? kMaxMatch : kCut);
+    const int length =
+        ExtendMatch(earlier, current, std::min(largerLength, smallerLength), kMaxMatch);
     if (kReport && length > best) {
       matches[found++] = {static_cast<std::uint16_t>(std::min(length, limit)),
                           static_cast<std::uint16_t>(distance)};
       best = length >= limit ? kMaxMatch : length;
     }
-    if (length >= kCut) {
+    if (length > longest) {
+      longest = length;
+      ++depth;
+    }
+    if (length >= kMaxMatch) {
       *smallerLink = pair[0];
       *largerLink = pair[1];
       return found;
@@ -264,7 +262,7 @@ int Lh5MatchFinder::Descend(std::size_t pos, Lh5Match* matches) {
   return found;
 }
 
-template int Lh5MatchFinder::Descend<true, kMaxMatch>(std::size_t, Lh5Match*);
-template int Lh5MatchFinder::Descend<true, Lh5MatchFinder::kShortTreeCut>(std::size_t, Lh5Match*);
+template int Lh5MatchFinder::Descend<true>(std::size_t, Lh5Match*);
+template int Lh5MatchFinder::Descend<false>(std::size_t, Lh5Match*);
 
 }  // namespace parvelox::lha

@@ -48,9 +48,9 @@ class Lh5MatchFinder {
   // the run's last period and what follows it were seen before: a search of the tree from there,
   // where the strings are as varied as anywhere, once a run.
   int FindAndInsert(std::size_t pos, Lh5Match* matches) {
+    const int found = Descend<true>(pos, matches);
     // Strings of at most a window have few rows: their runs are not searched again.
-    if (treeCut_ != kMaxMatch) return Descend<true, kShortTreeCut>(pos, matches);
-    const int found = Descend<true, kMaxMatch>(pos, matches);
+    if (!searchRuns_) return found;
     if (pos >= runEnd_ && !InRun(matches, found)) return found;
     return AddRunMatches(pos, matches, found);
   }
@@ -70,21 +70,14 @@ class Lh5MatchFinder {
     return {runPeriod_, runDistances_};
   }
   // Inserts position `pos` without reporting matches.
-  void Insert(std::size_t pos);
+  void Insert(std::size_t pos) { Descend<false>(pos, nullptr); }
 
  private:
   // Runs repeat a pattern of 1 to kLongestPeriod bytes (one byte, or a pixel of 2 to 4); one is
   // taken for a run where it goes on for at least kRunProbe bytes more.
   static constexpr int kLongestPeriod = 4;
   static constexpr int kRunProbe = 8;
-  // The tree cut (see Descend): a short one saves compares in long repeats, but it drops from
-  // the tree every older string that agrees with a newer one on it, and in runs of runs (a
-  // patterned image's rows) those are the rows above, the matches that cover the runs. So
-  // strings longer than a window are cut only at a whole match; strings of at most a window have
-  // few rows, and the short cut made them no larger.
-  static constexpr int kShortTreeCut = 64;
-
-  template <bool kReport, int kCut>
+  template <bool kReport>
   int Descend(std::size_t pos, Lh5Match* matches);
   int AddRunMatches(std::size_t pos, Lh5Match* matches, int found);
   static constexpr int kCandidates = 2;
@@ -108,7 +101,7 @@ class Lh5MatchFinder {
   std::size_t origin_ = 0;  // the position of the data's first byte in the tables' numbering
   std::size_t nextOrigin_ = 0;
   std::size_t base_ = 0;
-  int treeCut_ = kMaxMatch;             // set by Start
+  bool searchRuns_ = false;             // set by Start
   std::vector<std::int32_t> head_;      // per hash, the latest position (from base_)
   std::vector<std::int32_t> children_;  // per tree slot, the positions below and above
   // The run the last search began in ends before runEnd_; runDistances_ are those found at the

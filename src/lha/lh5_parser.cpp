@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "lha/lh5_count_table.h"
 
@@ -15,6 +16,7 @@ constexpr int kSearchDepth = 32;
 // hardly a better match to find, and long runs would cost a search per byte.
 constexpr int kNiceLength = 128;
 constexpr int kRounds = 2;
+constexpr int kEndsKept = 2 * kMaxMatch;  // a ring of the positions ahead, more than a match
 // The first round's path must be this much cheaper than the lazy parse's, by the same prices, for
 // a second round to run (a fourteenth). A path that gains less leaves the statistics, and so the
 // prices, nearly as they were: the second round then gains next to nothing. On the corpus a
@@ -208,16 +210,22 @@ void Lh5OptimalParser::CollectMatches(std::size_t begin, int count) {
   // The distances of the last two matches that were skipped over, the latest first: where one
   // ends, it or the one before often goes on (the next row of a pattern).
   std::array<int, 2> skipped{};
+  // Inside a long match, the positions where an earlier match longer than the dense lengths
+  // ends are searched all the same: a path may reach them, and the match that starts there can
+  // line up with the rows better than the long one's (a distance of the same length that runs
+  // on further, past the row's end).
+  std::array<bool, kEndsKept> ends{};
   for (int i = 0; i < count; ++i) {
     const std::size_t pos = begin + static_cast<std::size_t>(i);
-    if (i < skipUntil) {
+    const bool matchEnds = std::exchange(ends[i % kEndsKept], false);
+    if (i < skipUntil && !matchEnds) {
       finder_.Insert(pos);
       continue;
     }
     if (matches_.size() < used + kMaxMatch) matches_.resize(used + kMaxMatch + matches_.size() / 2);
     Lh5Match* const found = matches_.data() + used;
     int foundCount = finder_.FindAndInsert(pos, found);
-    if (i == skipUntil && i > 0) foundCount = finder_.AddMatchesAt(pos, skipped, found, foundCount);
+    if (i <= skipUntil && i > 0) foundCount = finder_.AddMatchesAt(pos, skipped, found, foundCount);
     if (foundCount == 0) continue;
     const int longest = found[foundCount - 1].length;
     const int longestDistance = found[foundCount - 1].distance;
@@ -231,7 +239,10 @@ void Lh5OptimalParser::CollectMatches(std::size_t begin, int count) {
     }
     matchCounts_[i] = static_cast<std::uint8_t>(kept);
     used += static_cast<std::size_t>(kept);
-    if (longest >= kNiceLength) {
+    for (int k = kept; k > 0 && found[k - 1].length > kDenseLengths; --k) {
+      ends[(i + found[k - 1].length) % kEndsKept] = true;
+    }
+    if (longest >= kNiceLength && i + longest > skipUntil) {
       skipUntil = i + longest;
       if (longestDistance != skipped[0]) skipped = {longestDistance, skipped[0]};
     }

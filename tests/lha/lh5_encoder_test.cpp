@@ -570,6 +570,32 @@ TEST(Lh5EncoderTest, PatternedMembersAreNoLargerThanTheReferenceEncodersStreams)
        125},
       {"rows of 45-byte runs, 900 bytes a row", [] { return RowsOfRuns(45, 0x40, 0xC0, 20, 12); },
        63},
+      // The row above is a match that runs on across the rows' ends; nearer ones of the same
+      // length in the row break at each row's end.
+      {"diagonal stripes 10 pixels wide, 400 x 300, palette",
+       [] {
+         return Bitmap(
+             400, 300, 8, [](int x, int y) { return (x + y) / 10 % 2; }, kTwoGreys);
+       },
+       635},
+      {"bricks, 400 x 300, palette",
+       [] { return Bitmap(400, 300, 8, Bricks(32, 12, 2), kBrickColours); }, 768},
+      // Each row begins with the other value: the match a row back ends where the row's does
+      // not, and a path that lines up with the rows starts matches inside another long one.
+      {"rows of 45-byte runs, 1,350 bytes a row, each a run on",
+       [] {
+         Bytes rows;
+         for (int r = 0; r < 200; ++r) {
+           const Bytes row =
+               RowsOfRuns(45, r % 2 == 0 ? 0x11 : 0xEE, r % 2 == 0 ? 0xEE : 0x11, 30, 1);
+           rows.insert(rows.end(), row.begin(), row.end());
+         }
+         return rows;
+       },
+       1265},
+      // Two segments: the rows' repeat goes on across the second one's start.
+      {"checkerboard, 10-pixel squares, 400 x 300, 24-bit",
+       [] { return Bitmap(400, 300, 24, Checker(10), kTwoGreys); }, 1324},
   };
   for (const PatternedCase& patterned : cases) {
     SCOPED_TRACE(patterned.name);
@@ -627,7 +653,7 @@ std::vector<std::pair<int, int>> ParsedIn(int rounds, const Bytes& data) {
 // few of its tokens.
 TEST(Lh5ParserTest, ASecondRoundRunsOnlyWhereTheFirstGainedOnTheLazyParse) {
   std::mt19937 random(5);
-  std::bernoulli_distribution flip(0.05);
+  std::bernoulli_distribution flip(0.02);
   const std::function<int(int, int)> checker = Checker(8);
   const Bytes noisy = Bitmap(
       160, 120, 8, [&](int x, int y) { return checker(x, y) ^ (flip(random) ? 1 : 0); }, kTwoGreys);
