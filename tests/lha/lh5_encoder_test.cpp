@@ -596,6 +596,10 @@ TEST(Lh5EncoderTest, PatternedMembersAreNoLargerThanTheReferenceEncodersStreams)
       // Two segments: the rows' repeat goes on across the second one's start.
       {"checkerboard, 10-pixel squares, 400 x 300, 24-bit",
        [] { return Bitmap(400, 300, 24, Checker(10), kTwoGreys); }, 1324},
+      // Two segments again, and the repeat across the second one's start copies rows from
+      // several distances (a course back, and courses of other offsets farther away).
+      {"bricks, 400 x 300, 24-bit",
+       [] { return Bitmap(400, 300, 24, Bricks(32, 12, 2), kBrickColours); }, 1760},
   };
   for (const PatternedCase& patterned : cases) {
     SCOPED_TRACE(patterned.name);
