@@ -72,10 +72,10 @@ std::uint32_t TowardWholeBits(std::uint32_t information) {
 
 // -log2 of each symbol's share, drawn toward whole bits; a symbol that does not occur is priced
 // as if it occurred once more than the total, and a bit more for the entry it would add to its
-// table's length list (a parse so priced takes fewer lengths used once: on rows of bricks it
-// took an odd length at a row's distance, not two at a pixel's), one alone in its table at 0 as
-// its single-symbol form costs. Blocks hold at most 65,535 symbols; a larger total (never seen)
-// is priced by its logarithm.
+// table's length list (so priced, a parse of rows of bricks ends a repeat with a length the block
+// already uses rather than with two it uses nowhere else); one alone in its table is priced at 0,
+// as its single-symbol form costs. Blocks hold at most 65,535 symbols; a larger total (never
+// seen) is priced by its logarithm.
 void InformationPrices(std::span<const std::uint32_t> counts, std::span<std::uint32_t> prices) {
   std::uint64_t total = 0;
   int used = 0;
