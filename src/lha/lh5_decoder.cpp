@@ -39,7 +39,7 @@ class BitReader {
         problem_(problem),
         unread_(packedSize),
         packedBits_(packedSize * 8),
-        chunk_(kInputChunk) {}
+        chunk_(static_cast<std::size_t>(std::min<std::uint64_t>(packedSize, kInputChunk))) {}
 
   void Fail(Lh5DecodeStatus status) { problem_.Set(status); }
   bool Failed() const { return problem_.Found(); }
@@ -110,41 +110,51 @@ class BitReader {
   std::size_t filled_ = 0;
 };
 
-// A canonical prefix code looked up by its next `maxLength` bits; a table of one symbol costs no
-// bits at all.
+// A canonical prefix code, looked up by its next kLookupBits bits (or fewer, where no code is
+// longer); the rare longer codes are found length by length. A whole table of 16-bit codes would
+// be 64 Ki entries to fill for each block, more than a small member's whole stream takes to
+// decode. A table of one symbol costs no bits at all.
 class PrefixCode {
  public:
   void SetSingle(int symbol) {
-    maxLength_ = 0;
+    maxLength_ = lookupBits_ = 0;
     lookup_.assign(1, Entry{static_cast<std::uint16_t>(symbol), 0});
   }
 
   // The code must be complete: every extractor but one refuses an incomplete or over-full one.
   bool SetLengths(std::span<const std::uint8_t> lengths) {
-    std::array<std::uint32_t, kMaxCodeLength + 1> count{};
+    count_.fill(0);
     maxLength_ = 0;
     for (const std::uint8_t length : lengths) {
-      ++count[length];
+      ++count_[length];
       maxLength_ = std::max<int>(maxLength_, length);
     }
     std::uint32_t space = 0;
     for (int length = 1; length <= kMaxCodeLength; ++length)
-      space += count[static_cast<std::size_t>(length)] << (kMaxCodeLength - length);
+      space += count_[static_cast<std::size_t>(length)] << (kMaxCodeLength - length);
     if (space != (1U << kMaxCodeLength)) {
       SetSingle(0);
       return false;
     }
     // Codes of one length are given to symbols in increasing order, shorter lengths first.
     std::array<std::uint32_t, kMaxCodeLength + 2> next{};
-    for (int length = 1; length <= kMaxCodeLength; ++length)
-      next[static_cast<std::size_t>(length + 1)] =
-          (next[static_cast<std::size_t>(length)] + count[static_cast<std::size_t>(length)]) << 1;
-    lookup_.assign(std::size_t{1} << maxLength_, Entry{});
+    std::array<std::uint16_t, kMaxCodeLength + 2> rank{};
+    for (int length = 1; length <= kMaxCodeLength; ++length) {
+      const auto at = static_cast<std::size_t>(length);
+      next[at + 1] = (next[at] + count_[at]) << 1;
+      rank[at + 1] = static_cast<std::uint16_t>(rank[at] + count_[at]);
+    }
+    firstCode_ = next;
+    firstRank_ = rank;
+    lookupBits_ = std::min(maxLength_, kLookupBits);
+    lookup_.assign(std::size_t{1} << lookupBits_, Entry{});
     for (std::size_t symbol = 0; symbol < lengths.size(); ++symbol) {
       const int length = lengths[symbol];
       if (length == 0) continue;
       const std::uint32_t code = next[static_cast<std::size_t>(length)]++;
-      const int spare = maxLength_ - length;
+      sorted_[rank[static_cast<std::size_t>(length)]++] = static_cast<std::uint16_t>(symbol);
+      if (length > lookupBits_) continue;
+      const int spare = lookupBits_ - length;
       const std::size_t first = std::size_t{code} << spare;
       std::fill_n(lookup_.begin() + static_cast<std::ptrdiff_t>(first), std::size_t{1} << spare,
                   Entry{static_cast<std::uint16_t>(symbol), static_cast<std::uint8_t>(length)});
@@ -153,18 +163,43 @@ class PrefixCode {
   }
 
   int Decode(BitReader& bits) const {
-    const Entry entry = lookup_[maxLength_ == 0 ? 0 : bits.Peek(maxLength_)];
+    const Entry entry = lookup_[lookupBits_ == 0 ? 0 : bits.Peek(lookupBits_)];
+    if (entry.length == 0 && maxLength_ > 0) return DecodeLong(bits);
     bits.Skip(entry.length);
     return entry.symbol;
   }
 
  private:
+  static constexpr int kLookupBits = 10;
+
+  // A code longer than the lookup's bits: the first length at which the next bits fall among
+  // that length's codes (every shorter code would have been found in the lookup).
+  int DecodeLong(BitReader& bits) const {
+    const std::uint32_t next = bits.Peek(maxLength_);
+    for (int length = lookupBits_ + 1; length < maxLength_; ++length) {
+      const auto at = static_cast<std::size_t>(length);
+      const std::uint32_t code = next >> (maxLength_ - length);
+      if (code - firstCode_[at] < count_[at]) return Take(bits, length, code);
+    }
+    return Take(bits, maxLength_, next);
+  }
+  int Take(BitReader& bits, int length, std::uint32_t code) const {
+    const auto at = static_cast<std::size_t>(length);
+    bits.Skip(length);
+    return sorted_[firstRank_[at] + (code - firstCode_[at])];
+  }
+
   struct Entry {
     std::uint16_t symbol = 0;
     std::uint8_t length = 0;
   };
   int maxLength_ = 0;
+  int lookupBits_ = 0;
   std::vector<Entry> lookup_;
+  std::array<std::uint32_t, kMaxCodeLength + 1> count_{};
+  std::array<std::uint32_t, kMaxCodeLength + 2> firstCode_{};  // per length, its first code
+  std::array<std::uint16_t, kMaxCodeLength + 2> firstRank_{};  // and its first symbol's rank
+  std::array<std::uint16_t, kCharSymbols> sorted_{};           // the symbols in code order
 };
 
 // A code length of the run-length and position tables: 3 bits, or 7 and more as "111", one
@@ -239,7 +274,9 @@ class OutputWindow {
       : left_(originalSize),
         output_(output),
         problem_(problem),
-        bytes_(kWindowSize + kOutputChunk + kMaxMatch) {}
+        bytes_(kWindowSize +
+               static_cast<std::size_t>(std::min<std::uint64_t>(originalSize, kOutputChunk)) +
+               kMaxMatch) {}
 
   bool Full() const { return left_ == 0; }
 

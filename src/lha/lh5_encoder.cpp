@@ -116,20 +116,130 @@ std::uint64_t ExactBits(const Lh5Block& block) {
   return block.tables ? block.tables->Bits() : PlanBlockTables(block.counts).Bits();
 }
 
-bool SameDistance(Lh5Token a, Lh5Token b) {
-  return IsMatch(a) && IsMatch(b) && a.position == b.position;
+// The bytes around a segment's start, by their position from it: the bytes kept before it, then
+// the segment.
+class SeamBytes {
+ public:
+  SeamBytes(std::span<const std::uint8_t> before, std::span<const std::uint8_t> segment)
+      : before_(before), segment_(segment) {}
+
+  // How many of the bytes from `pos` on, up to `limit`, repeat those `distance` before them; none
+  // where that reaches before the bytes kept.
+  int RepeatAfter(std::ptrdiff_t pos, int distance, int limit) const {
+    if (pos - distance < First()) return 0;
+    if (pos - distance >= 0) {  // all in the segment: the usual case, compared a run at a time
+      const std::uint8_t* const here = segment_.data() + pos;
+      return static_cast<int>(std::mismatch(here, here + limit, here - distance).first - here);
+    }
+    int repeated = 0;
+    while (repeated < limit && At(pos + repeated) == At(pos + repeated - distance)) ++repeated;
+    return repeated;
+  }
+  // The same for the bytes before `end`, counted back from it.
+  int RepeatBefore(std::ptrdiff_t end, int distance, int limit) const {
+    int repeated = 0;
+    for (std::ptrdiff_t pos = end - 1; repeated < limit && pos - distance >= First(); --pos) {
+      if (At(pos) != At(pos - distance)) break;
+      ++repeated;
+    }
+    return repeated;
+  }
+
+ private:
+  std::ptrdiff_t First() const { return -static_cast<std::ptrdiff_t>(before_.size()); }
+  std::uint8_t At(std::ptrdiff_t pos) const {
+    return pos < 0 ? before_[before_.size() - static_cast<std::size_t>(-pos)]
+                   : segment_[static_cast<std::size_t>(pos)];
+  }
+
+  std::span<const std::uint8_t> before_;
+  std::span<const std::uint8_t> segment_;
+};
+
+// The distances of `tokens`, those that copy the most bytes first (the nearer of two alike), at
+// most kLineUpDistances of them.
+constexpr std::size_t kLineUpDistances = 8;
+std::vector<int> DistancesByUse(std::span<const Lh5Token> tokens) {
+  std::vector<std::pair<int, int>> uses;  // distance, bytes
+  for (Lh5Token token : tokens) {
+    const int distance = token.position + 1;
+    auto known = std::find_if(uses.begin(), uses.end(), [&](const std::pair<int, int>& use) {
+      return use.first == distance;
+    });
+    if (known == uses.end()) known = uses.insert(uses.end(), {distance, 0});
+    known->second += TokenLength(token);
+  }
+  std::sort(uses.begin(), uses.end(), [](const auto& a, const auto& b) {
+    return a.second != b.second ? a.second > b.second : a.first < b.first;
+  });
+  std::vector<int> distances;
+  for (std::size_t i = 0; i < uses.size() && i < kLineUpDistances; ++i) {
+    distances.push_back(uses[i].first);
+  }
+  return distances;
 }
 
-// `bytes` at one distance in the fewest matches: whole ones, and what is left over first or
-// last. Empty where what is left over is too short for a match.
-std::vector<Lh5Token> LongestMatches(int bytes, int distance, bool restFirst) {
-  const int rest = bytes % kMaxMatch;
-  if (rest != 0 && rest < kMinMatch) return {};
-  std::vector<Lh5Token> tokens(static_cast<std::size_t>(bytes / kMaxMatch),
-                               MatchToken(kMaxMatch, distance));
-  if (rest != 0) {
-    tokens.insert(restFirst ? tokens.begin() : tokens.end(), MatchToken(rest, distance));
+// The distance of the token of `tokens` that covers a byte, as one walks through their bytes
+// from the first on or from the last back, a byte at a time.
+class DistanceWalk {
+ public:
+  DistanceWalk(std::span<const Lh5Token> tokens, bool backward)
+      : tokens_(tokens), backward_(backward) {}
+  int At(std::ptrdiff_t at) {
+    while (covered_ <= at) covered_ += TokenLength(Next());
+    return current_.position + 1;
   }
+
+ private:
+  Lh5Token Next() {
+    current_ = backward_ ? tokens_[tokens_.size() - 1 - taken_++] : tokens_[taken_++];
+    return current_;
+  }
+  std::span<const Lh5Token> tokens_;
+  bool backward_;
+  std::size_t taken_ = 0;
+  std::ptrdiff_t covered_ = 0;
+  Lh5Token current_{};
+};
+
+// The bytes from `first` to `end`, covered by the matches `old`, cut again into matches at the
+// same distances, each as long as one reaches up to kMaxMatch: taken from the first byte on, so
+// that what is left over comes last, or with `restFirst` from the last byte back. Of distances
+// that reach as far, the cheapest by `prices` is taken, and of those alike the one `old` used
+// there. Empty where a byte is left that no match of at least kMinMatch covers.
+std::vector<Lh5Token> LineUpMatches(const SeamBytes& bytes, std::ptrdiff_t first,
+                                    std::ptrdiff_t end, std::span<const Lh5Token> old,
+                                    const Lh5Prices& prices, bool restFirst) {
+  const std::vector<int> distances = DistancesByUse(old);
+  const auto priceOf = [&](int distance) {
+    return prices.slots[PositionSlot(static_cast<unsigned>(distance - 1))];
+  };
+  DistanceWalk walk(old, restFirst);
+  std::vector<Lh5Token> tokens;
+  for (std::ptrdiff_t done = 0; done < end - first;) {
+    const std::ptrdiff_t left = end - first - done;
+    int wanted = static_cast<int>(std::min<std::ptrdiff_t>(kMaxMatch, left));
+    if (left > wanted && left - wanted < kMinMatch) wanted = static_cast<int>(left) - kMinMatch;
+    const auto repeat = [&](int distance) {
+      return restFirst ? bytes.RepeatBefore(end - done, distance, wanted)
+                       : bytes.RepeatAfter(first + done, distance, wanted);
+    };
+    int distance = walk.At(done);
+    int reached = repeat(distance);
+    for (const int candidate : distances) {
+      if (reached == wanted && priceOf(candidate) >= priceOf(distance)) continue;
+      const int repeated = repeat(candidate);
+      if (repeated > reached || (repeated == reached && priceOf(candidate) < priceOf(distance))) {
+        reached = repeated;
+        distance = candidate;
+      }
+    }
+    if (left > reached && left - reached < kMinMatch) reached = static_cast<int>(left) - kMinMatch;
+    if (reached < kMinMatch) return {};
+    tokens.push_back(MatchToken(reached, distance));
+    done += reached;
+  }
+  if (restFirst) std::reverse(tokens.begin(), tokens.end());
   return tokens;
 }
 
@@ -179,25 +289,32 @@ std::size_t RebuildBlocks(const std::vector<Lh5Block>& blocks, const BlockRun& r
 
 }  // namespace
 
-// Matches of one distance that follow each other copy one stretch of bytes, however it is cut.
-// A segment's parse ends its matches at the segment's end, so a long repeat that goes on across
-// a seam is cut there, and the matches after it no longer line up with the rows they copy: a
-// token more and an odd length or two each seam. The stretch of one distance around the seam is
-// cut again into whole matches and one with what is left over, first or last, where that makes
-// the blocks it lies in smaller. Returns where the new segment's blocks begin then.
-std::size_t Lh5StreamJoiner::RecutAcrossSeam(std::size_t seam, std::size_t firstToken) {
+// Matches that follow each other copy one stretch of bytes, however it is cut. A segment's parse
+// ends its matches at the segment's end, so a long repeat that goes on across a seam is cut there,
+// and the matches after it no longer line up with the rows they copy: a token more and an odd
+// length or two each seam. The matches around the seam (from at most kRecutReach bytes before it)
+// are cut again, at the distances they used, into matches as long as those reach, with what is
+// left over first or last, where that makes the blocks they lie in smaller. Returns where the new
+// segment's blocks begin then.
+std::size_t Lh5StreamJoiner::RecutAcrossSeam(std::size_t seam, std::size_t firstToken,
+                                             std::span<const std::uint8_t> segment) {
   std::vector<Lh5Token>& tokens = pending_.tokens;
   std::vector<Lh5Block>& blocks = pending_.blocks;
-  if (firstToken == 0 || firstToken >= tokens.size() ||
-      !SameDistance(tokens[firstToken - 1], tokens[firstToken])) {
+  if (firstToken == 0 || firstToken >= tokens.size() || !IsMatch(tokens[firstToken - 1]) ||
+      !IsMatch(tokens[firstToken])) {
     return seam;
   }
   std::size_t begin = firstToken - 1;
-  while (begin > 0 && SameDistance(tokens[begin - 1], tokens[begin])) --begin;
-  std::size_t end = firstToken + 1;
-  while (end < tokens.size() && SameDistance(tokens[end - 1], tokens[end])) ++end;
-  int bytes = 0;
-  for (std::size_t t = begin; t < end; ++t) bytes += TokenLength(tokens[t]);
+  std::ptrdiff_t first = -TokenLength(tokens[begin]);
+  while (begin > 0 && IsMatch(tokens[begin - 1]) &&
+         first - TokenLength(tokens[begin - 1]) >= -kRecutReach) {
+    first -= TokenLength(tokens[--begin]);
+  }
+  std::size_t end = firstToken;
+  std::ptrdiff_t last = 0;
+  while (end < tokens.size() && IsMatch(tokens[end])) last += TokenLength(tokens[end++]);
+  const SeamBytes bytes(recent_, segment);
+  const std::span<const Lh5Token> old = std::span(tokens).subspan(begin, end - begin);
   BlockRun run{0, blocks.size(), 0};
   while (blocks[run.first].end <= begin) ++run.first;
   while (blocks[run.last - 1].begin >= end) --run.last;
@@ -208,15 +325,19 @@ std::size_t Lh5StreamJoiner::RecutAcrossSeam(std::size_t seam, std::size_t first
   const std::size_t runBegin = blocks[run.first].begin;
   const std::size_t runEnd = blocks[run.last - 1].end;
   std::uint64_t bestBits = 0;
-  for (std::size_t b = run.first; b < run.last; ++b) bestBits += ExactBits(blocks[b]);
+  Lh5SymbolCounts counts;
+  for (std::size_t b = run.first; b < run.last; ++b) {
+    bestBits += ExactBits(blocks[b]);
+    counts.Add(blocks[b].counts);
+  }
+  const Lh5Prices prices = PricesFromCounts(counts);
   std::vector<Lh5Token> best;
   std::vector<Lh5Block> bestBlocks;
   std::size_t bestBeforeSeam = 0;
   std::vector<Lh5Block> rebuilt;
   for (const bool restFirst : {false, true}) {
-    const std::vector<Lh5Token> recut =
-        LongestMatches(bytes, tokens[begin].position + 1, restFirst);
-    if (recut.empty() || recut.size() >= end - begin) continue;
+    const std::vector<Lh5Token> recut = LineUpMatches(bytes, first, last, old, prices, restFirst);
+    if (recut.empty() || recut.size() > end - begin) continue;
     std::vector<Lh5Token> replacement(at(runBegin), at(begin));
     replacement.insert(replacement.end(), recut.begin(), recut.end());
     replacement.insert(replacement.end(), at(end), at(runEnd));
@@ -272,7 +393,7 @@ void Lh5StreamJoiner::JoinAcrossSeam(std::size_t seam) {
   }
 }
 
-void Lh5StreamJoiner::Add(Lh5Parse& parse) {
+void Lh5StreamJoiner::Add(Lh5Parse& parse, std::span<const std::uint8_t> segment) {
   const std::size_t seam = pending_.blocks.size();
   const std::size_t offset = pending_.tokens.size();
   pending_.tokens.insert(pending_.tokens.end(), parse.tokens.begin(), parse.tokens.end());
@@ -283,8 +404,22 @@ void Lh5StreamJoiner::Add(Lh5Parse& parse) {
   }
   parse.tokens.clear();
   parse.blocks.clear();
-  JoinAcrossSeam(RecutAcrossSeam(seam, offset));
+  JoinAcrossSeam(RecutAcrossSeam(seam, offset, segment));
+  KeepRecentBytes(segment);
   WriteSettledBlocks();
+}
+
+// The bytes the next seam's matches may cover or reach back to.
+void Lh5StreamJoiner::KeepRecentBytes(std::span<const std::uint8_t> segment) {
+  constexpr std::size_t kKept = kRecutReach + kWindowSize;
+  if (segment.size() >= kKept) {
+    recent_.assign(segment.end() - kKept, segment.end());
+    return;
+  }
+  recent_.insert(recent_.end(), segment.begin(), segment.end());
+  if (recent_.size() > kKept) {
+    recent_.erase(recent_.begin(), recent_.end() - static_cast<std::ptrdiff_t>(kKept));
+  }
 }
 
 void Lh5StreamJoiner::Finish() {
@@ -353,7 +488,7 @@ std::vector<std::uint8_t> CompressLh5(std::span<const std::uint8_t> data) {
     const std::size_t count =
         std::min<std::size_t>(Lh5OptimalParser::kSegmentSize, data.size() - begin);
     parser->Parse(data.first(begin), data.subspan(begin, count), rounds, parse);
-    joiner.Add(parse);
+    joiner.Add(parse, data.subspan(begin, count));
   }
   joiner.Finish();
   return joiner.Output().Finish();

@@ -16,20 +16,27 @@ namespace parvelox::lha {
 // of the member. The stream keeps every extractor's rules (see CompressLh5).
 class Lh5StreamJoiner {
  public:
-  // Takes the parse of the next segment; `parse` is left empty for reuse.
-  void Add(Lh5Parse& parse);
+  // Takes the parse of the next segment, whose bytes are `segment`; `parse` is left empty for
+  // reuse.
+  void Add(Lh5Parse& parse, std::span<const std::uint8_t> segment);
   // Writes what is left. The output then holds the end of the stream, zero-padded.
   void Finish();
   // The stream written so far; its complete bytes may be taken as they come.
   Lh5BitWriter& Output() { return out_; }
 
  private:
+  // How far before a seam the matches that cross it may be cut again.
+  static constexpr int kRecutReach = 2 * kWindowSize;
+
   void WriteSettledBlocks();
-  std::size_t RecutAcrossSeam(std::size_t seam, std::size_t firstToken);
+  std::size_t RecutAcrossSeam(std::size_t seam, std::size_t firstToken,
+                              std::span<const std::uint8_t> segment);
   void JoinAcrossSeam(std::size_t seam);
+  void KeepRecentBytes(std::span<const std::uint8_t> segment);
 
   Lh5BitWriter out_;
   Lh5Parse pending_;
+  std::vector<std::uint8_t> recent_;  // the last bytes before the segment being joined
 };
 
 // Plans the tables of a segment's blocks that joining is unlikely to change; the stream is the

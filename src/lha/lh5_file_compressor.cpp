@@ -105,7 +105,7 @@ class SegmentedCompression {
     std::unique_ptr<Lh5SegmentTask> task = std::move(pending_.front());
     pending_.pop_front();
     pool_.Wait(*task);
-    joiner_.Add(task->parse);
+    joiner_.Add(task->parse, task->Segment());
     spare_ = std::move(task);
     return PassOnBytes();
   }

@@ -71,9 +71,11 @@ std::uint32_t TowardWholeBits(std::uint32_t information) {
 }
 
 // -log2 of each symbol's share, drawn toward whole bits; a symbol that does not occur is priced
-// as if it occurred once more than the total, one alone in its table at 0 as its single-symbol
-// form costs. Blocks hold at most 65,535 symbols; a larger total (never seen) is priced by its
-// logarithm.
+// as if it occurred once more than the total, and a bit more for the entry it would add to its
+// table's length list (so priced, a parse of rows of bricks ends a repeat with a length the block
+// already uses rather than with two it uses nowhere else); one alone in its table is priced at 0,
+// as its single-symbol form costs. Blocks hold at most 65,535 symbols; a larger total (never
+// seen) is priced by its logarithm.
 void InformationPrices(std::span<const std::uint32_t> counts, std::span<std::uint32_t> prices) {
   std::uint64_t total = 0;
   int used = 0;
@@ -86,7 +88,7 @@ void InformationPrices(std::span<const std::uint32_t> counts, std::span<std::uin
       FixedLog2Table().Through(std::min<std::uint64_t>(total + 1, kTabled - 1));
   auto logOf = [&](std::uint64_t x) { return x < kTabled ? log2[x] : FixedLog2(x); };
   const std::uint32_t logAll = logOf(total);
-  const std::uint32_t absentPrice = FixedToPrice(logOf(total + 1));
+  const std::uint32_t absentPrice = FixedToPrice(logOf(total + 1)) + kScale;
   for (std::size_t i = 0; i < counts.size(); ++i) {
     if (counts[i] == 0) {
       prices[i] = absentPrice;

@@ -19,6 +19,7 @@
 #include "lha/crc16.h"
 #include "lha/lh5_block_coder.h"
 #include "lha/lh5_count_table.h"
+#include "lha/lh5_decoder.h"
 #include "lha/lh5_huffman.h"
 #include "lha/lh5_match_finder.h"
 #include "lha/lh5_parser.h"
@@ -596,6 +597,10 @@ TEST(Lh5EncoderTest, PatternedMembersAreNoLargerThanTheReferenceEncodersStreams)
       // Two segments: the rows' repeat goes on across the second one's start.
       {"checkerboard, 10-pixel squares, 400 x 300, 24-bit",
        [] { return Bitmap(400, 300, 24, Checker(10), kTwoGreys); }, 1324},
+      // Two segments again, and the repeat across the second one's start copies rows from
+      // several distances (a course back, and courses of other offsets farther away).
+      {"bricks, 400 x 300, 24-bit",
+       [] { return Bitmap(400, 300, 24, Bricks(32, 12, 2), kBrickColours); }, 1760},
   };
   for (const PatternedCase& patterned : cases) {
     SCOPED_TRACE(patterned.name);
@@ -775,7 +780,8 @@ TEST(Lh5HuffmanTest, FewerThanTwoSymbolsGetNoCode) {
 }
 
 // A block of literals only, with Fibonacci counts, written straight through the block coder: the
-// C code must use its full 16 bits and still be read everywhere.
+// C code must use its full 16 bits and still be read everywhere, the read-back check's decoder
+// among them (it looks codes over 10 bits up length by length).
 TEST(Lh5BlockCoderTest, SixteenBitCodesAreReadByEveryExtractor) {
   const Bytes data = FibonacciBytes(22, 1);  // 46,367 symbols: one block
   std::vector<Lh5Token> tokens;
@@ -795,6 +801,9 @@ TEST(Lh5BlockCoderTest, SixteenBitCodesAreReadByEveryExtractor) {
   const std::optional<Bytes> decoded = reader.Decode();
   ASSERT_TRUE(decoded.has_value()) << reader.error();
   EXPECT_TRUE(*decoded == data);
+  Bytes checked;
+  ASSERT_EQ(DecodeLh5(stream, data.size(), checked), Lh5DecodeStatus::kOk);
+  EXPECT_TRUE(checked == data);
 
   ExpectEveryExtractorGivesBack(data, stream);
 }
