@@ -209,6 +209,13 @@ void ApplyProject(const ProjectInfo& project, Session& session, StartDialogView&
   dialog.SetFolderAndName(project.folder, project.packageName);
 }
 
+DialogOutcome EndStartDialogRun(DialogOutcome outcome, StartDialogView& dialog,
+                                MainWindowView& mainWindow) {
+  if (outcome == DialogOutcome::kCancel && mainWindow.IsLoaded()) mainWindow.Unload();
+  dialog.Unload();
+  return outcome;
+}
+
 std::string CommandTailOf(const std::vector<std::string>& arguments) {
   std::string tail;
   for (std::size_t i = 0; i < arguments.size(); ++i) {

@@ -46,6 +46,12 @@ class MainWindowView {
   virtual void ShowPackageInfo() = 0;
 };
 
+// Ends a modal run of the start dialog that gave `outcome`: on "キャンセル", or a loop ended any
+// other way (the application quitting under it), the main window is unloaded first where a
+// cancel has not done so yet; the dialog is unloaded either way. Returns `outcome`.
+DialogOutcome EndStartDialogRun(DialogOutcome outcome, StartDialogView& dialog,
+                                MainWindowView& mainWindow);
+
 enum class StartupResult {
   kRunning,  // the main window is shown; the event loop takes over
   kEnded,    // the start dialog was cancelled; the program ends at once

@@ -304,15 +304,11 @@ void StartDialogHost::HideExistingOption() {
   if (dialog_) dialog_->HideExistingOption();
 }
 
-// OK and "キャンセル" both unload the dialog; a modal loop ended any other way (the application
-// quitting under it) counts as "キャンセル".
 DialogOutcome StartDialogHost::ShowModal() {
   Load();
   dialog_->exec();
   const DialogOutcome outcome = dialog_ ? dialog_->Outcome() : DialogOutcome::kCancel;
-  if (outcome == DialogOutcome::kCancel && mainWindow_.IsLoaded()) mainWindow_.Unload();
-  Unload();
-  return outcome;
+  return EndStartDialogRun(outcome, *this, mainWindow_);
 }
 
 StartDialog* StartDialogHost::Dialog() const { return dialog_.data(); }

@@ -272,14 +272,9 @@ void StartDialogHost::HideExistingOption() {
   if (dialog_) dialog_->HideExistingOption();
 }
 
-// OK and "キャンセル" both unload the dialog; a modal loop ended any other way (the application
-// quitting under it) counts as "キャンセル".
 DialogOutcome StartDialogHost::ShowModal() {
   Load();
-  const DialogOutcome outcome = dialog_->ShowModal();
-  if (outcome == DialogOutcome::kCancel && mainWindow_.IsLoaded()) mainWindow_.Unload();
-  dialog_.reset();
-  return outcome;
+  return EndStartDialogRun(dialog_->ShowModal(), *this, mainWindow_);
 }
 
 }  // namespace parvelox::win32
