@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "lha/lh5_format.h"
@@ -38,21 +40,23 @@ class BitReader {
       : input_(input),
         problem_(problem),
         unread_(packedSize),
-        packedBits_(packedSize * 8),
-        chunk_(static_cast<std::size_t>(std::min<std::uint64_t>(packedSize, kInputChunk))) {}
+        chunkSize_(static_cast<std::size_t>(std::min<std::uint64_t>(packedSize, kInputChunk))),
+        chunk_(std::make_unique_for_overwrite<std::uint8_t[]>(chunkSize_)) {}
 
   void Fail(Lh5DecodeStatus status) { problem_.Set(status); }
   bool Failed() const { return problem_.Found(); }
 
+  // At most kMostPeeked bits.
   std::uint32_t Peek(int count) {
     if (held_ < count) Refill();
     return static_cast<std::uint32_t>((bits_ >> (held_ - count)) & ((1ULL << count) - 1));
   }
 
+  // The zero bits put in past the stream's end are the cache's last ones: reaching them is
+  // reading past the end.
   void Skip(int count) {
     held_ -= count;
-    consumed_ += static_cast<std::uint64_t>(count);
-    if (consumed_ > packedBits_) Fail(Lh5DecodeStatus::kTruncated);
+    if (held_ < pastEndBits_) Fail(Lh5DecodeStatus::kTruncated);
   }
 
   std::uint32_t Take(int count) {
@@ -65,31 +69,59 @@ class BitReader {
   // Every byte of the stream was read, and the bits after the last symbol are zero padding of
   // the last byte.
   void ExpectEnd() {
-    const std::uint64_t left = packedBits_ - consumed_;
+    const std::uint64_t left = BitsLeft();
     if (left >= 8 || (left > 0 && Take(static_cast<int>(left)) != 0))
       Fail(Lh5DecodeStatus::kTrailingBits);
   }
 
  private:
-  // Whole bytes until the cache holds more than 56 bits, so that most reads need no refill.
-  void Refill() {
+  static constexpr int kCacheBits = 64;
+  static constexpr int kMostPeeked = 16;
+
+  // The stream's bits not yet consumed: those of the cache and the bytes not yet put in it.
+  std::uint64_t BitsLeft() const {
+    return static_cast<std::uint64_t>(held_ - pastEndBits_) + 8 * (filled_ - next_ + unread_);
+  }
+
+  // Whole bytes until the cache holds more than 56 bits, so that most reads need no refill. While
+  // the chunk has eight bytes they go in at once, as many as the byte by byte way would take, so
+  // that the next chunk is asked for at the same point of the stream. Out of line, so that Peek,
+  // on every symbol's way, stays small enough to be inlined.
+  [[gnu::noinline]] void Refill() {
+    static_assert(kMostPeeked < kCacheBits - 8, "a refill takes at least one byte");
+    if (filled_ - next_ >= 8) {
+      const int bytes = (kCacheBits - held_) / 8;
+      const std::uint64_t word = BigEndian64(chunk_.get() + next_);
+      bits_ = bytes == 8 ? word : (bits_ << (8 * bytes)) | (word >> (kCacheBits - 8 * bytes));
+      next_ += static_cast<std::size_t>(bytes);
+      held_ += 8 * bytes;
+      return;
+    }
     while (held_ <= kCacheBits - 8) {
       if (next_ == filled_ && !Failed()) ReadChunk();
-      // Past the last byte: zero bits, so that a look-ahead never fails by itself.
-      const std::uint8_t byte = next_ < filled_ ? chunk_[next_++] : 0;
+      std::uint8_t byte = 0;
+      if (next_ < filled_) {
+        byte = chunk_[next_++];
+      } else {
+        pastEndBits_ += 8;  // past the last byte: zero bits, so that a look-ahead never fails
+      }
       bits_ = (bits_ << 8) | byte;
       held_ += 8;
     }
   }
 
-  static constexpr int kCacheBits = 64;
+  static std::uint64_t BigEndian64(const std::uint8_t* bytes) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, bytes, sizeof word);
+    if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
+    return word;
+  }
 
   void ReadChunk() {
     next_ = filled_ = 0;
     if (unread_ == 0) return;
-    const std::size_t want =
-        static_cast<std::size_t>(std::min<std::uint64_t>(unread_, kInputChunk));
-    const std::ptrdiff_t got = input_(std::span(chunk_).first(want));
+    const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(unread_, chunkSize_));
+    const std::ptrdiff_t got = input_(std::span(chunk_.get(), want));
     if (got <= 0) {
       Fail(got < 0 ? Lh5DecodeStatus::kInputFailed : Lh5DecodeStatus::kTruncated);
       return;
@@ -101,11 +133,11 @@ class BitReader {
   const Lh5Input& input_;
   Problem& problem_;
   std::uint64_t unread_;
-  std::uint64_t packedBits_;
-  std::uint64_t consumed_ = 0;
   std::uint64_t bits_ = 0;
   int held_ = 0;
-  std::vector<std::uint8_t> chunk_;
+  int pastEndBits_ = 0;  // the zero bits at the cache's end that lie past the stream
+  std::size_t chunkSize_;
+  std::unique_ptr<std::uint8_t[]> chunk_;
   std::size_t next_ = 0;
   std::size_t filled_ = 0;
 };
