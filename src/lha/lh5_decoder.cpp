@@ -150,17 +150,15 @@ class PrefixCode {
  public:
   void SetSingle(int symbol) {
     maxLength_ = lookupBits_ = 0;
-    lookup_.assign(1, Entry{static_cast<std::uint16_t>(symbol), 0});
+    lookup_[0] = Entry{static_cast<std::uint16_t>(symbol), 0};
   }
 
   // The code must be complete: every extractor but one refuses an incomplete or over-full one.
   bool SetLengths(std::span<const std::uint8_t> lengths) {
     count_.fill(0);
-    maxLength_ = 0;
-    for (const std::uint8_t length : lengths) {
-      ++count_[length];
-      maxLength_ = std::max<int>(maxLength_, length);
-    }
+    for (const std::uint8_t length : lengths) ++count_[length];
+    maxLength_ = kMaxCodeLength;
+    while (maxLength_ > 0 && count_[static_cast<std::size_t>(maxLength_)] == 0) --maxLength_;
     std::uint32_t space = 0;
     for (int length = 1; length <= kMaxCodeLength; ++length)
       space += count_[static_cast<std::size_t>(length)] << (kMaxCodeLength - length);
@@ -179,7 +177,6 @@ class PrefixCode {
     firstCode_ = next;
     firstRank_ = rank;
     lookupBits_ = std::min(maxLength_, kLookupBits);
-    lookup_.assign(std::size_t{1} << lookupBits_, Entry{});
     for (std::size_t symbol = 0; symbol < lengths.size(); ++symbol) {
       const int length = lengths[symbol];
       if (length == 0) continue;
@@ -191,22 +188,29 @@ class PrefixCode {
       std::fill_n(lookup_.begin() + static_cast<std::ptrdiff_t>(first), std::size_t{1} << spare,
                   Entry{static_cast<std::uint16_t>(symbol), static_cast<std::uint8_t>(length)});
     }
+    // Shorter codes come first, so those that fit the lookup fill it from its start; the rest of
+    // it are the first bits of longer codes.
+    const std::size_t fitting = firstCode_[static_cast<std::size_t>(lookupBits_) + 1] >> 1;
+    std::fill(lookup_.begin() + static_cast<std::ptrdiff_t>(fitting),
+              lookup_.begin() + (std::ptrdiff_t{1} << lookupBits_), Entry{0, kLonger});
     return true;
   }
 
   int Decode(BitReader& bits) const {
     const Entry entry = lookup_[lookupBits_ == 0 ? 0 : bits.Peek(lookupBits_)];
-    if (entry.length == 0 && maxLength_ > 0) return DecodeLong(bits);
+    if (entry.length == kLonger) return DecodeLong(bits);
     bits.Skip(entry.length);
     return entry.symbol;
   }
 
  private:
   static constexpr int kLookupBits = 10;
+  static constexpr std::uint8_t kLonger = 0xFF;  // the entry's bits begin a longer code
 
   // A code longer than the lookup's bits: the first length at which the next bits fall among
-  // that length's codes (every shorter code would have been found in the lookup).
-  int DecodeLong(BitReader& bits) const {
+  // that length's codes (every shorter code would have been found in the lookup). Out of line,
+  // as it is rare, so that Decode is inlined.
+  [[gnu::noinline]] int DecodeLong(BitReader& bits) const {
     const std::uint32_t next = bits.Peek(maxLength_);
     for (int length = lookupBits_ + 1; length < maxLength_; ++length) {
       const auto at = static_cast<std::size_t>(length);
@@ -221,17 +225,18 @@ class PrefixCode {
     return sorted_[firstRank_[at] + (code - firstCode_[at])];
   }
 
+  // Left unset until a table is read: only the entries a table sets are looked up.
   struct Entry {
-    std::uint16_t symbol = 0;
-    std::uint8_t length = 0;
+    std::uint16_t symbol;
+    std::uint8_t length;
   };
   int maxLength_ = 0;
   int lookupBits_ = 0;
-  std::vector<Entry> lookup_;
+  std::array<Entry, std::size_t{1} << kLookupBits> lookup_;
   std::array<std::uint32_t, kMaxCodeLength + 1> count_{};
   std::array<std::uint32_t, kMaxCodeLength + 2> firstCode_{};  // per length, its first code
   std::array<std::uint16_t, kMaxCodeLength + 2> firstRank_{};  // and its first symbol's rank
-  std::array<std::uint16_t, kCharSymbols> sorted_{};           // the symbols in code order
+  std::array<std::uint16_t, kCharSymbols> sorted_;             // the symbols in code order
 };
 
 // A code length of the run-length and position tables: 3 bits, or 7 and more as "111", one
@@ -267,7 +272,7 @@ void ReadShortTable(BitReader& bits, int symbols, int countBits, bool skipAfterT
                     PrefixCode& code) {
   const int count = TakeTableCount(bits, symbols, countBits, code);
   if (count == 0) return;
-  std::vector<std::uint8_t> lengths(static_cast<std::size_t>(symbols), 0);
+  std::array<std::uint8_t, kRunSymbols> lengths{};
   for (int i = 0; i < count && !bits.Failed();) {
     lengths[static_cast<std::size_t>(i++)] = static_cast<std::uint8_t>(TakeShortTableLength(bits));
     if (skipAfterThird && i == kRunTableSkipAfter) {
@@ -276,13 +281,14 @@ void ReadShortTable(BitReader& bits, int symbols, int countBits, bool skipAfterT
       i += zeros;
     }
   }
-  if (!bits.Failed() && !code.SetLengths(lengths)) bits.Fail(Lh5DecodeStatus::kBadTable);
+  const std::span<const std::uint8_t> table(lengths.data(), static_cast<std::size_t>(symbols));
+  if (!bits.Failed() && !code.SetLengths(table)) bits.Fail(Lh5DecodeStatus::kBadTable);
 }
 
 void ReadCharTable(BitReader& bits, const PrefixCode& runCode, PrefixCode& code) {
   const int count = TakeTableCount(bits, kCharSymbols, kCharCountBits, code);
   if (count == 0) return;
-  std::vector<std::uint8_t> lengths(kCharSymbols, 0);
+  std::array<std::uint8_t, kCharSymbols> lengths{};
   for (int i = 0; i < count && !bits.Failed();) {
     const int item = runCode.Decode(bits);
     if (item > 2) {
@@ -362,24 +368,28 @@ unsigned TakeDistance(BitReader& bits, const PrefixCode& positionCode) {
   return position + 1;
 }
 
-void DecodeBlock(BitReader& bits, OutputWindow& window) {
+// A block's three codes, kept from block to block: each is set anew as its table is read.
+struct BlockCodes {
+  PrefixCode run;
+  PrefixCode character;
+  PrefixCode position;
+};
+
+void DecodeBlock(BitReader& bits, BlockCodes& codes, OutputWindow& window) {
   const std::uint32_t symbols = bits.Take(16);
   if (symbols == 0) return bits.Fail(Lh5DecodeStatus::kEmptyBlock);
-  PrefixCode runCode;
-  PrefixCode charCode;
-  PrefixCode positionCode;
-  ReadShortTable(bits, kRunSymbols, kRunCountBits, true, runCode);
-  ReadCharTable(bits, runCode, charCode);
-  ReadShortTable(bits, kPositionSymbols, kPositionCountBits, false, positionCode);
+  ReadShortTable(bits, kRunSymbols, kRunCountBits, true, codes.run);
+  ReadCharTable(bits, codes.run, codes.character);
+  ReadShortTable(bits, kPositionSymbols, kPositionCountBits, false, codes.position);
   for (std::uint32_t i = 0; i < symbols && !bits.Failed(); ++i) {
     // The data is complete: a symbol still to come is one the block should not hold.
     if (window.Full()) return bits.Fail(Lh5DecodeStatus::kSymbolsLeft);
-    const int symbol = charCode.Decode(bits);
+    const int symbol = codes.character.Decode(bits);
     if (symbol < 256) {
       window.Literal(static_cast<std::uint8_t>(symbol));
     } else {
       const int length = symbol - (LengthSymbol(kMinMatch) - kMinMatch);
-      window.Match(length, TakeDistance(bits, positionCode));
+      window.Match(length, TakeDistance(bits, codes.position));
     }
   }
 }
@@ -391,7 +401,8 @@ Lh5DecodeStatus DecodeLh5(const Lh5Input& input, std::uint64_t packedSize,
   Problem problem;
   BitReader bits(input, packedSize, problem);
   OutputWindow window(originalSize, output, problem);
-  while (!window.Full() && !problem.Found()) DecodeBlock(bits, window);
+  BlockCodes codes;
+  while (!window.Full() && !problem.Found()) DecodeBlock(bits, codes, window);
   if (!problem.Found()) bits.ExpectEnd();
   if (!problem.Found()) window.Finish();
   return problem.status();
