@@ -305,57 +305,68 @@ void ReadCharTable(BitReader& bits, const PrefixCode& runCode, PrefixCode& code)
 }
 
 // The decoded bytes with the window they refer back to: the last kWindowSize bytes stay when the
-// rest is handed on.
+// rest is handed on. Room for a whole match is made before each symbol, so that neither a
+// literal nor a match needs to look again.
 class OutputWindow {
  public:
   OutputWindow(std::uint64_t originalSize, const Lh5Output& output, Problem& problem)
       : left_(originalSize),
+        originalSize_(originalSize),
         output_(output),
         problem_(problem),
-        bytes_(kWindowSize +
-               static_cast<std::size_t>(std::min<std::uint64_t>(originalSize, kOutputChunk)) +
-               kMaxMatch) {}
+        size_(kWindowSize +
+              static_cast<std::size_t>(std::min<std::uint64_t>(originalSize, kOutputChunk)) +
+              kMaxMatch),
+        bytes_(std::make_unique_for_overwrite<std::uint8_t[]>(size_ + kPiece)) {}
 
   bool Full() const { return left_ == 0; }
 
+  void MakeRoom() {
+    if (end_ + kMaxMatch <= size_) return;
+    HandOn();
+    std::memmove(bytes_.get(), bytes_.get() + end_ - kWindowSize, kWindowSize);
+    end_ = handed_ = kWindowSize;
+  }
+
   void Literal(std::uint8_t byte) {
-    MakeRoom();
     bytes_[end_++] = byte;
     --left_;
-    ++produced_;
   }
 
   void Match(int length, unsigned distance) {
-    if (distance > produced_) return problem_.Set(Lh5DecodeStatus::kMatchBeforeStart);
+    if (distance > originalSize_ - left_) return problem_.Set(Lh5DecodeStatus::kMatchBeforeStart);
     if (static_cast<std::uint64_t>(length) > left_)
       return problem_.Set(Lh5DecodeStatus::kMatchPastEnd);
-    MakeRoom();
-    // Byte by byte: a match may overlap the bytes it makes.
-    for (int i = 0; i < length; ++i, ++end_) bytes_[end_] = bytes_[end_ - distance];
+    std::uint8_t* const to = bytes_.get() + end_;
+    const std::uint8_t* const from = to - distance;
+    if (distance >= kPiece) {
+      // A piece at least its size back is in place before it is read, even where the match
+      // overlaps the bytes it makes. The last piece may run past the match, into the spare room
+      // after the window; bytes past the end are written again before they are handed on.
+      for (int done = 0; done < length; done += kPiece) std::memcpy(to + done, from + done, kPiece);
+    } else {
+      for (int i = 0; i < length; ++i) to[i] = from[i];
+    }
+    end_ += static_cast<std::size_t>(length);
     left_ -= static_cast<std::uint64_t>(length);
-    produced_ += static_cast<std::uint64_t>(length);
   }
 
   void Finish() { HandOn(); }
 
  private:
-  void MakeRoom() {
-    if (end_ + kMaxMatch <= bytes_.size()) return;
-    HandOn();
-    std::memmove(bytes_.data(), bytes_.data() + end_ - kWindowSize, kWindowSize);
-    end_ = handed_ = kWindowSize;
-  }
+  static constexpr int kPiece = 8;  // bytes a match copies at once
 
   void HandOn() {
-    if (end_ > handed_) output_(std::span(bytes_).subspan(handed_, end_ - handed_));
+    if (end_ > handed_) output_(std::span(bytes_.get() + handed_, end_ - handed_));
     handed_ = end_;
   }
 
   std::uint64_t left_;
-  std::uint64_t produced_ = 0;
+  std::uint64_t originalSize_;
   const Lh5Output& output_;
   Problem& problem_;
-  std::vector<std::uint8_t> bytes_;
+  std::size_t size_;
+  std::unique_ptr<std::uint8_t[]> bytes_;
   std::size_t end_ = 0;
   std::size_t handed_ = 0;
 };
@@ -385,6 +396,7 @@ void DecodeBlock(BitReader& bits, BlockCodes& codes, OutputWindow& window) {
     // The data is complete: a symbol still to come is one the block should not hold.
     if (window.Full()) return bits.Fail(Lh5DecodeStatus::kSymbolsLeft);
     const int symbol = codes.character.Decode(bits);
+    window.MakeRoom();
     if (symbol < 256) {
       window.Literal(static_cast<std::uint8_t>(symbol));
     } else {
