@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -57,15 +58,24 @@ WrittenArchive WriteSample(const testing::TempDir& dir) {
   return written;
 }
 
-ArchiveCheck Check(const Bytes& archive, const std::vector<std::string>& paths) {
+// The file is read in pieces of at most `most` bytes a call, and a read that reaches `badByte`
+// fails, as a disk's read does.
+ArchiveCheck CheckThroughFile(const Bytes& archive, const std::vector<std::string>& paths,
+                              std::size_t most, std::size_t badByte) {
   const ArchiveReader read = [&](std::uint64_t offset,
                                  std::span<std::uint8_t> into) -> std::ptrdiff_t {
     if (offset >= archive.size()) return 0;
-    const std::size_t count = std::min<std::size_t>(into.size(), archive.size() - offset);
+    const std::size_t count = std::min({into.size(), archive.size() - offset, most});
+    if (offset <= badByte && badByte < offset + count) return -1;
     std::copy_n(archive.begin() + static_cast<std::ptrdiff_t>(offset), count, into.begin());
     return static_cast<std::ptrdiff_t>(count);
   };
   return CheckWrittenArchive(read, archive.size(), paths);
+}
+
+ArchiveCheck Check(const Bytes& archive, const std::vector<std::string>& paths) {
+  constexpr std::size_t kWhole = std::numeric_limits<std::size_t>::max();
+  return CheckThroughFile(archive, paths, kWhole, kWhole);
 }
 
 TEST(ArchiveCheck, AnArchiveAsWrittenPassesAndEachFaultFailsIt) {
@@ -124,21 +134,6 @@ std::vector<std::size_t> MemberStarts(const Bytes& archive) {
   }
   starts.push_back(at);
   return starts;
-}
-
-// The file is read in pieces of at most `most` bytes a call, and a read that reaches `badByte`
-// fails, as a disk's read does.
-ArchiveCheck CheckThroughFile(const Bytes& archive, const std::vector<std::string>& paths,
-                              std::size_t most, std::size_t badByte) {
-  const ArchiveReader read = [&](std::uint64_t offset,
-                                 std::span<std::uint8_t> into) -> std::ptrdiff_t {
-    if (offset >= archive.size()) return 0;
-    const std::size_t count = std::min({into.size(), archive.size() - offset, most});
-    if (offset <= badByte && badByte < offset + count) return -1;
-    std::copy_n(archive.begin() + static_cast<std::ptrdiff_t>(offset), count, into.begin());
-    return static_cast<std::ptrdiff_t>(count);
-  };
-  return CheckWrittenArchive(read, archive.size(), paths);
 }
 
 // However the file gives its bytes, the archive passes; a read fault fails it at the member the
