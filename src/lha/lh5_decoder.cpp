@@ -305,8 +305,8 @@ void ReadCharTable(BitReader& bits, const PrefixCode& runCode, PrefixCode& code)
 }
 
 // The decoded bytes with the window they refer back to: the last kWindowSize bytes stay when the
-// rest is handed on. Room for a whole match is made before each symbol, so that neither a
-// literal nor a match needs to look again.
+// rest is handed on. Room for a whole match is made once for each symbol, before it is written,
+// so that neither a literal nor a match needs to look again.
 class OutputWindow {
  public:
   OutputWindow(std::uint64_t originalSize, const Lh5Output& output, Problem& problem)
