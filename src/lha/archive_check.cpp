@@ -18,6 +18,7 @@ constexpr std::uint8_t kRecordHeaderCrc = 0x00;
 constexpr std::uint8_t kRecordFileName = 0x01;
 constexpr std::uint8_t kRecordDirectory = 0x02;
 constexpr std::size_t kCopyChunk = std::size_t{64} << 10;
+constexpr std::size_t kReadAhead = std::size_t{64} << 10;
 
 std::uint32_t Le16(std::span<const std::uint8_t> bytes, std::size_t at) {
   return static_cast<std::uint32_t>(bytes[at] | (bytes[at + 1] << 8));
@@ -33,6 +34,47 @@ struct ParsedHeader {
   std::uint32_t originalSize = 0;
   std::uint16_t dataCrc = 0;
   std::string path;  // directory records then the name, as ArchiveOrderKey spells it
+};
+
+// The check goes through the archive from start to end in small pieces: a header's first two
+// bytes, the header, the member's data. Pieces smaller than a block are served from blocks read
+// ahead, so that the file is read a block at a time rather than three times a member. Where a
+// block cannot be read, the piece is read as it was asked for, so that a fault of the file is met
+// where it would be without the blocks.
+class ReadAhead {
+ public:
+  ReadAhead(const ArchiveReader& read, std::uint64_t archiveSize)
+      : read_(read), archiveSize_(archiveSize) {}
+
+  std::ptrdiff_t operator()(std::uint64_t offset, std::span<std::uint8_t> into) {
+    if (!Holds(offset) && !Fill(offset, into.size())) return read_(offset, into);
+    const auto from = static_cast<std::size_t>(offset - start_);
+    const std::size_t count = std::min(into.size(), held_ - from);
+    std::copy_n(block_.begin() + static_cast<std::ptrdiff_t>(from), count, into.begin());
+    return static_cast<std::ptrdiff_t>(count);
+  }
+
+ private:
+  bool Holds(std::uint64_t offset) const { return offset >= start_ && offset - start_ < held_; }
+
+  bool Fill(std::uint64_t offset, std::size_t wanted) {
+    held_ = 0;
+    if (wanted >= kReadAhead || offset >= archiveSize_) return false;
+    block_.resize(kReadAhead);
+    const auto want =
+        static_cast<std::size_t>(std::min<std::uint64_t>(kReadAhead, archiveSize_ - offset));
+    const std::ptrdiff_t got = read_(offset, std::span(block_).first(want));
+    if (got <= 0) return false;
+    start_ = offset;
+    held_ = static_cast<std::size_t>(got);
+    return true;
+  }
+
+  const ArchiveReader& read_;
+  std::uint64_t archiveSize_;
+  std::vector<std::uint8_t> block_;
+  std::uint64_t start_ = 0;
+  std::size_t held_ = 0;
 };
 
 // Reads exactly `into.size()` bytes at `offset`.
@@ -120,8 +162,12 @@ ArchiveCheck Broken(std::size_t member, const std::string& what) {
 
 }  // namespace
 
-ArchiveCheck CheckWrittenArchive(const ArchiveReader& read, std::uint64_t archiveSize,
+ArchiveCheck CheckWrittenArchive(const ArchiveReader& file, std::uint64_t archiveSize,
                                  const std::vector<std::string>& expectedPaths) {
+  ReadAhead ahead(file, archiveSize);
+  const ArchiveReader read = [&ahead](std::uint64_t offset, std::span<std::uint8_t> into) {
+    return ahead(offset, into);
+  };
   std::uint64_t offset = 0;
   for (std::size_t member = 0; member < expectedPaths.size(); ++member) {
     std::vector<std::uint8_t> base(2);

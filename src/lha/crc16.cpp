@@ -6,12 +6,13 @@ namespace parvelox::lha {
 namespace {
 
 constexpr std::uint16_t kReflectedPolynomial = 0xA001;
-constexpr int kSlices = 8;
+constexpr int kSlices = 16;
 
 using Table = std::array<std::uint16_t, 256>;
 
 // kTables[0] is the usual byte-at-a-time table; kTables[k] advances a byte's CRC by k more zero
-// bytes, so that eight bytes are taken in one step ("slicing by eight").
+// bytes, so that sixteen bytes are taken in one step ("slicing by sixteen"). Only a step's first
+// two lookups wait for the CRC so far; the longer the step, the less of that wait each byte has.
 constexpr std::array<Table, kSlices> MakeTables() {
   std::array<Table, kSlices> tables{};
   for (unsigned byte = 0; byte < 256; ++byte) {
@@ -38,9 +39,11 @@ void Crc16::Update(std::span<const std::uint8_t> bytes) {
   const std::uint8_t* p = bytes.data();
   std::size_t left = bytes.size();
   for (; left >= kSlices; left -= kSlices, p += kSlices) {
-    crc = kTables[7][(p[0] ^ crc) & 0xFFU] ^ kTables[6][(p[1] ^ (crc >> 8)) & 0xFFU] ^
-          kTables[5][p[2]] ^ kTables[4][p[3]] ^ kTables[3][p[4]] ^ kTables[2][p[5]] ^
-          kTables[1][p[6]] ^ kTables[0][p[7]];
+    crc = kTables[15][(p[0] ^ crc) & 0xFFU] ^ kTables[14][(p[1] ^ (crc >> 8)) & 0xFFU] ^
+          kTables[13][p[2]] ^ kTables[12][p[3]] ^ kTables[11][p[4]] ^ kTables[10][p[5]] ^
+          kTables[9][p[6]] ^ kTables[8][p[7]] ^ kTables[7][p[8]] ^ kTables[6][p[9]] ^
+          kTables[5][p[10]] ^ kTables[4][p[11]] ^ kTables[3][p[12]] ^ kTables[2][p[13]] ^
+          kTables[1][p[14]] ^ kTables[0][p[15]];
   }
   for (; left > 0; --left, ++p) crc = kTables[0][(crc ^ *p) & 0xFFU] ^ (crc >> 8);
   value_ = static_cast<std::uint16_t>(crc);

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "lha/lh5_format.h"
@@ -38,21 +40,23 @@ class BitReader {
       : input_(input),
         problem_(problem),
         unread_(packedSize),
-        packedBits_(packedSize * 8),
-        chunk_(static_cast<std::size_t>(std::min<std::uint64_t>(packedSize, kInputChunk))) {}
+        chunkSize_(static_cast<std::size_t>(std::min<std::uint64_t>(packedSize, kInputChunk))),
+        chunk_(std::make_unique_for_overwrite<std::uint8_t[]>(chunkSize_)) {}
 
   void Fail(Lh5DecodeStatus status) { problem_.Set(status); }
   bool Failed() const { return problem_.Found(); }
 
+  // At most kMostPeeked bits.
   std::uint32_t Peek(int count) {
     if (held_ < count) Refill();
     return static_cast<std::uint32_t>((bits_ >> (held_ - count)) & ((1ULL << count) - 1));
   }
 
+  // The zero bits put in past the stream's end are the cache's last ones: reaching them is
+  // reading past the end.
   void Skip(int count) {
     held_ -= count;
-    consumed_ += static_cast<std::uint64_t>(count);
-    if (consumed_ > packedBits_) Fail(Lh5DecodeStatus::kTruncated);
+    if (held_ < pastEndBits_) Fail(Lh5DecodeStatus::kTruncated);
   }
 
   std::uint32_t Take(int count) {
@@ -65,31 +69,59 @@ class BitReader {
   // Every byte of the stream was read, and the bits after the last symbol are zero padding of
   // the last byte.
   void ExpectEnd() {
-    const std::uint64_t left = packedBits_ - consumed_;
+    const std::uint64_t left = BitsLeft();
     if (left >= 8 || (left > 0 && Take(static_cast<int>(left)) != 0))
       Fail(Lh5DecodeStatus::kTrailingBits);
   }
 
  private:
-  // Whole bytes until the cache holds more than 56 bits, so that most reads need no refill.
-  void Refill() {
+  static constexpr int kCacheBits = 64;
+  static constexpr int kMostPeeked = 16;
+
+  // The stream's bits not yet consumed: those of the cache and the bytes not yet put in it.
+  std::uint64_t BitsLeft() const {
+    return static_cast<std::uint64_t>(held_ - pastEndBits_) + 8 * (filled_ - next_ + unread_);
+  }
+
+  // Whole bytes until the cache holds more than 56 bits, so that most reads need no refill. While
+  // the chunk has eight bytes they go in at once, as many as the byte by byte way would take, so
+  // that the next chunk is asked for at the same point of the stream. Out of line, so that Peek,
+  // on every symbol's way, stays small enough to be inlined.
+  [[gnu::noinline]] void Refill() {
+    static_assert(kMostPeeked < kCacheBits - 8, "a refill takes at least one byte");
+    if (filled_ - next_ >= 8) {
+      const int bytes = (kCacheBits - held_) / 8;
+      const std::uint64_t word = BigEndian64(chunk_.get() + next_);
+      bits_ = bytes == 8 ? word : (bits_ << (8 * bytes)) | (word >> (kCacheBits - 8 * bytes));
+      next_ += static_cast<std::size_t>(bytes);
+      held_ += 8 * bytes;
+      return;
+    }
     while (held_ <= kCacheBits - 8) {
       if (next_ == filled_ && !Failed()) ReadChunk();
-      // Past the last byte: zero bits, so that a look-ahead never fails by itself.
-      const std::uint8_t byte = next_ < filled_ ? chunk_[next_++] : 0;
+      std::uint8_t byte = 0;
+      if (next_ < filled_) {
+        byte = chunk_[next_++];
+      } else {
+        pastEndBits_ += 8;  // past the last byte: zero bits, so that a look-ahead never fails
+      }
       bits_ = (bits_ << 8) | byte;
       held_ += 8;
     }
   }
 
-  static constexpr int kCacheBits = 64;
+  static std::uint64_t BigEndian64(const std::uint8_t* bytes) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, bytes, sizeof word);
+    if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
+    return word;
+  }
 
   void ReadChunk() {
     next_ = filled_ = 0;
     if (unread_ == 0) return;
-    const std::size_t want =
-        static_cast<std::size_t>(std::min<std::uint64_t>(unread_, kInputChunk));
-    const std::ptrdiff_t got = input_(std::span(chunk_).first(want));
+    const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(unread_, chunkSize_));
+    const std::ptrdiff_t got = input_(std::span(chunk_.get(), want));
     if (got <= 0) {
       Fail(got < 0 ? Lh5DecodeStatus::kInputFailed : Lh5DecodeStatus::kTruncated);
       return;
@@ -101,11 +133,11 @@ class BitReader {
   const Lh5Input& input_;
   Problem& problem_;
   std::uint64_t unread_;
-  std::uint64_t packedBits_;
-  std::uint64_t consumed_ = 0;
   std::uint64_t bits_ = 0;
   int held_ = 0;
-  std::vector<std::uint8_t> chunk_;
+  int pastEndBits_ = 0;  // the zero bits at the cache's end that lie past the stream
+  std::size_t chunkSize_;
+  std::unique_ptr<std::uint8_t[]> chunk_;
   std::size_t next_ = 0;
   std::size_t filled_ = 0;
 };
@@ -118,17 +150,15 @@ class PrefixCode {
  public:
   void SetSingle(int symbol) {
     maxLength_ = lookupBits_ = 0;
-    lookup_.assign(1, Entry{static_cast<std::uint16_t>(symbol), 0});
+    lookup_[0] = Entry{static_cast<std::uint16_t>(symbol), 0};
   }
 
   // The code must be complete: every extractor but one refuses an incomplete or over-full one.
   bool SetLengths(std::span<const std::uint8_t> lengths) {
     count_.fill(0);
-    maxLength_ = 0;
-    for (const std::uint8_t length : lengths) {
-      ++count_[length];
-      maxLength_ = std::max<int>(maxLength_, length);
-    }
+    for (const std::uint8_t length : lengths) ++count_[length];
+    maxLength_ = kMaxCodeLength;
+    while (maxLength_ > 0 && count_[static_cast<std::size_t>(maxLength_)] == 0) --maxLength_;
     std::uint32_t space = 0;
     for (int length = 1; length <= kMaxCodeLength; ++length)
       space += count_[static_cast<std::size_t>(length)] << (kMaxCodeLength - length);
@@ -147,7 +177,6 @@ class PrefixCode {
     firstCode_ = next;
     firstRank_ = rank;
     lookupBits_ = std::min(maxLength_, kLookupBits);
-    lookup_.assign(std::size_t{1} << lookupBits_, Entry{});
     for (std::size_t symbol = 0; symbol < lengths.size(); ++symbol) {
       const int length = lengths[symbol];
       if (length == 0) continue;
@@ -159,22 +188,29 @@ class PrefixCode {
       std::fill_n(lookup_.begin() + static_cast<std::ptrdiff_t>(first), std::size_t{1} << spare,
                   Entry{static_cast<std::uint16_t>(symbol), static_cast<std::uint8_t>(length)});
     }
+    // Shorter codes come first, so those that fit the lookup fill it from its start; the rest of
+    // it are the first bits of longer codes.
+    const std::size_t fitting = firstCode_[static_cast<std::size_t>(lookupBits_) + 1] >> 1;
+    std::fill(lookup_.begin() + static_cast<std::ptrdiff_t>(fitting),
+              lookup_.begin() + (std::ptrdiff_t{1} << lookupBits_), Entry{0, kLonger});
     return true;
   }
 
   int Decode(BitReader& bits) const {
     const Entry entry = lookup_[lookupBits_ == 0 ? 0 : bits.Peek(lookupBits_)];
-    if (entry.length == 0 && maxLength_ > 0) return DecodeLong(bits);
+    if (entry.length == kLonger) return DecodeLong(bits);
     bits.Skip(entry.length);
     return entry.symbol;
   }
 
  private:
   static constexpr int kLookupBits = 10;
+  static constexpr std::uint8_t kLonger = 0xFF;  // the entry's bits begin a longer code
 
   // A code longer than the lookup's bits: the first length at which the next bits fall among
-  // that length's codes (every shorter code would have been found in the lookup).
-  int DecodeLong(BitReader& bits) const {
+  // that length's codes (every shorter code would have been found in the lookup). Out of line,
+  // as it is rare, so that Decode is inlined.
+  [[gnu::noinline]] int DecodeLong(BitReader& bits) const {
     const std::uint32_t next = bits.Peek(maxLength_);
     for (int length = lookupBits_ + 1; length < maxLength_; ++length) {
       const auto at = static_cast<std::size_t>(length);
@@ -189,17 +225,18 @@ class PrefixCode {
     return sorted_[firstRank_[at] + (code - firstCode_[at])];
   }
 
+  // Left unset until a table is read: only the entries a table sets are looked up.
   struct Entry {
-    std::uint16_t symbol = 0;
-    std::uint8_t length = 0;
+    std::uint16_t symbol;
+    std::uint8_t length;
   };
   int maxLength_ = 0;
   int lookupBits_ = 0;
-  std::vector<Entry> lookup_;
+  std::array<Entry, std::size_t{1} << kLookupBits> lookup_;
   std::array<std::uint32_t, kMaxCodeLength + 1> count_{};
   std::array<std::uint32_t, kMaxCodeLength + 2> firstCode_{};  // per length, its first code
   std::array<std::uint16_t, kMaxCodeLength + 2> firstRank_{};  // and its first symbol's rank
-  std::array<std::uint16_t, kCharSymbols> sorted_{};           // the symbols in code order
+  std::array<std::uint16_t, kCharSymbols> sorted_;             // the symbols in code order
 };
 
 // A code length of the run-length and position tables: 3 bits, or 7 and more as "111", one
@@ -235,7 +272,7 @@ void ReadShortTable(BitReader& bits, int symbols, int countBits, bool skipAfterT
                     PrefixCode& code) {
   const int count = TakeTableCount(bits, symbols, countBits, code);
   if (count == 0) return;
-  std::vector<std::uint8_t> lengths(static_cast<std::size_t>(symbols), 0);
+  std::array<std::uint8_t, kRunSymbols> lengths{};
   for (int i = 0; i < count && !bits.Failed();) {
     lengths[static_cast<std::size_t>(i++)] = static_cast<std::uint8_t>(TakeShortTableLength(bits));
     if (skipAfterThird && i == kRunTableSkipAfter) {
@@ -244,13 +281,14 @@ void ReadShortTable(BitReader& bits, int symbols, int countBits, bool skipAfterT
       i += zeros;
     }
   }
-  if (!bits.Failed() && !code.SetLengths(lengths)) bits.Fail(Lh5DecodeStatus::kBadTable);
+  const std::span<const std::uint8_t> table(lengths.data(), static_cast<std::size_t>(symbols));
+  if (!bits.Failed() && !code.SetLengths(table)) bits.Fail(Lh5DecodeStatus::kBadTable);
 }
 
 void ReadCharTable(BitReader& bits, const PrefixCode& runCode, PrefixCode& code) {
   const int count = TakeTableCount(bits, kCharSymbols, kCharCountBits, code);
   if (count == 0) return;
-  std::vector<std::uint8_t> lengths(kCharSymbols, 0);
+  std::array<std::uint8_t, kCharSymbols> lengths{};
   for (int i = 0; i < count && !bits.Failed();) {
     const int item = runCode.Decode(bits);
     if (item > 2) {
@@ -267,57 +305,68 @@ void ReadCharTable(BitReader& bits, const PrefixCode& runCode, PrefixCode& code)
 }
 
 // The decoded bytes with the window they refer back to: the last kWindowSize bytes stay when the
-// rest is handed on.
+// rest is handed on. Room for a whole match is made once for each symbol, before it is written,
+// so that neither a literal nor a match needs to look again.
 class OutputWindow {
  public:
   OutputWindow(std::uint64_t originalSize, const Lh5Output& output, Problem& problem)
       : left_(originalSize),
+        originalSize_(originalSize),
         output_(output),
         problem_(problem),
-        bytes_(kWindowSize +
-               static_cast<std::size_t>(std::min<std::uint64_t>(originalSize, kOutputChunk)) +
-               kMaxMatch) {}
+        size_(kWindowSize +
+              static_cast<std::size_t>(std::min<std::uint64_t>(originalSize, kOutputChunk)) +
+              kMaxMatch),
+        bytes_(std::make_unique_for_overwrite<std::uint8_t[]>(size_ + kPiece)) {}
 
   bool Full() const { return left_ == 0; }
 
+  void MakeRoom() {
+    if (end_ + kMaxMatch <= size_) return;
+    HandOn();
+    std::memmove(bytes_.get(), bytes_.get() + end_ - kWindowSize, kWindowSize);
+    end_ = handed_ = kWindowSize;
+  }
+
   void Literal(std::uint8_t byte) {
-    MakeRoom();
     bytes_[end_++] = byte;
     --left_;
-    ++produced_;
   }
 
   void Match(int length, unsigned distance) {
-    if (distance > produced_) return problem_.Set(Lh5DecodeStatus::kMatchBeforeStart);
+    if (distance > originalSize_ - left_) return problem_.Set(Lh5DecodeStatus::kMatchBeforeStart);
     if (static_cast<std::uint64_t>(length) > left_)
       return problem_.Set(Lh5DecodeStatus::kMatchPastEnd);
-    MakeRoom();
-    // Byte by byte: a match may overlap the bytes it makes.
-    for (int i = 0; i < length; ++i, ++end_) bytes_[end_] = bytes_[end_ - distance];
+    std::uint8_t* const to = bytes_.get() + end_;
+    const std::uint8_t* const from = to - distance;
+    if (distance >= kPiece) {
+      // A piece at least its size back is in place before it is read, even where the match
+      // overlaps the bytes it makes. The last piece may run past the match, into the spare room
+      // after the window; bytes past the end are written again before they are handed on.
+      for (int done = 0; done < length; done += kPiece) std::memcpy(to + done, from + done, kPiece);
+    } else {
+      for (int i = 0; i < length; ++i) to[i] = from[i];
+    }
+    end_ += static_cast<std::size_t>(length);
     left_ -= static_cast<std::uint64_t>(length);
-    produced_ += static_cast<std::uint64_t>(length);
   }
 
   void Finish() { HandOn(); }
 
  private:
-  void MakeRoom() {
-    if (end_ + kMaxMatch <= bytes_.size()) return;
-    HandOn();
-    std::memmove(bytes_.data(), bytes_.data() + end_ - kWindowSize, kWindowSize);
-    end_ = handed_ = kWindowSize;
-  }
+  static constexpr int kPiece = 8;  // bytes a match copies at once
 
   void HandOn() {
-    if (end_ > handed_) output_(std::span(bytes_).subspan(handed_, end_ - handed_));
+    if (end_ > handed_) output_(std::span(bytes_.get() + handed_, end_ - handed_));
     handed_ = end_;
   }
 
   std::uint64_t left_;
-  std::uint64_t produced_ = 0;
+  std::uint64_t originalSize_;
   const Lh5Output& output_;
   Problem& problem_;
-  std::vector<std::uint8_t> bytes_;
+  std::size_t size_;
+  std::unique_ptr<std::uint8_t[]> bytes_;
   std::size_t end_ = 0;
   std::size_t handed_ = 0;
 };
@@ -330,24 +379,29 @@ unsigned TakeDistance(BitReader& bits, const PrefixCode& positionCode) {
   return position + 1;
 }
 
-void DecodeBlock(BitReader& bits, OutputWindow& window) {
+// A block's three codes, kept from block to block: each is set anew as its table is read.
+struct BlockCodes {
+  PrefixCode run;
+  PrefixCode character;
+  PrefixCode position;
+};
+
+void DecodeBlock(BitReader& bits, BlockCodes& codes, OutputWindow& window) {
   const std::uint32_t symbols = bits.Take(16);
   if (symbols == 0) return bits.Fail(Lh5DecodeStatus::kEmptyBlock);
-  PrefixCode runCode;
-  PrefixCode charCode;
-  PrefixCode positionCode;
-  ReadShortTable(bits, kRunSymbols, kRunCountBits, true, runCode);
-  ReadCharTable(bits, runCode, charCode);
-  ReadShortTable(bits, kPositionSymbols, kPositionCountBits, false, positionCode);
+  ReadShortTable(bits, kRunSymbols, kRunCountBits, true, codes.run);
+  ReadCharTable(bits, codes.run, codes.character);
+  ReadShortTable(bits, kPositionSymbols, kPositionCountBits, false, codes.position);
   for (std::uint32_t i = 0; i < symbols && !bits.Failed(); ++i) {
     // The data is complete: a symbol still to come is one the block should not hold.
     if (window.Full()) return bits.Fail(Lh5DecodeStatus::kSymbolsLeft);
-    const int symbol = charCode.Decode(bits);
+    const int symbol = codes.character.Decode(bits);
+    window.MakeRoom();
     if (symbol < 256) {
       window.Literal(static_cast<std::uint8_t>(symbol));
     } else {
       const int length = symbol - (LengthSymbol(kMinMatch) - kMinMatch);
-      window.Match(length, TakeDistance(bits, positionCode));
+      window.Match(length, TakeDistance(bits, codes.position));
     }
   }
 }
@@ -359,7 +413,8 @@ Lh5DecodeStatus DecodeLh5(const Lh5Input& input, std::uint64_t packedSize,
   Problem problem;
   BitReader bits(input, packedSize, problem);
   OutputWindow window(originalSize, output, problem);
-  while (!window.Full() && !problem.Found()) DecodeBlock(bits, window);
+  BlockCodes codes;
+  while (!window.Full() && !problem.Found()) DecodeBlock(bits, codes, window);
   if (!problem.Found()) bits.ExpectEnd();
   if (!problem.Found()) window.Finish();
   return problem.status();

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -57,15 +58,24 @@ WrittenArchive WriteSample(const testing::TempDir& dir) {
   return written;
 }
 
-ArchiveCheck Check(const Bytes& archive, const std::vector<std::string>& paths) {
+// The file is read in pieces of at most `most` bytes a call, and a read that reaches `badByte`
+// fails, as a disk's read does.
+ArchiveCheck CheckThroughFile(const Bytes& archive, const std::vector<std::string>& paths,
+                              std::size_t most, std::size_t badByte) {
   const ArchiveReader read = [&](std::uint64_t offset,
                                  std::span<std::uint8_t> into) -> std::ptrdiff_t {
     if (offset >= archive.size()) return 0;
-    const std::size_t count = std::min<std::size_t>(into.size(), archive.size() - offset);
+    const std::size_t count = std::min({into.size(), archive.size() - offset, most});
+    if (offset <= badByte && badByte < offset + count) return -1;
     std::copy_n(archive.begin() + static_cast<std::ptrdiff_t>(offset), count, into.begin());
     return static_cast<std::ptrdiff_t>(count);
   };
   return CheckWrittenArchive(read, archive.size(), paths);
+}
+
+ArchiveCheck Check(const Bytes& archive, const std::vector<std::string>& paths) {
+  constexpr std::size_t kWhole = std::numeric_limits<std::size_t>::max();
+  return CheckThroughFile(archive, paths, kWhole, kWhole);
 }
 
 TEST(ArchiveCheck, AnArchiveAsWrittenPassesAndEachFaultFailsIt) {
@@ -108,6 +118,57 @@ TEST(ArchiveCheck, AnArchiveAsWrittenPassesAndEachFaultFailsIt) {
     const ArchiveCheck check = Check(c.bytes, c.paths);
     EXPECT_FALSE(check.whole);
     EXPECT_FALSE(check.problem.empty());
+  }
+}
+
+// Where each member's header starts, and where the end-of-archive byte is.
+std::vector<std::size_t> MemberStarts(const Bytes& archive) {
+  std::vector<std::size_t> starts;
+  std::size_t at = 0;
+  while (archive[at] != 0) {
+    starts.push_back(at);
+    const std::size_t headerSize = archive[at] | (archive[at + 1] << 8);
+    std::uint32_t packedSize = 0;
+    for (int i = 3; i >= 0; --i) packedSize = (packedSize << 8) | archive[at + 7 + i];
+    at += headerSize + packedSize;
+  }
+  starts.push_back(at);
+  return starts;
+}
+
+// However the file gives its bytes, the archive passes; a read fault fails it at the member the
+// fault is in, not at one whose read merely came near it.
+TEST(ArchiveCheck, ReadsTheFileInAnyPiecesAndMeetsAReadFaultWhereItIs) {
+  testing::TempDir dir;
+  const WrittenArchive written = WriteSample(dir);
+  const std::size_t size = written.bytes.size();
+  for (const std::size_t most : {std::size_t{1}, std::size_t{7}, std::size_t{5000}, size}) {
+    SCOPED_TRACE(most);
+    const ArchiveCheck check = CheckThroughFile(written.bytes, written.paths, most, size);
+    EXPECT_TRUE(check.whole) << check.problem;
+  }
+  const std::vector<std::size_t> starts = MemberStarts(written.bytes);
+  ASSERT_EQ(starts.size(), 5U);  // the folder, three files, the end
+  struct Case {
+    const char* name;
+    std::size_t badByte;
+    std::string problem;
+  };
+  const Case cases[] = {
+      {"the folder's header", starts[0] + 3, "member 1: header unreadable"},
+      {"the compressed file's data", (starts[1] + starts[2]) / 2, "member 2: data does not decode"},
+      {"the stored file's header", starts[2] + 3, "member 3: header unreadable"},
+      {"the last member's data", size - 10, "member 4: data does not decode"},
+      {"the end-of-archive byte", size - 1, "end of archive damaged"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const std::size_t most : {std::size_t{7}, size}) {
+      SCOPED_TRACE(most);
+      const ArchiveCheck check = CheckThroughFile(written.bytes, written.paths, most, c.badByte);
+      EXPECT_FALSE(check.whole);
+      EXPECT_EQ(check.problem, c.problem);
+    }
   }
 }
 

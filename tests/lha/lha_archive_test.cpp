@@ -231,7 +231,7 @@ TEST(LhaCrc16, MatchesTheCheckValueAndIsEmptyForNoData) {
   EXPECT_EQ(crc.value(), 0xBB3D);
 }
 
-// Eight bytes are taken a step at a time: every length and split around that step must give
+// Sixteen bytes are taken a step at a time: every length and split around that step must give
 // what the bit-by-bit definition gives.
 TEST(LhaCrc16, AgreesWithTheBitwiseDefinitionForEveryLengthAndSplit) {
   const std::string data = RandomBytes(100, 51);
