@@ -96,18 +96,20 @@ class ZeroRunSpeller {
  public:
   explicit ZeroRunSpeller(const RunPrices& prices) : prices_(prices) {}
 
-  // Adds the run's symbols to `counts` and their extra bits to `extraBits`, as Spell writes them.
-  void Count(int run, std::array<std::uint32_t, kRunSymbols>& counts,
+  // Adds the symbols of `times` such runs to `counts` and their extra bits to `extraBits`, as
+  // Spell writes them.
+  void Count(int run, std::uint32_t times, std::array<std::uint32_t, kRunSymbols>& counts,
              std::uint64_t& extraBits) const {
     const Plan plan = Cheapest(run);
     if (plan.longRun) {
-      ++counts[kLongRunSymbol];
-      extraBits += kLongRunExtraBits;
+      counts[kLongRunSymbol] += times;
+      extraBits += std::uint64_t{times} * kLongRunExtraBits;
       return;
     }
-    counts[0] += static_cast<std::uint32_t>(plan.singles);
-    counts[kShortRunSymbol] += static_cast<std::uint32_t>(plan.shortRuns);
-    extraBits += static_cast<std::uint64_t>(plan.shortRuns) * kShortRunExtraBits;
+    counts[0] += static_cast<std::uint32_t>(plan.singles) * times;
+    counts[kShortRunSymbol] += static_cast<std::uint32_t>(plan.shortRuns) * times;
+    extraBits +=
+        std::uint64_t{times} * static_cast<std::uint64_t>(plan.shortRuns) * kShortRunExtraBits;
   }
 
   void Spell(int run, std::vector<Lh5RunItem>& items) const {
@@ -163,6 +165,7 @@ class ZeroRunSpeller {
 std::vector<Lh5RunItem> SpellCharLengths(const Lh5BlockTables& tables, const RunPrices& prices) {
   const ZeroRunSpeller speller(prices);
   std::vector<Lh5RunItem> items;
+  items.reserve(static_cast<std::size_t>(tables.charCount));
   int symbol = 0;
   while (symbol < tables.charCount) {
     if (tables.charLengths[symbol] != 0) {
@@ -221,26 +224,46 @@ std::uint64_t CheapestLimitedLengths(const std::array<std::uint32_t, kSize>& cou
   return best;
 }
 
-// The C list's entries apart from the spelling of its zeros, which alone depends on the T code:
-// the run symbols of the used lengths, and the zero runs between them.
-struct CharListShape {
-  std::array<std::uint32_t, kRunSymbols> lengthCounts{};
-  std::vector<int> zeroRuns;
+// The zero runs between the used entries of the C list, each length once with how often it
+// occurs: which symbols a block uses does not change with the length limit, so the runs are
+// found once per block, and a spelling is worked out once per run length, not once per run.
+struct ZeroRun {
+  int length;
+  std::uint32_t times;
 };
 
-CharListShape ShapeOf(const Lh5BlockTables& tables) {
-  CharListShape shape;
+std::vector<ZeroRun> ZeroRunsOf(std::span<const std::uint8_t> lengths, int count) {
+  std::array<std::uint32_t, kCharSymbols + 1> times{};
+  std::vector<ZeroRun> runs;
   int symbol = 0;
-  while (symbol < tables.charCount) {
-    if (tables.charLengths[symbol] != 0) {
-      ++shape.lengthCounts[tables.charLengths[symbol] + 2];
+  while (symbol < count) {
+    if (lengths[symbol] != 0) {
       ++symbol;
       continue;
     }
     int run = 0;
-    while (tables.charLengths[symbol + run] == 0) ++run;
-    shape.zeroRuns.push_back(run);
+    while (lengths[symbol + run] == 0) ++run;
+    if (times[run]++ == 0) runs.push_back({run, 0});
     symbol += run;
+  }
+  for (ZeroRun& run : runs) run.times = times[run.length];
+  return runs;
+}
+
+// The C list's entries apart from the spelling of its zeros, which alone depends on the T code:
+// the run symbols of the used lengths, and the zero runs between them.
+struct CharListShape {
+  std::array<std::uint32_t, kRunSymbols> lengthCounts{};
+  const std::vector<ZeroRun>& zeroRuns;
+};
+
+CharListShape ShapeOf(std::span<const std::uint8_t> lengths, int count,
+                      const std::vector<ZeroRun>& zeroRuns) {
+  std::array<std::uint32_t, kMaxCodeLength + 1> ofLength{};
+  for (int symbol = 0; symbol < count; ++symbol) ++ofLength[lengths[symbol]];
+  CharListShape shape{{}, zeroRuns};
+  for (int length = 1; length <= kMaxCodeLength; ++length) {
+    shape.lengthCounts[length + 2] = ofLength[length];
   }
   return shape;
 }
@@ -256,75 +279,73 @@ struct RunSpelling {
 RunSpelling SpellingUnder(const CharListShape& shape, const RunPrices& prices) {
   RunSpelling spelling{shape.lengthCounts, 0};
   const ZeroRunSpeller speller(prices);
-  for (int run : shape.zeroRuns) speller.Count(run, spelling.counts, spelling.extraBits);
+  for (const ZeroRun& run : shape.zeroRuns) {
+    speller.Count(run.length, run.times, spelling.counts, spelling.extraBits);
+  }
   return spelling;
 }
 
+// The T code of a C list: its lengths or single form, and the prices its spelling was chosen by.
+struct RunCode {
+  std::array<std::uint8_t, kRunSymbols> lengths{};
+  int single = -1;
+  int count = 0;
+  RunPrices prices{};
+};
+
 // Fits the T code to the spelling and returns the bits of the T table plus the C list.
-std::uint64_t FitRunCode(const RunSpelling& spelling, Lh5BlockTables& tables) {
+std::uint64_t FitRunCode(const RunSpelling& spelling, RunCode& code) {
   const std::array<std::uint32_t, kRunSymbols>& counts = spelling.counts;
   const std::uint64_t extraBits = spelling.extraBits;
   int lastUsed = -1;
   const int used = UsedSymbols(counts, lastUsed);
   const std::uint64_t listBits = kCharCountBits + extraBits;
   if (used <= 1) {
-    tables.runSingle = lastUsed;
-    tables.runLengths.fill(0);
-    tables.runCount = 0;
+    code.single = lastUsed;
+    code.lengths.fill(0);
+    code.count = 0;
     return 2 * kRunCountBits + listBits;
   }
-  tables.runSingle = -1;
+  code.single = -1;
   const std::uint64_t runBits = CheapestLimitedLengths(
-      counts, tables.runLengths, [&](const std::array<std::uint8_t, kRunSymbols>& lengths) {
+      counts, code.lengths, [&](const std::array<std::uint8_t, kRunSymbols>& lengths) {
         return LengthListBits(lengths, ListCount(lengths), kRunCountBits, true) +
                CodeBits(counts, lengths);
       });
-  tables.runCount = ListCount(tables.runLengths);
+  code.count = ListCount(code.lengths);
   return runBits + listBits;
 }
 
 // Spelling and T code depend on each other: alternate a few times from a plain guess and keep
-// the cheapest pair. Only the chosen spelling is written out.
-std::uint64_t ChooseCharListSpelling(Lh5BlockTables& tables) {
-  const CharListShape shape = ShapeOf(tables);
+// the cheapest pair. Only the chosen spelling is written out, and only for the chosen limit.
+std::uint64_t ChooseCharListSpelling(const CharListShape& shape, RunCode& best) {
   std::array<std::uint8_t, kRunSymbols> guess{};
   guess.fill(4);
   RunPrices prices = PricesOf(guess);
   std::uint64_t bestBits = std::numeric_limits<std::uint64_t>::max();
-  RunPrices bestPrices = prices;
-  std::array<std::uint8_t, kRunSymbols> bestLengths{};
-  int bestSingle = -1;
-  int bestCount = 0;
+  best.prices = prices;
+  RunCode fitted;
   RunSpelling last;
   for (int round = 0; round < 3; ++round) {
     // The same spelling fits the same T code: nothing cheaper is found by fitting it again.
     const RunSpelling spelling = SpellingUnder(shape, prices);
     if (round > 0 && spelling == last) break;
     last = spelling;
-    const std::uint64_t bits = FitRunCode(spelling, tables);
+    const std::uint64_t bits = FitRunCode(spelling, fitted);
     if (bits >= bestBits) break;
     bestBits = bits;
-    bestPrices = prices;
-    bestLengths = tables.runLengths;
-    bestSingle = tables.runSingle;
-    bestCount = tables.runCount;
-    prices = PricesOf(tables.runLengths);
+    fitted.prices = prices;
+    best = fitted;
+    prices = PricesOf(fitted.lengths);
   }
-  tables.runLengths = bestLengths;
-  tables.runSingle = bestSingle;
-  tables.runCount = bestCount;
-  tables.charItems = SpellCharLengths(tables, bestPrices);
   return bestBits;
 }
 
-// The C table's part of the block: lengths, their spelling and the T code.
-void TakeCharTable(Lh5BlockTables& tables, Lh5BlockTables&& from) {
-  tables.charLengths = from.charLengths;
-  tables.charCount = from.charCount;
-  tables.runLengths = from.runLengths;
-  tables.runSingle = from.runSingle;
-  tables.runCount = from.runCount;
-  tables.charItems = std::move(from.charItems);
+void TakeRunCode(Lh5BlockTables& tables, const RunCode& code) {
+  tables.runLengths = code.lengths;
+  tables.runSingle = code.single;
+  tables.runCount = code.count;
+  tables.charItems = SpellCharLengths(tables, code.prices);
 }
 
 // The C list for these lengths, spelled, with its T code; returns their bits.
@@ -333,10 +354,16 @@ std::uint64_t PlanCharList(const std::array<std::uint8_t, kCharSymbols>& lengths
   tables.charSingle = -1;
   tables.charLengths = lengths;
   tables.charCount = ListCount(lengths);
-  return ChooseCharListSpelling(tables);
+  const std::vector<ZeroRun> zeroRuns = ZeroRunsOf(lengths, tables.charCount);
+  RunCode code;
+  const std::uint64_t bits =
+      ChooseCharListSpelling(ShapeOf(lengths, tables.charCount, zeroRuns), code);
+  TakeRunCode(tables, code);
+  return bits;
 }
 
-// As CheapestLimitedLengths, with the C list spelled anew for each limit.
+// As CheapestLimitedLengths, with the C list spelled anew for each limit. Every limit gives a
+// length to the same symbols, so the list's count and zero runs are those of the first.
 std::uint64_t PlanCharTable(const Lh5SymbolCounts& counts, Lh5BlockTables& tables) {
   const Lh5CodeLengths code(counts.chars);
   if (code.Used() <= 1) {
@@ -346,20 +373,29 @@ std::uint64_t PlanCharTable(const Lh5SymbolCounts& counts, Lh5BlockTables& table
     tables.runSingle = 0;
     return 2 * kRunCountBits + 2 * kCharCountBits;
   }
+  tables.charSingle = -1;
+  code.Lengths(kMaxCodeLength, tables.charLengths);
+  tables.charCount = ListCount(tables.charLengths);
+  const int listCount = tables.charCount;
+  const std::vector<ZeroRun> zeroRuns = ZeroRunsOf(tables.charLengths, listCount);
+  RunCode best;
+  std::uint64_t bestHeader =
+      ChooseCharListSpelling(ShapeOf(tables.charLengths, listCount, zeroRuns), best);
+  std::uint64_t bestTotal = bestHeader + CodeBits(counts.chars, tables.charLengths);
   std::array<std::uint8_t, kCharSymbols> lengths{};
-  code.Lengths(kMaxCodeLength, lengths);
-  std::uint64_t bestHeader = PlanCharList(lengths, tables);
-  std::uint64_t bestTotal = bestHeader + CodeBits(counts.chars, lengths);
   for (int limit = code.UnlimitedLongest() - 1; limit >= LeastLimit(code.Used()); --limit) {
     code.Lengths(limit, lengths);
-    Lh5BlockTables trial;
-    const std::uint64_t header = PlanCharList(lengths, trial);
+    RunCode trial;
+    const std::uint64_t header =
+        ChooseCharListSpelling(ShapeOf(lengths, listCount, zeroRuns), trial);
     const std::uint64_t total = header + CodeBits(counts.chars, lengths);
     if (total >= bestTotal) break;
     bestTotal = total;
     bestHeader = header;
-    TakeCharTable(tables, std::move(trial));
+    tables.charLengths = lengths;
+    best = trial;
   }
+  TakeRunCode(tables, best);
   return bestHeader;
 }
 
