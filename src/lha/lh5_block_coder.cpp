@@ -556,10 +556,12 @@ void WriteBlock(Lh5BitWriter& out, std::span<const Lh5Token> tokens, const Lh5Bl
   for (Lh5Token token : tokens) {
     out.Put(charCodes[token.symbol], tables.charLengths[token.symbol]);
     if (!IsMatch(token)) continue;
+    // The position's code and the bits below its leading one, as one field of at most 28 bits.
     const int slot = PositionSlot(token.position);
-    out.Put(positionCodes[slot], tables.positionLengths[slot]);
     const int extra = PositionExtraBits(slot);
-    if (extra > 0) out.Put(token.position - (1u << extra), extra);
+    const std::uint32_t below = token.position & ((1u << extra) - 1);
+    out.Put((std::uint32_t{positionCodes[slot]} << extra) | below,
+            tables.positionLengths[slot] + extra);
   }
 }
 
