@@ -482,8 +482,14 @@ void WritePositionTable(Lh5BitWriter& out, const Lh5BlockTables& tables) {
 
 }  // namespace
 
+// Only the symbols `other` counted can add anything: a small block uses few of the 510.
 void Lh5SymbolCounts::Add(const Lh5SymbolCounts& other) {
-  for (int i = 0; i < kCharSymbols; ++i) chars[i] += other.chars[i];
+  for (std::size_t word = 0; word < charsCounted.size(); ++word) {
+    for (std::uint64_t bits = other.charsCounted[word]; bits != 0; bits &= bits - 1) {
+      const std::size_t symbol = 64 * word + static_cast<std::size_t>(std::countr_zero(bits));
+      chars[symbol] += other.chars[symbol];
+    }
+  }
   for (int i = 0; i < kPositionSymbols; ++i) positions[i] += other.positions[i];
   symbols += other.symbols;
   for (std::size_t i = 0; i < charsCounted.size(); ++i) charsCounted[i] |= other.charsCounted[i];

@@ -43,8 +43,10 @@ void Lh5CodeLengths::SortLeaves(std::uint32_t largest) {
 // Huffman's code from the sorted weights in linear time, in place (Moffat and Katajainen): the
 // first pass pairs the two lightest of the leaves and the internal nodes made so far, recording
 // parents; the second turns parents into depths; the third gives the leaves the depths.
+// The work is done in package-merge's first list, which is not used before package-merge fills
+// it: a cleared array of the largest alphabet's size cost a run-length code most of its time.
 void Lh5CodeLengths::BuildUnlimited() {
-  std::array<std::uint64_t, kLargestAlphabet> a{};
+  std::uint64_t* const a = lists_[0].data();
   const int n = used_;
   for (int i = 0; i < n; ++i) a[i] = leaves_[i].count;
   a[0] += a[1];
