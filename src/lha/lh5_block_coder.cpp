@@ -507,8 +507,19 @@ Lh5SymbolCounts CountSymbols(std::span<const Lh5Token> tokens) {
   return counts;
 }
 
+// As Add for each token, with the symbol total added once and the counted bits kept aside: a
+// count stored into the arrays could, for all the compiler knows, be the total, which it would
+// then load and store again for every token.
 void CountSymbolsInto(std::span<const Lh5Token> tokens, Lh5SymbolCounts& counts) {
-  for (Lh5Token token : tokens) counts.Add(token);
+  std::array<std::uint64_t, std::tuple_size_v<decltype(counts.charsCounted)>> counted =
+      counts.charsCounted;
+  for (Lh5Token token : tokens) {
+    ++counts.chars[token.symbol];
+    counted[token.symbol / 64] |= std::uint64_t{1} << (token.symbol % 64);
+    if (IsMatch(token)) ++counts.positions[PositionSlot(token.position)];
+  }
+  counts.charsCounted = counted;
+  counts.symbols += static_cast<std::uint32_t>(tokens.size());
 }
 
 Lh5BlockTables PlanBlockTables(const Lh5SymbolCounts& counts) {
