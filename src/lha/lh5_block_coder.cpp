@@ -224,30 +224,34 @@ std::uint64_t CheapestLimitedLengths(const std::array<std::uint32_t, kSize>& cou
   return best;
 }
 
-// The zero runs between the used entries of the C list, each length once with how often it
-// occurs: which symbols a block uses does not change with the length limit, so the runs are
-// found once per block, and a spelling is worked out once per run length, not once per run.
+// The symbols the C list gives a length, in symbol order, and the zero runs between them, each
+// run length once with how often it occurs: which symbols a block uses does not change with the
+// length limit, so they are found once per block, each trial then goes over those alone (a small
+// block uses few of the 510), and a spelling is worked out once per run length, not once per run.
 struct ZeroRun {
   int length;
   std::uint32_t times;
 };
 
-std::vector<ZeroRun> ZeroRunsOf(std::span<const std::uint8_t> lengths, int count) {
+struct CharListSymbols {
+  std::vector<std::uint16_t> used;
+  std::vector<ZeroRun> zeroRuns;
+};
+
+CharListSymbols SymbolsOf(std::span<const std::uint8_t> lengths, int count) {
   std::array<std::uint32_t, kCharSymbols + 1> times{};
-  std::vector<ZeroRun> runs;
-  int symbol = 0;
-  while (symbol < count) {
-    if (lengths[symbol] != 0) {
-      ++symbol;
-      continue;
-    }
-    int run = 0;
-    while (lengths[symbol + run] == 0) ++run;
-    if (times[run]++ == 0) runs.push_back({run, 0});
-    symbol += run;
+  CharListSymbols symbols;
+  symbols.used.reserve(static_cast<std::size_t>(count));
+  int last = -1;
+  for (int symbol = 0; symbol < count; ++symbol) {
+    if (lengths[symbol] == 0) continue;
+    const int run = symbol - last - 1;
+    if (run > 0 && times[run]++ == 0) symbols.zeroRuns.push_back({run, 0});
+    symbols.used.push_back(static_cast<std::uint16_t>(symbol));
+    last = symbol;
   }
-  for (ZeroRun& run : runs) run.times = times[run.length];
-  return runs;
+  for (ZeroRun& run : symbols.zeroRuns) run.times = times[run.length];
+  return symbols;
 }
 
 // The C list's entries apart from the spelling of its zeros, which alone depends on the T code:
@@ -257,15 +261,19 @@ struct CharListShape {
   const std::vector<ZeroRun>& zeroRuns;
 };
 
-CharListShape ShapeOf(std::span<const std::uint8_t> lengths, int count,
-                      const std::vector<ZeroRun>& zeroRuns) {
-  std::array<std::uint32_t, kMaxCodeLength + 1> ofLength{};
-  for (int symbol = 0; symbol < count; ++symbol) ++ofLength[lengths[symbol]];
-  CharListShape shape{{}, zeroRuns};
-  for (int length = 1; length <= kMaxCodeLength; ++length) {
-    shape.lengthCounts[length + 2] = ofLength[length];
-  }
+CharListShape ShapeOf(std::span<const std::uint8_t> lengths, const CharListSymbols& symbols) {
+  CharListShape shape{{}, symbols.zeroRuns};
+  for (std::uint16_t symbol : symbols.used) ++shape.lengthCounts[lengths[symbol] + 2];
   return shape;
+}
+
+std::uint64_t UsedCodeBits(std::span<const std::uint32_t> counts,
+                           std::span<const std::uint8_t> lengths, const CharListSymbols& symbols) {
+  std::uint64_t bits = 0;
+  for (std::uint16_t symbol : symbols.used) {
+    bits += static_cast<std::uint64_t>(counts[symbol]) * lengths[symbol];
+  }
+  return bits;
 }
 
 // The run symbols of the list spelled under some prices, and the bits that follow them.
@@ -354,10 +362,9 @@ std::uint64_t PlanCharList(const std::array<std::uint8_t, kCharSymbols>& lengths
   tables.charSingle = -1;
   tables.charLengths = lengths;
   tables.charCount = ListCount(lengths);
-  const std::vector<ZeroRun> zeroRuns = ZeroRunsOf(lengths, tables.charCount);
+  const CharListSymbols symbols = SymbolsOf(lengths, tables.charCount);
   RunCode code;
-  const std::uint64_t bits =
-      ChooseCharListSpelling(ShapeOf(lengths, tables.charCount, zeroRuns), code);
+  const std::uint64_t bits = ChooseCharListSpelling(ShapeOf(lengths, symbols), code);
   TakeRunCode(tables, code);
   return bits;
 }
@@ -376,19 +383,16 @@ std::uint64_t PlanCharTable(const Lh5SymbolCounts& counts, Lh5BlockTables& table
   tables.charSingle = -1;
   code.Lengths(kMaxCodeLength, tables.charLengths);
   tables.charCount = ListCount(tables.charLengths);
-  const int listCount = tables.charCount;
-  const std::vector<ZeroRun> zeroRuns = ZeroRunsOf(tables.charLengths, listCount);
+  const CharListSymbols symbols = SymbolsOf(tables.charLengths, tables.charCount);
   RunCode best;
-  std::uint64_t bestHeader =
-      ChooseCharListSpelling(ShapeOf(tables.charLengths, listCount, zeroRuns), best);
-  std::uint64_t bestTotal = bestHeader + CodeBits(counts.chars, tables.charLengths);
+  std::uint64_t bestHeader = ChooseCharListSpelling(ShapeOf(tables.charLengths, symbols), best);
+  std::uint64_t bestTotal = bestHeader + UsedCodeBits(counts.chars, tables.charLengths, symbols);
   std::array<std::uint8_t, kCharSymbols> lengths{};
   for (int limit = code.UnlimitedLongest() - 1; limit >= LeastLimit(code.Used()); --limit) {
     code.Lengths(limit, lengths);
     RunCode trial;
-    const std::uint64_t header =
-        ChooseCharListSpelling(ShapeOf(lengths, listCount, zeroRuns), trial);
-    const std::uint64_t total = header + CodeBits(counts.chars, lengths);
+    const std::uint64_t header = ChooseCharListSpelling(ShapeOf(lengths, symbols), trial);
+    const std::uint64_t total = header + UsedCodeBits(counts.chars, lengths, symbols);
     if (total >= bestTotal) break;
     bestTotal = total;
     bestHeader = header;
