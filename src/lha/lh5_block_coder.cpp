@@ -420,10 +420,14 @@ std::uint64_t PlanPositionTable(const Lh5SymbolCounts& counts, Lh5BlockTables& t
   return LengthListBits(tables.positionLengths, tables.positionCount, kPositionCountBits, false);
 }
 
+// Over the character symbols counted alone: the others' counts are zero.
 std::uint64_t SymbolBits(const Lh5SymbolCounts& counts, const Lh5BlockTables& tables) {
   std::uint64_t bits = 0;
-  for (int symbol = 0; symbol < kCharSymbols; ++symbol) {
-    bits += static_cast<std::uint64_t>(counts.chars[symbol]) * tables.charLengths[symbol];
+  for (std::size_t word = 0; word < counts.charsCounted.size(); ++word) {
+    for (std::uint64_t used = counts.charsCounted[word]; used != 0; used &= used - 1) {
+      const std::size_t symbol = 64 * word + static_cast<std::size_t>(std::countr_zero(used));
+      bits += static_cast<std::uint64_t>(counts.chars[symbol]) * tables.charLengths[symbol];
+    }
   }
   for (int slot = 0; slot < kPositionSymbols; ++slot) {
     bits += static_cast<std::uint64_t>(counts.positions[slot]) *
