@@ -96,18 +96,20 @@ class ZeroRunSpeller {
  public:
   explicit ZeroRunSpeller(const RunPrices& prices) : prices_(prices) {}
 
-  // Adds the run's symbols to `counts` and their extra bits to `extraBits`, as Spell writes them.
-  void Count(int run, std::array<std::uint32_t, kRunSymbols>& counts,
+  // Adds the symbols of `times` such runs to `counts` and their extra bits to `extraBits`, as
+  // Spell writes them.
+  void Count(int run, std::uint32_t times, std::array<std::uint32_t, kRunSymbols>& counts,
              std::uint64_t& extraBits) const {
     const Plan plan = Cheapest(run);
     if (plan.longRun) {
-      ++counts[kLongRunSymbol];
-      extraBits += kLongRunExtraBits;
+      counts[kLongRunSymbol] += times;
+      extraBits += std::uint64_t{times} * kLongRunExtraBits;
       return;
     }
-    counts[0] += static_cast<std::uint32_t>(plan.singles);
-    counts[kShortRunSymbol] += static_cast<std::uint32_t>(plan.shortRuns);
-    extraBits += static_cast<std::uint64_t>(plan.shortRuns) * kShortRunExtraBits;
+    counts[0] += static_cast<std::uint32_t>(plan.singles) * times;
+    counts[kShortRunSymbol] += static_cast<std::uint32_t>(plan.shortRuns) * times;
+    extraBits +=
+        std::uint64_t{times} * static_cast<std::uint64_t>(plan.shortRuns) * kShortRunExtraBits;
   }
 
   void Spell(int run, std::vector<Lh5RunItem>& items) const {
@@ -163,6 +165,7 @@ class ZeroRunSpeller {
 std::vector<Lh5RunItem> SpellCharLengths(const Lh5BlockTables& tables, const RunPrices& prices) {
   const ZeroRunSpeller speller(prices);
   std::vector<Lh5RunItem> items;
+  items.reserve(static_cast<std::size_t>(tables.charCount));
   int symbol = 0;
   while (symbol < tables.charCount) {
     if (tables.charLengths[symbol] != 0) {
@@ -221,28 +224,56 @@ std::uint64_t CheapestLimitedLengths(const std::array<std::uint32_t, kSize>& cou
   return best;
 }
 
+// The symbols the C list gives a length, in symbol order, and the zero runs between them, each
+// run length once with how often it occurs: which symbols a block uses does not change with the
+// length limit, so they are found once per block, each trial then goes over those alone (a small
+// block uses few of the 510), and a spelling is worked out once per run length, not once per run.
+struct ZeroRun {
+  int length;
+  std::uint32_t times;
+};
+
+struct CharListSymbols {
+  std::vector<std::uint16_t> used;
+  std::vector<ZeroRun> zeroRuns;
+};
+
+CharListSymbols SymbolsOf(std::span<const std::uint8_t> lengths, int count) {
+  std::array<std::uint32_t, kCharSymbols + 1> times{};
+  CharListSymbols symbols;
+  symbols.used.reserve(static_cast<std::size_t>(count));
+  int last = -1;
+  for (int symbol = 0; symbol < count; ++symbol) {
+    if (lengths[symbol] == 0) continue;
+    const int run = symbol - last - 1;
+    if (run > 0 && times[run]++ == 0) symbols.zeroRuns.push_back({run, 0});
+    symbols.used.push_back(static_cast<std::uint16_t>(symbol));
+    last = symbol;
+  }
+  for (ZeroRun& run : symbols.zeroRuns) run.times = times[run.length];
+  return symbols;
+}
+
 // The C list's entries apart from the spelling of its zeros, which alone depends on the T code:
 // the run symbols of the used lengths, and the zero runs between them.
 struct CharListShape {
   std::array<std::uint32_t, kRunSymbols> lengthCounts{};
-  std::vector<int> zeroRuns;
+  const std::vector<ZeroRun>& zeroRuns;
 };
 
-CharListShape ShapeOf(const Lh5BlockTables& tables) {
-  CharListShape shape;
-  int symbol = 0;
-  while (symbol < tables.charCount) {
-    if (tables.charLengths[symbol] != 0) {
-      ++shape.lengthCounts[tables.charLengths[symbol] + 2];
-      ++symbol;
-      continue;
-    }
-    int run = 0;
-    while (tables.charLengths[symbol + run] == 0) ++run;
-    shape.zeroRuns.push_back(run);
-    symbol += run;
-  }
+CharListShape ShapeOf(std::span<const std::uint8_t> lengths, const CharListSymbols& symbols) {
+  CharListShape shape{{}, symbols.zeroRuns};
+  for (std::uint16_t symbol : symbols.used) ++shape.lengthCounts[lengths[symbol] + 2];
   return shape;
+}
+
+std::uint64_t UsedCodeBits(std::span<const std::uint32_t> counts,
+                           std::span<const std::uint8_t> lengths, const CharListSymbols& symbols) {
+  std::uint64_t bits = 0;
+  for (std::uint16_t symbol : symbols.used) {
+    bits += static_cast<std::uint64_t>(counts[symbol]) * lengths[symbol];
+  }
+  return bits;
 }
 
 // The run symbols of the list spelled under some prices, and the bits that follow them.
@@ -256,75 +287,73 @@ struct RunSpelling {
 RunSpelling SpellingUnder(const CharListShape& shape, const RunPrices& prices) {
   RunSpelling spelling{shape.lengthCounts, 0};
   const ZeroRunSpeller speller(prices);
-  for (int run : shape.zeroRuns) speller.Count(run, spelling.counts, spelling.extraBits);
+  for (const ZeroRun& run : shape.zeroRuns) {
+    speller.Count(run.length, run.times, spelling.counts, spelling.extraBits);
+  }
   return spelling;
 }
 
+// The T code of a C list: its lengths or single form, and the prices its spelling was chosen by.
+struct RunCode {
+  std::array<std::uint8_t, kRunSymbols> lengths{};
+  int single = -1;
+  int count = 0;
+  RunPrices prices{};
+};
+
 // Fits the T code to the spelling and returns the bits of the T table plus the C list.
-std::uint64_t FitRunCode(const RunSpelling& spelling, Lh5BlockTables& tables) {
+std::uint64_t FitRunCode(const RunSpelling& spelling, RunCode& code) {
   const std::array<std::uint32_t, kRunSymbols>& counts = spelling.counts;
   const std::uint64_t extraBits = spelling.extraBits;
   int lastUsed = -1;
   const int used = UsedSymbols(counts, lastUsed);
   const std::uint64_t listBits = kCharCountBits + extraBits;
   if (used <= 1) {
-    tables.runSingle = lastUsed;
-    tables.runLengths.fill(0);
-    tables.runCount = 0;
+    code.single = lastUsed;
+    code.lengths.fill(0);
+    code.count = 0;
     return 2 * kRunCountBits + listBits;
   }
-  tables.runSingle = -1;
+  code.single = -1;
   const std::uint64_t runBits = CheapestLimitedLengths(
-      counts, tables.runLengths, [&](const std::array<std::uint8_t, kRunSymbols>& lengths) {
+      counts, code.lengths, [&](const std::array<std::uint8_t, kRunSymbols>& lengths) {
         return LengthListBits(lengths, ListCount(lengths), kRunCountBits, true) +
                CodeBits(counts, lengths);
       });
-  tables.runCount = ListCount(tables.runLengths);
+  code.count = ListCount(code.lengths);
   return runBits + listBits;
 }
 
 // Spelling and T code depend on each other: alternate a few times from a plain guess and keep
-// the cheapest pair. Only the chosen spelling is written out.
-std::uint64_t ChooseCharListSpelling(Lh5BlockTables& tables) {
-  const CharListShape shape = ShapeOf(tables);
+// the cheapest pair. Only the chosen spelling is written out, and only for the chosen limit.
+std::uint64_t ChooseCharListSpelling(const CharListShape& shape, RunCode& best) {
   std::array<std::uint8_t, kRunSymbols> guess{};
   guess.fill(4);
   RunPrices prices = PricesOf(guess);
   std::uint64_t bestBits = std::numeric_limits<std::uint64_t>::max();
-  RunPrices bestPrices = prices;
-  std::array<std::uint8_t, kRunSymbols> bestLengths{};
-  int bestSingle = -1;
-  int bestCount = 0;
+  best.prices = prices;
+  RunCode fitted;
   RunSpelling last;
   for (int round = 0; round < 3; ++round) {
     // The same spelling fits the same T code: nothing cheaper is found by fitting it again.
     const RunSpelling spelling = SpellingUnder(shape, prices);
     if (round > 0 && spelling == last) break;
     last = spelling;
-    const std::uint64_t bits = FitRunCode(spelling, tables);
+    const std::uint64_t bits = FitRunCode(spelling, fitted);
     if (bits >= bestBits) break;
     bestBits = bits;
-    bestPrices = prices;
-    bestLengths = tables.runLengths;
-    bestSingle = tables.runSingle;
-    bestCount = tables.runCount;
-    prices = PricesOf(tables.runLengths);
+    fitted.prices = prices;
+    best = fitted;
+    prices = PricesOf(fitted.lengths);
   }
-  tables.runLengths = bestLengths;
-  tables.runSingle = bestSingle;
-  tables.runCount = bestCount;
-  tables.charItems = SpellCharLengths(tables, bestPrices);
   return bestBits;
 }
 
-// The C table's part of the block: lengths, their spelling and the T code.
-void TakeCharTable(Lh5BlockTables& tables, Lh5BlockTables&& from) {
-  tables.charLengths = from.charLengths;
-  tables.charCount = from.charCount;
-  tables.runLengths = from.runLengths;
-  tables.runSingle = from.runSingle;
-  tables.runCount = from.runCount;
-  tables.charItems = std::move(from.charItems);
+void TakeRunCode(Lh5BlockTables& tables, const RunCode& code) {
+  tables.runLengths = code.lengths;
+  tables.runSingle = code.single;
+  tables.runCount = code.count;
+  tables.charItems = SpellCharLengths(tables, code.prices);
 }
 
 // The C list for these lengths, spelled, with its T code; returns their bits.
@@ -333,10 +362,15 @@ std::uint64_t PlanCharList(const std::array<std::uint8_t, kCharSymbols>& lengths
   tables.charSingle = -1;
   tables.charLengths = lengths;
   tables.charCount = ListCount(lengths);
-  return ChooseCharListSpelling(tables);
+  const CharListSymbols symbols = SymbolsOf(lengths, tables.charCount);
+  RunCode code;
+  const std::uint64_t bits = ChooseCharListSpelling(ShapeOf(lengths, symbols), code);
+  TakeRunCode(tables, code);
+  return bits;
 }
 
-// As CheapestLimitedLengths, with the C list spelled anew for each limit.
+// As CheapestLimitedLengths, with the C list spelled anew for each limit. Every limit gives a
+// length to the same symbols, so the list's count and zero runs are those of the first.
 std::uint64_t PlanCharTable(const Lh5SymbolCounts& counts, Lh5BlockTables& tables) {
   const Lh5CodeLengths code(counts.chars);
   if (code.Used() <= 1) {
@@ -346,20 +380,26 @@ std::uint64_t PlanCharTable(const Lh5SymbolCounts& counts, Lh5BlockTables& table
     tables.runSingle = 0;
     return 2 * kRunCountBits + 2 * kCharCountBits;
   }
+  tables.charSingle = -1;
+  code.Lengths(kMaxCodeLength, tables.charLengths);
+  tables.charCount = ListCount(tables.charLengths);
+  const CharListSymbols symbols = SymbolsOf(tables.charLengths, tables.charCount);
+  RunCode best;
+  std::uint64_t bestHeader = ChooseCharListSpelling(ShapeOf(tables.charLengths, symbols), best);
+  std::uint64_t bestTotal = bestHeader + UsedCodeBits(counts.chars, tables.charLengths, symbols);
   std::array<std::uint8_t, kCharSymbols> lengths{};
-  code.Lengths(kMaxCodeLength, lengths);
-  std::uint64_t bestHeader = PlanCharList(lengths, tables);
-  std::uint64_t bestTotal = bestHeader + CodeBits(counts.chars, lengths);
   for (int limit = code.UnlimitedLongest() - 1; limit >= LeastLimit(code.Used()); --limit) {
     code.Lengths(limit, lengths);
-    Lh5BlockTables trial;
-    const std::uint64_t header = PlanCharList(lengths, trial);
-    const std::uint64_t total = header + CodeBits(counts.chars, lengths);
+    RunCode trial;
+    const std::uint64_t header = ChooseCharListSpelling(ShapeOf(lengths, symbols), trial);
+    const std::uint64_t total = header + UsedCodeBits(counts.chars, lengths, symbols);
     if (total >= bestTotal) break;
     bestTotal = total;
     bestHeader = header;
-    TakeCharTable(tables, std::move(trial));
+    tables.charLengths = lengths;
+    best = trial;
   }
+  TakeRunCode(tables, best);
   return bestHeader;
 }
 
@@ -380,10 +420,14 @@ std::uint64_t PlanPositionTable(const Lh5SymbolCounts& counts, Lh5BlockTables& t
   return LengthListBits(tables.positionLengths, tables.positionCount, kPositionCountBits, false);
 }
 
+// Over the character symbols counted alone: the others' counts are zero.
 std::uint64_t SymbolBits(const Lh5SymbolCounts& counts, const Lh5BlockTables& tables) {
   std::uint64_t bits = 0;
-  for (int symbol = 0; symbol < kCharSymbols; ++symbol) {
-    bits += static_cast<std::uint64_t>(counts.chars[symbol]) * tables.charLengths[symbol];
+  for (std::size_t word = 0; word < counts.charsCounted.size(); ++word) {
+    for (std::uint64_t used = counts.charsCounted[word]; used != 0; used &= used - 1) {
+      const std::size_t symbol = 64 * word + static_cast<std::size_t>(std::countr_zero(used));
+      bits += static_cast<std::uint64_t>(counts.chars[symbol]) * tables.charLengths[symbol];
+    }
   }
   for (int slot = 0; slot < kPositionSymbols; ++slot) {
     bits += static_cast<std::uint64_t>(counts.positions[slot]) *
@@ -446,8 +490,14 @@ void WritePositionTable(Lh5BitWriter& out, const Lh5BlockTables& tables) {
 
 }  // namespace
 
+// Only the symbols `other` counted can add anything: a small block uses few of the 510.
 void Lh5SymbolCounts::Add(const Lh5SymbolCounts& other) {
-  for (int i = 0; i < kCharSymbols; ++i) chars[i] += other.chars[i];
+  for (std::size_t word = 0; word < charsCounted.size(); ++word) {
+    for (std::uint64_t bits = other.charsCounted[word]; bits != 0; bits &= bits - 1) {
+      const std::size_t symbol = 64 * word + static_cast<std::size_t>(std::countr_zero(bits));
+      chars[symbol] += other.chars[symbol];
+    }
+  }
   for (int i = 0; i < kPositionSymbols; ++i) positions[i] += other.positions[i];
   symbols += other.symbols;
   for (std::size_t i = 0; i < charsCounted.size(); ++i) charsCounted[i] |= other.charsCounted[i];
@@ -465,8 +515,19 @@ Lh5SymbolCounts CountSymbols(std::span<const Lh5Token> tokens) {
   return counts;
 }
 
+// As Add for each token, with the symbol total added once and the counted bits kept aside: a
+// count stored into the arrays could, for all the compiler knows, be the total, which it would
+// then load and store again for every token.
 void CountSymbolsInto(std::span<const Lh5Token> tokens, Lh5SymbolCounts& counts) {
-  for (Lh5Token token : tokens) counts.Add(token);
+  std::array<std::uint64_t, std::tuple_size_v<decltype(counts.charsCounted)>> counted =
+      counts.charsCounted;
+  for (Lh5Token token : tokens) {
+    ++counts.chars[token.symbol];
+    counted[token.symbol / 64] |= std::uint64_t{1} << (token.symbol % 64);
+    if (IsMatch(token)) ++counts.positions[PositionSlot(token.position)];
+  }
+  counts.charsCounted = counted;
+  counts.symbols += static_cast<std::uint32_t>(tokens.size());
 }
 
 Lh5BlockTables PlanBlockTables(const Lh5SymbolCounts& counts) {
@@ -520,10 +581,12 @@ void WriteBlock(Lh5BitWriter& out, std::span<const Lh5Token> tokens, const Lh5Bl
   for (Lh5Token token : tokens) {
     out.Put(charCodes[token.symbol], tables.charLengths[token.symbol]);
     if (!IsMatch(token)) continue;
+    // The position's code and the bits below its leading one, as one field of at most 28 bits.
     const int slot = PositionSlot(token.position);
-    out.Put(positionCodes[slot], tables.positionLengths[slot]);
     const int extra = PositionExtraBits(slot);
-    if (extra > 0) out.Put(token.position - (1u << extra), extra);
+    const std::uint32_t below = token.position & ((1u << extra) - 1);
+    out.Put((std::uint32_t{positionCodes[slot]} << extra) | below,
+            tables.positionLengths[slot] + extra);
   }
 }
 

@@ -66,22 +66,22 @@ double OneBitFloor(std::uint32_t mostFrequent, std::uint32_t total) {
   return (count - entropyBits) * kScale;
 }
 
-// The counts of one block, or of two taken together without adding them up first.
+const Lh5SymbolCounts& NoCounts() {
+  static const Lh5SymbolCounts none;
+  return none;
+}
+
+// The counts of one block, or of two taken together without adding them up first. One block is
+// taken with a block of no counts: the sum then needs no test.
 struct CountsOf {
   const Lh5SymbolCounts& first;
-  const Lh5SymbolCounts* second = nullptr;
+  const Lh5SymbolCounts& second = NoCounts();
 
-  std::uint32_t Char(int symbol) const {
-    return first.chars[symbol] + (second != nullptr ? second->chars[symbol] : 0);
-  }
-  std::uint32_t Position(int slot) const {
-    return first.positions[slot] + (second != nullptr ? second->positions[slot] : 0);
-  }
-  std::uint32_t Symbols() const {
-    return first.symbols + (second != nullptr ? second->symbols : 0);
-  }
+  std::uint32_t Char(int symbol) const { return first.chars[symbol] + second.chars[symbol]; }
+  std::uint32_t Position(int slot) const { return first.positions[slot] + second.positions[slot]; }
+  std::uint32_t Symbols() const { return first.symbols + second.symbols; }
   std::uint64_t CharsCounted(std::size_t word) const {
-    return first.charsCounted[word] | (second != nullptr ? second->charsCounted[word] : 0);
+    return first.charsCounted[word] | second.charsCounted[word];
   }
 };
 
@@ -98,13 +98,12 @@ double CharBits(const CountsOf& counts, const std::uint32_t* xlogx) {
     for (std::uint64_t bits = counts.CharsCounted(word); bits != 0; bits &= bits - 1) {
       const int symbol = static_cast<int>(64 * word) + std::countr_zero(bits);
       const std::uint32_t count = counts.Char(symbol);
-      // A symbol counted and subtracted again has a zero count.
-      const bool occurs = count != 0;
+      if (count == 0) continue;  // counted and subtracted again
       sum += xlogx[count];
       mostFrequent = std::max(mostFrequent, count);
-      tableBits += occurs ? entry[symbol - lastUsed - 1] : 0;
-      lastUsed = occurs ? symbol : lastUsed;
-      used += occurs ? 1 : 0;
+      tableBits += entry[symbol - lastUsed - 1];
+      lastUsed = symbol;
+      ++used;
     }
   }
   if (used <= 1) return kSingleTablesBits;
@@ -204,7 +203,7 @@ class BlockMerger {
     const Lh5SymbolCounts& leftCounts = nodes_[left].block.counts;
     const Lh5SymbolCounts& rightCounts = nodes_[right].block.counts;
     if (leftCounts.symbols + rightCounts.symbols > kMaxBlockSymbols) return;
-    const double mergedBits = EstimateBits({leftCounts, &rightCounts});
+    const double mergedBits = EstimateBits({leftCounts, rightCounts});
     const double saving = nodes_[left].bits + nodes_[right].bits - mergedBits;
     if (saving > 0) {
       candidates_.push({saving, mergedBits, left, nodes_[left].version, nodes_[right].version});

@@ -43,8 +43,10 @@ void Lh5CodeLengths::SortLeaves(std::uint32_t largest) {
 // Huffman's code from the sorted weights in linear time, in place (Moffat and Katajainen): the
 // first pass pairs the two lightest of the leaves and the internal nodes made so far, recording
 // parents; the second turns parents into depths; the third gives the leaves the depths.
+// The work is done in package-merge's first list, which is not used before package-merge fills
+// it: a cleared array of the largest alphabet's size cost a run-length code most of its time.
 void Lh5CodeLengths::BuildUnlimited() {
-  std::array<std::uint64_t, kLargestAlphabet> a{};
+  std::uint64_t* const a = lists_[0].data();
   const int n = used_;
   for (int i = 0; i < n; ++i) a[i] = leaves_[i].count;
   a[0] += a[1];
@@ -108,34 +110,40 @@ void Lh5CodeLengths::Lengths(int maxLength, std::span<std::uint8_t> lengths) con
 void Lh5CodeLengths::MergeLevels(int levels) const {
   const int n = used_;
   if (mergedLevels_ == 0) {
-    for (int i = 0; i < n; ++i) lists_[0][i] = leaves_[i].count;
+    for (int i = 0; i < n; ++i) weights_[i] = lists_[0][i] = leaves_[i].count;
+    weights_[n] = kPastTheEnd;
     for (int i = 0; i <= n; ++i) leavesAmongFirst_[0][i] = static_cast<std::uint16_t>(i);
     itemCount_[0] = n;
     mergedLevels_ = 1;
   }
   for (int level = mergedLevels_; level < levels; ++level) {
-    const std::uint64_t* previous = lists_[(level - 1) & 1].data();
+    std::uint64_t* previous = lists_[(level - 1) & 1].data();
     std::uint64_t* merged = lists_[level & 1].data();
     std::uint16_t* leavesAmongFirst = leavesAmongFirst_[level].data();
     const int packages = itemCount_[level - 1] / 2;
+    // A leaf and a pair past the end that weigh more than any item: the merge then never asks
+    // which of the two inputs is used up, and each step loads only the input it moved on. An odd
+    // last item of the previous level is in no pair, and only this level reads that list.
+    previous[2 * packages] = kPastTheEnd;
+    previous[2 * packages + 1] = 0;
+    const int items = n + packages;
     int leaf = 0;
     int package = 0;
-    int out = 0;
+    std::uint64_t leafWeight = weights_[0];
+    std::uint64_t pair = previous[0] + previous[1];
     leavesAmongFirst[0] = 0;
-    while (leaf < n || package < packages) {
-      const std::uint64_t pair =
-          package < packages ? previous[2 * package] + previous[2 * package + 1] : 0;
-      const bool takeLeaf = package == packages || (leaf < n && leaves_[leaf].count <= pair);
-      if (takeLeaf) {
-        merged[out] = leaves_[leaf++].count;
+    for (int out = 0; out < items; ++out) {
+      if (leafWeight <= pair) {
+        merged[out] = leafWeight;
+        leafWeight = weights_[++leaf];
       } else {
         merged[out] = pair;
         ++package;
+        pair = previous[2 * package] + previous[2 * package + 1];
       }
-      ++out;
-      leavesAmongFirst[out] = static_cast<std::uint16_t>(leaf);
+      leavesAmongFirst[out + 1] = static_cast<std::uint16_t>(leaf);
     }
-    itemCount_[level] = out;
+    itemCount_[level] = items;
   }
   mergedLevels_ = std::max(mergedLevels_, levels);
 }

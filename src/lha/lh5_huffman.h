@@ -47,8 +47,12 @@ class Lh5CodeLengths {
   mutable int mergedLevels_ = 0;
   mutable std::array<int, kLongestLength> itemCount_{};
   mutable std::array<std::array<std::uint16_t, kItems + 1>, kLongestLength> leavesAmongFirst_;
-  // The lists of the last two levels merged: the next level reads the pairs of the last.
-  mutable std::array<std::array<std::uint64_t, kItems>, 2> lists_;
+  // The lists of the last two levels merged: the next level reads the pairs of the last. Room
+  // for a pair past the end.
+  mutable std::array<std::array<std::uint64_t, kItems + 2>, 2> lists_;
+  // The leaves' counts, lightest first, and one past the end heavier than any item.
+  static constexpr std::uint64_t kPastTheEnd = ~std::uint64_t{0};
+  mutable std::array<std::uint64_t, kLargestAlphabet + 1> weights_;
 };
 
 // Writes into `lengths` the optimal prefix-code lengths of at most `maxLength` bits for the

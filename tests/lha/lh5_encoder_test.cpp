@@ -826,5 +826,36 @@ TEST(Lh5BlockCoderTest, PlannedBitsAreWrittenBits) {
   }
 }
 
+// Fields of every width from 0 to 32 bits, the bytes taken off now and then as a long stream's
+// are: what was taken and what Finish returns give the fields back bit for bit, padded with
+// zeros, and the count of bits is right at every point.
+TEST(Lh5BitWriterTest, FieldsComeBackBitForBitHoweverTheBytesAreTaken) {
+  std::mt19937 random(11);
+  std::vector<bool> expected;
+  Bytes written;
+  Lh5BitWriter out;
+  for (int field = 0; field < 5000; ++field) {
+    const int bits = static_cast<int>(random() % 33);
+    const std::uint32_t value = bits == 0 ? 0 : static_cast<std::uint32_t>(random()) >> (32 - bits);
+    out.Put(value, bits);
+    for (int bit = bits - 1; bit >= 0; --bit) expected.push_back(((value >> bit) & 1) != 0);
+    ASSERT_EQ(out.BitCount(), expected.size());
+    if (random() % 97 == 0) {
+      const std::span<const std::uint8_t> complete = out.CompleteBytes();
+      ASSERT_EQ(written.size() + complete.size(), expected.size() / 8);
+      written.insert(written.end(), complete.begin(), complete.end());
+      out.DropCompleteBytes();
+      ASSERT_EQ(out.BitCount(), expected.size());
+    }
+  }
+  const Bytes rest = out.Finish();
+  written.insert(written.end(), rest.begin(), rest.end());
+  ASSERT_EQ(written.size(), (expected.size() + 7) / 8);
+  for (std::size_t i = 0; i < 8 * written.size(); ++i) {
+    const bool bit = ((written[i / 8] >> (7 - i % 8)) & 1) != 0;
+    ASSERT_EQ(bit, i < expected.size() && expected[i]) << "bit " << i;
+  }
+}
+
 }  // namespace
 }  // namespace parvelox::lha
