@@ -25,28 +25,34 @@ std::uint64_t Load64(const std::uint8_t* p) {
 }
 #endif
 
-// How far the strings at `a` and `b` agree, from `length` on, up to `most` (at most kMaxMatch):
-// 16 bytes a step.
-int ExtendMatch(const std::uint8_t* a, const std::uint8_t* b, int length, int most) {
-  while (length < most) {
+// How far the strings at `a` and `b` agree, from `length` (below `most`) on, 16 bytes a step: the
+// step that reaches `most` is the last, and may count up to a step's worth past it.
+int AgreeFrom(const std::uint8_t* a, const std::uint8_t* b, int length, int most) {
+  do {
 #if defined(__SSE2__) || defined(_M_X64)
     const __m128i same =
         _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + length)),
                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + length)));
     const unsigned differ = ~static_cast<unsigned>(_mm_movemask_epi8(same)) & 0xFFFFu;
-    if (differ != 0) return std::min(most, length + std::countr_zero(differ));
+    if (differ != 0) return length + std::countr_zero(differ);
     length += 16;
 #else
     const std::uint64_t difference = Load64(a + length) ^ Load64(b + length);
     if (difference != 0) {
       const int same = std::endian::native == std::endian::little ? std::countr_zero(difference)
                                                                   : std::countl_zero(difference);
-      return std::min(most, length + same / 8);
+      return length + same / 8;
     }
     length += 8;
 #endif
-  }
-  return most;
+  } while (length < most);
+  return length;
+}
+
+// How far the strings at `a` and `b` agree, from `length` (below `most`) on, up to `most` (at most
+// kMaxMatch).
+int ExtendMatch(const std::uint8_t* a, const std::uint8_t* b, int length, int most) {
+  return std::min(most, AgreeFrom(a, b, length, most));
 }
 
 void Prefetch(const void* address) {
@@ -229,21 +235,24 @@ int Lh5MatchFinder::Descend(std::size_t pos, Lh5Match* matches) {
     std::int32_t* const pair = &children[2 * (candidate & kTreeMask)];
     // Within the window, a candidate is at or after the data's first byte in the copy.
     const std::uint8_t* const earlier = current - distance;
+    // Not cut at kMaxMatch: a length that reaches it is a whole match all the same.
     const int length =
-        ExtendMatch(earlier, current, std::min(largerLength, smallerLength), kMaxMatch);
-    if (kReport && length > best) {
-      matches[found++] = {static_cast<std::uint16_t>(std::min(length, limit)),
-                          static_cast<std::uint16_t>(distance)};
-      best = length >= limit ? kMaxMatch : length;
-    }
+        AgreeFrom(earlier, current, std::min(largerLength, smallerLength), kMaxMatch);
+    // Every length reported was the longest so far (`best` is never below `longest`), and so is
+    // a whole match (`longest` is below one until then): one test for most steps.
     if (length > longest) {
       longest = length;
       ++depth;
-    }
-    if (length >= kMaxMatch) {
-      *smallerLink = pair[0];
-      *largerLink = pair[1];
-      return found;
+      if (kReport && length > best) {
+        matches[found++] = {static_cast<std::uint16_t>(std::min(length, limit)),
+                            static_cast<std::uint16_t>(distance)};
+        best = length >= limit ? kMaxMatch : length;
+      }
+      if (length >= kMaxMatch) {
+        *smallerLink = pair[0];
+        *largerLink = pair[1];
+        return found;
+      }
     }
     if (earlier[length] < current[length]) {
       *smallerLink = candidate;
