@@ -93,9 +93,18 @@ void Lh5MatchFinder::Start(std::span<const std::uint8_t> data, std::span<const s
   runEnd_ = 0;
 }
 
+// The three bytes at `pos` as a little-endian number: on little-endian processors one load of four
+// bytes (the padding holds a fourth after the last position), as the hash is taken twice a
+// position.
 std::uint32_t Lh5MatchFinder::HashAt(std::size_t pos) const {
   const std::uint8_t* p = padded_.data() + pos;
-  const std::uint32_t value = p[0] | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16);
+  std::uint32_t value;
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(&value, p, sizeof value);
+    value &= 0xFFFFFFu;
+  } else {
+    value = p[0] | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16);
+  }
   return (value * 2654435761u) >> (32 - kHashBits);
 }
 
