@@ -15,7 +15,16 @@ constexpr int kHashBits = 14;
 constexpr int kTreeSlots = 2 * kWindowSize;  // more than the window, so distance 8192 fits
 constexpr int kTreeMask = kTreeSlots - 1;
 constexpr std::int32_t kNoNode = -1;
+constexpr int kSmaller = 0;  // a tree slot's child below its string, then the one above
+constexpr int kLarger = 1;
 constexpr int kPadding = kMaxMatch + 16;  // full-length compares, and 16-byte loads past them
+
+// Whether a string `distance` positions back is in the window: one compare for both ends, as an
+// empty link (-1) is farther than the window (every position is more than a window after the
+// base).
+bool InWindow(int distance) {
+  return static_cast<unsigned>(distance - 1) < static_cast<unsigned>(kWindowSize);
+}
 
 #if !defined(__SSE2__) && !defined(_M_X64)
 std::uint64_t Load64(const std::uint8_t* p) {
@@ -166,7 +175,7 @@ Lh5MatchFinder::Distances Lh5MatchFinder::LongestMatchesAt(std::size_t at) const
   int best = kMinMatch - 1;
   for (int depth = searchDepth_; depth > 0; --depth) {
     const int distance = here - candidate;
-    if (static_cast<unsigned>(distance - 1) >= static_cast<unsigned>(kWindowSize)) break;
+    if (!InWindow(distance)) break;
     const std::int32_t* const pair = &children[2 * (candidate & kTreeMask)];
     const std::uint8_t* const earlier = current - distance;
     const int length =
@@ -218,18 +227,34 @@ void Lh5MatchFinder::MoveBase(std::size_t position) {
 template <bool kReport>
 int Lh5MatchFinder::Descend(std::size_t pos, Lh5Match* matches) {
   const std::size_t position = origin_ + pos;
-  if (position - base_ >= rebaseAfter_) MoveBase(position);
-  const int limit = static_cast<int>(std::min<std::size_t>(kMaxMatch, size_ - pos));
-  const std::uint8_t* const current = padded_.data() + pos;
+  if (position - base_ >= rebaseAfter_) [[unlikely]]
+    MoveBase(position);
   const auto here = static_cast<std::int32_t>(position - base_);
-  std::int32_t* const children = children_.data();
   std::int32_t& headSlot = head_[HashAt(pos)];
-  std::int32_t candidate = headSlot;
+  const std::int32_t candidate = headSlot;
   headSlot = here;
   // The next position's slot is wanted next: load it while this one descends.
   Prefetch(&head_[HashAt(pos + 1)]);
-  std::int32_t* largerLink = &children[2 * (here & kTreeMask) + 1];
-  std::int32_t* smallerLink = &children[2 * (here & kTreeMask)];
+  // Nearly half the positions of small files find no earlier string of their hash in reach:
+  // they end here, before the descent is set up.
+  if (!InWindow(here - candidate)) {
+    std::int32_t* const slot = &children_[2 * (here & kTreeMask)];
+    slot[kLarger] = kNoNode;
+    slot[kSmaller] = kNoNode;
+    return 0;
+  }
+  return DescendFrom<kReport>(pos, here, candidate, matches);
+}
+
+// The descent of Descend from `candidate`, the head it replaced, which is in the window.
+template <bool kReport>
+int Lh5MatchFinder::DescendFrom(std::size_t pos, std::int32_t here, std::int32_t candidate,
+                                Lh5Match* matches) {
+  const int limit = static_cast<int>(std::min<std::size_t>(kMaxMatch, size_ - pos));
+  const std::uint8_t* const current = padded_.data() + pos;
+  std::int32_t* const children = children_.data();
+  std::int32_t* smallerLink = &children[2 * (here & kTreeMask) + kSmaller];
+  std::int32_t* largerLink = &children[2 * (here & kTreeMask) + kLarger];
   int largerLength = 0;
   int smallerLength = 0;
   // A match is reported when longer than `best`; once one reaches the limit, none is.
@@ -237,10 +262,8 @@ int Lh5MatchFinder::Descend(std::size_t pos, Lh5Match* matches) {
   int found = 0;
   int longest = 0;
   for (int depth = searchDepth_; depth > 0; --depth) {
-    // One compare for both ends: an empty link (-1) is farther than the window, as every
-    // position is more than a window after the base.
     const int distance = here - candidate;
-    if (static_cast<unsigned>(distance - 1) >= static_cast<unsigned>(kWindowSize)) break;
+    if (!InWindow(distance)) break;
     std::int32_t* const pair = &children[2 * (candidate & kTreeMask)];
     // Within the window, a candidate is at or after the data's first byte in the copy.
     const std::uint8_t* const earlier = current - distance;
@@ -258,8 +281,8 @@ int Lh5MatchFinder::Descend(std::size_t pos, Lh5Match* matches) {
         best = length >= limit ? kMaxMatch : length;
       }
       if (length >= kMaxMatch) {
-        *smallerLink = pair[0];
-        *largerLink = pair[1];
+        *smallerLink = pair[kSmaller];
+        *largerLink = pair[kLarger];
         return found;
       }
     }

@@ -79,6 +79,8 @@ class Lh5MatchFinder {
   static constexpr int kRunProbe = 8;
   template <bool kReport>
   int Descend(std::size_t pos, Lh5Match* matches);
+  template <bool kReport>
+  int DescendFrom(std::size_t pos, std::int32_t here, std::int32_t candidate, Lh5Match* matches);
   int AddRunMatches(std::size_t pos, Lh5Match* matches, int found);
   static constexpr int kCandidates = 2;
   using Distances = std::array<int, kCandidates>;  // the latest or longest first; 0 is none
