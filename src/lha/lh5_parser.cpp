@@ -75,35 +75,46 @@ std::uint32_t TowardWholeBits(std::uint32_t information) {
 // table's length list (so priced, a parse of rows of bricks ends a repeat with a length the block
 // already uses rather than with two it uses nowhere else); one alone in its table is priced at 0,
 // as its single-symbol form costs. Blocks hold at most 65,535 symbols; a larger total (never
-// seen) is priced by its logarithm.
-void InformationPrices(std::span<const std::uint32_t> counts, std::span<std::uint32_t> prices) {
+// seen) is priced by its logarithm. `counted` has a bit set for every symbol whose count may be
+// above zero: a block uses a fraction of the character symbols, and the rest are absent without a
+// look at their counts.
+void InformationPrices(std::span<const std::uint32_t> counts,
+                       std::span<const std::uint64_t> counted, std::span<std::uint32_t> prices) {
+  auto forEachCounted = [&](auto visit) {
+    for (std::size_t word = 0; word < counted.size(); ++word) {
+      for (std::uint64_t bits = counted[word]; bits != 0; bits &= bits - 1) {
+        visit(64 * word + static_cast<std::size_t>(std::countr_zero(bits)));
+      }
+    }
+  };
   std::uint64_t total = 0;
   int used = 0;
-  for (std::uint32_t count : counts) {
-    total += count;
-    used += count != 0 ? 1 : 0;
-  }
+  forEachCounted([&](std::size_t i) {
+    total += counts[i];
+    used += counts[i] != 0 ? 1 : 0;
+  });
   constexpr std::size_t kTabled = Lh5CountTable<FixedLog2>::kSize;
   const std::uint32_t* const log2 =
       FixedLog2Table().Through(std::min<std::uint64_t>(total + 1, kTabled - 1));
   auto logOf = [&](std::uint64_t x) { return x < kTabled ? log2[x] : FixedLog2(x); };
   const std::uint32_t logAll = logOf(total);
-  const std::uint32_t absentPrice = FixedToPrice(logOf(total + 1)) + kScale;
-  for (std::size_t i = 0; i < counts.size(); ++i) {
-    if (counts[i] == 0) {
-      prices[i] = absentPrice;
-    } else {
+  std::fill(prices.begin(), prices.end(), FixedToPrice(logOf(total + 1)) + kScale);
+  forEachCounted([&](std::size_t i) {
+    if (counts[i] != 0) {
       prices[i] = used == 1 ? 0 : TowardWholeBits(FixedToPrice(logAll - logOf(counts[i])));
     }
-  }
+  });
 }
 
 }  // namespace
 
 Lh5Prices PricesFromCounts(const Lh5SymbolCounts& counts) {
   Lh5Prices prices;
-  InformationPrices(counts.chars, prices.chars);
-  InformationPrices(counts.positions, prices.slots);
+  InformationPrices(counts.chars, counts.charsCounted, prices.chars);
+  // Few enough to look at every one.
+  constexpr std::array<std::uint64_t, 1> kEverySlot{(std::uint64_t{1} << kPositionSymbols) - 1};
+  static_assert(kPositionSymbols < 64);
+  InformationPrices(counts.positions, kEverySlot, prices.slots);
   for (int slot = 0; slot < kPositionSymbols; ++slot) {
     prices.slots[slot] += static_cast<std::uint32_t>(PositionExtraBits(slot)) * kScale;
   }
