@@ -100,6 +100,7 @@ void Lh5MatchFinder::Start(std::span<const std::uint8_t> data, std::span<const s
   runBegin_ = 0;
   runDistances_ = {};
   runEnd_ = 0;
+  agreements_ = {};
 }
 
 // The three bytes at `pos` as a little-endian number: on little-endian processors one load of four
@@ -137,7 +138,7 @@ int Lh5MatchFinder::AddMatchesAt(std::size_t pos, std::span<const int> distances
     if (needed > limit) continue;
     const std::uint8_t* const earlier = current - distance;
     if (earlier[needed - 1] != current[needed - 1]) continue;
-    const int length = ExtendMatch(earlier, current, 0, limit);
+    const int length = AgreementAt(pos, distance, limit);
     if (length < needed) continue;
     int farther = nearer;  // the first match longer than this one
     while (farther < found && matches[farther].length <= length) ++farther;
@@ -147,6 +148,32 @@ int Lh5MatchFinder::AddMatchesAt(std::size_t pos, std::span<const int> distances
     found += nearer + 1 - farther;
   }
   return found;
+}
+
+// The same distances are tried at position after position (a run's, a long match's): where the
+// strings at one position agreed up to a byte that differs, at a later position before that byte
+// they agree up to it again, with no compare. An agreement cut at the limit is extended from where
+// it was cut.
+int Lh5MatchFinder::AgreementAt(std::size_t pos, int distance, int limit) const {
+  const std::uint8_t* const current = padded_.data() + pos;
+  const std::uint8_t* const earlier = current - distance;
+  for (const KnownAgreement& known : agreements_) {
+    if (known.distance != distance || pos < known.from || pos > known.to) continue;
+    const auto agreed = static_cast<int>(std::min<std::size_t>(known.to - pos, limit));
+    if (known.differs || agreed == limit) return agreed;
+    return Remember(pos, distance, ExtendMatch(earlier, current, agreed, limit), limit);
+  }
+  return Remember(pos, distance, ExtendMatch(earlier, current, 0, limit), limit);
+}
+
+// Keeps that the strings at `pos` and `distance` back agree for `length` bytes, and whether the
+// next byte differs (or is past the data): a length below `limit` ends at a byte that differs.
+int Lh5MatchFinder::Remember(std::size_t pos, int distance, int length, int limit) const {
+  KnownAgreement& known = agreements_[nextAgreement_];
+  nextAgreement_ = (nextAgreement_ + 1) % agreements_.size();
+  known = {distance, pos, pos + static_cast<std::size_t>(length),
+           length < limit || pos + static_cast<std::size_t>(length) >= size_};
+  return length;
 }
 
 // Where the run at `pos` ends (`run` is its match one period back), and the distances at which
