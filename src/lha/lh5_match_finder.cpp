@@ -15,7 +15,16 @@ constexpr int kHashBits = 14;
 constexpr int kTreeSlots = 2 * kWindowSize;  // more than the window, so distance 8192 fits
 constexpr int kTreeMask = kTreeSlots - 1;
 constexpr std::int32_t kNoNode = -1;
+constexpr int kSmaller = 0;  // a tree slot's child below its string, then the one above
+constexpr int kLarger = 1;
 constexpr int kPadding = kMaxMatch + 16;  // full-length compares, and 16-byte loads past them
+
+// Whether a string `distance` positions back is in the window: one compare for both ends, as an
+// empty link (-1) is farther than the window (every position is more than a window after the
+// base).
+bool InWindow(int distance) {
+  return static_cast<unsigned>(distance - 1) < static_cast<unsigned>(kWindowSize);
+}
 
 #if !defined(__SSE2__) && !defined(_M_X64)
 std::uint64_t Load64(const std::uint8_t* p) {
@@ -25,28 +34,34 @@ std::uint64_t Load64(const std::uint8_t* p) {
 }
 #endif
 
-// How far the strings at `a` and `b` agree, from `length` on, up to `most` (at most kMaxMatch):
-// 16 bytes a step.
-int ExtendMatch(const std::uint8_t* a, const std::uint8_t* b, int length, int most) {
-  while (length < most) {
+// How far the strings at `a` and `b` agree, from `length` (below `most`) on, 16 bytes a step: the
+// step that reaches `most` is the last, and may count up to a step's worth past it.
+int AgreeFrom(const std::uint8_t* a, const std::uint8_t* b, int length, int most) {
+  do {
 #if defined(__SSE2__) || defined(_M_X64)
     const __m128i same =
         _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + length)),
                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + length)));
     const unsigned differ = ~static_cast<unsigned>(_mm_movemask_epi8(same)) & 0xFFFFu;
-    if (differ != 0) return std::min(most, length + std::countr_zero(differ));
+    if (differ != 0) return length + std::countr_zero(differ);
     length += 16;
 #else
     const std::uint64_t difference = Load64(a + length) ^ Load64(b + length);
     if (difference != 0) {
       const int same = std::endian::native == std::endian::little ? std::countr_zero(difference)
                                                                   : std::countl_zero(difference);
-      return std::min(most, length + same / 8);
+      return length + same / 8;
     }
     length += 8;
 #endif
-  }
-  return most;
+  } while (length < most);
+  return length;
+}
+
+// How far the strings at `a` and `b` agree, from `length` (below `most`) on, up to `most` (at most
+// kMaxMatch).
+int ExtendMatch(const std::uint8_t* a, const std::uint8_t* b, int length, int most) {
+  return std::min(most, AgreeFrom(a, b, length, most));
 }
 
 void Prefetch(const void* address) {
@@ -85,11 +100,21 @@ void Lh5MatchFinder::Start(std::span<const std::uint8_t> data, std::span<const s
   runBegin_ = 0;
   runDistances_ = {};
   runEnd_ = 0;
+  agreements_ = {};
 }
 
+// The three bytes at `pos` as a little-endian number: on little-endian processors one load of four
+// bytes (the padding holds a fourth after the last position), as the hash is taken twice a
+// position.
 std::uint32_t Lh5MatchFinder::HashAt(std::size_t pos) const {
   const std::uint8_t* p = padded_.data() + pos;
-  const std::uint32_t value = p[0] | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16);
+  std::uint32_t value;
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(&value, p, sizeof value);
+    value &= 0xFFFFFFu;
+  } else {
+    value = p[0] | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16);
+  }
   return (value * 2654435761u) >> (32 - kHashBits);
 }
 
@@ -113,7 +138,7 @@ int Lh5MatchFinder::AddMatchesAt(std::size_t pos, std::span<const int> distances
     if (needed > limit) continue;
     const std::uint8_t* const earlier = current - distance;
     if (earlier[needed - 1] != current[needed - 1]) continue;
-    const int length = ExtendMatch(earlier, current, 0, limit);
+    const int length = AgreementAt(pos, distance, limit);
     if (length < needed) continue;
     int farther = nearer;  // the first match longer than this one
     while (farther < found && matches[farther].length <= length) ++farther;
@@ -123,6 +148,32 @@ int Lh5MatchFinder::AddMatchesAt(std::size_t pos, std::span<const int> distances
     found += nearer + 1 - farther;
   }
   return found;
+}
+
+// The same distances are tried at position after position (a run's, a long match's): where the
+// strings at one position agreed up to a byte that differs, at a later position before that byte
+// they agree up to it again, with no compare. An agreement cut at the limit is extended from where
+// it was cut.
+int Lh5MatchFinder::AgreementAt(std::size_t pos, int distance, int limit) const {
+  const std::uint8_t* const current = padded_.data() + pos;
+  const std::uint8_t* const earlier = current - distance;
+  for (const KnownAgreement& known : agreements_) {
+    if (known.distance != distance || pos < known.from || pos > known.to) continue;
+    const auto agreed = static_cast<int>(std::min<std::size_t>(known.to - pos, limit));
+    if (known.differs || agreed == limit) return agreed;
+    return Remember(pos, distance, ExtendMatch(earlier, current, agreed, limit), limit);
+  }
+  return Remember(pos, distance, ExtendMatch(earlier, current, 0, limit), limit);
+}
+
+// Keeps that the strings at `pos` and `distance` back agree for `length` bytes, and whether the
+// next byte differs (or is past the data): a length below `limit` ends at a byte that differs.
+int Lh5MatchFinder::Remember(std::size_t pos, int distance, int length, int limit) const {
+  KnownAgreement& known = agreements_[nextAgreement_];
+  nextAgreement_ = (nextAgreement_ + 1) % agreements_.size();
+  known = {distance, pos, pos + static_cast<std::size_t>(length),
+           length < limit || pos + static_cast<std::size_t>(length) >= size_};
+  return length;
 }
 
 // Where the run at `pos` ends (`run` is its match one period back), and the distances at which
@@ -151,7 +202,7 @@ Lh5MatchFinder::Distances Lh5MatchFinder::LongestMatchesAt(std::size_t at) const
   int best = kMinMatch - 1;
   for (int depth = searchDepth_; depth > 0; --depth) {
     const int distance = here - candidate;
-    if (static_cast<unsigned>(distance - 1) >= static_cast<unsigned>(kWindowSize)) break;
+    if (!InWindow(distance)) break;
     const std::int32_t* const pair = &children[2 * (candidate & kTreeMask)];
     const std::uint8_t* const earlier = current - distance;
     const int length =
@@ -203,18 +254,34 @@ void Lh5MatchFinder::MoveBase(std::size_t position) {
 template <bool kReport>
 int Lh5MatchFinder::Descend(std::size_t pos, Lh5Match* matches) {
   const std::size_t position = origin_ + pos;
-  if (position - base_ >= rebaseAfter_) MoveBase(position);
-  const int limit = static_cast<int>(std::min<std::size_t>(kMaxMatch, size_ - pos));
-  const std::uint8_t* const current = padded_.data() + pos;
+  if (position - base_ >= rebaseAfter_) [[unlikely]]
+    MoveBase(position);
   const auto here = static_cast<std::int32_t>(position - base_);
-  std::int32_t* const children = children_.data();
   std::int32_t& headSlot = head_[HashAt(pos)];
-  std::int32_t candidate = headSlot;
+  const std::int32_t candidate = headSlot;
   headSlot = here;
   // The next position's slot is wanted next: load it while this one descends.
   Prefetch(&head_[HashAt(pos + 1)]);
-  std::int32_t* largerLink = &children[2 * (here & kTreeMask) + 1];
-  std::int32_t* smallerLink = &children[2 * (here & kTreeMask)];
+  // Nearly half the positions of small files find no earlier string of their hash in reach:
+  // they end here, before the descent is set up.
+  if (!InWindow(here - candidate)) {
+    std::int32_t* const slot = &children_[2 * (here & kTreeMask)];
+    slot[kLarger] = kNoNode;
+    slot[kSmaller] = kNoNode;
+    return 0;
+  }
+  return DescendFrom<kReport>(pos, here, candidate, matches);
+}
+
+// The descent of Descend from `candidate`, the head it replaced, which is in the window.
+template <bool kReport>
+int Lh5MatchFinder::DescendFrom(std::size_t pos, std::int32_t here, std::int32_t candidate,
+                                Lh5Match* matches) {
+  const int limit = static_cast<int>(std::min<std::size_t>(kMaxMatch, size_ - pos));
+  const std::uint8_t* const current = padded_.data() + pos;
+  std::int32_t* const children = children_.data();
+  std::int32_t* smallerLink = &children[2 * (here & kTreeMask) + kSmaller];
+  std::int32_t* largerLink = &children[2 * (here & kTreeMask) + kLarger];
   int largerLength = 0;
   int smallerLength = 0;
   // A match is reported when longer than `best`; once one reaches the limit, none is.
@@ -222,28 +289,29 @@ int Lh5MatchFinder::Descend(std::size_t pos, Lh5Match* matches) {
   int found = 0;
   int longest = 0;
   for (int depth = searchDepth_; depth > 0; --depth) {
-    // One compare for both ends: an empty link (-1) is farther than the window, as every
-    // position is more than a window after the base.
     const int distance = here - candidate;
-    if (static_cast<unsigned>(distance - 1) >= static_cast<unsigned>(kWindowSize)) break;
+    if (!InWindow(distance)) break;
     std::int32_t* const pair = &children[2 * (candidate & kTreeMask)];
     // Within the window, a candidate is at or after the data's first byte in the copy.
     const std::uint8_t* const earlier = current - distance;
+    // Not cut at kMaxMatch: a length that reaches it is a whole match all the same.
     const int length =
-        ExtendMatch(earlier, current, std::min(largerLength, smallerLength), kMaxMatch);
-    if (kReport && length > best) {
-      matches[found++] = {static_cast<std::uint16_t>(std::min(length, limit)),
-                          static_cast<std::uint16_t>(distance)};
-      best = length >= limit ? kMaxMatch : length;
-    }
+        AgreeFrom(earlier, current, std::min(largerLength, smallerLength), kMaxMatch);
+    // Every length reported was the longest so far (`best` is never below `longest`), and so is
+    // a whole match (`longest` is below one until then): one test for most steps.
     if (length > longest) {
       longest = length;
       ++depth;
-    }
-    if (length >= kMaxMatch) {
-      *smallerLink = pair[0];
-      *largerLink = pair[1];
-      return found;
+      if (kReport && length > best) {
+        matches[found++] = {static_cast<std::uint16_t>(std::min(length, limit)),
+                            static_cast<std::uint16_t>(distance)};
+        best = length >= limit ? kMaxMatch : length;
+      }
+      if (length >= kMaxMatch) {
+        *smallerLink = pair[kSmaller];
+        *largerLink = pair[kLarger];
+        return found;
+      }
     }
     if (earlier[length] < current[length]) {
       *smallerLink = candidate;

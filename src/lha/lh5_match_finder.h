@@ -79,6 +79,8 @@ class Lh5MatchFinder {
   static constexpr int kRunProbe = 8;
   template <bool kReport>
   int Descend(std::size_t pos, Lh5Match* matches);
+  template <bool kReport>
+  int DescendFrom(std::size_t pos, std::int32_t here, std::int32_t candidate, Lh5Match* matches);
   int AddRunMatches(std::size_t pos, Lh5Match* matches, int found);
   static constexpr int kCandidates = 2;
   using Distances = std::array<int, kCandidates>;  // the latest or longest first; 0 is none
@@ -90,6 +92,8 @@ class Lh5MatchFinder {
   }
   void StartRun(std::size_t pos, Lh5Match run);
   Distances LongestMatchesAt(std::size_t at) const;
+  int AgreementAt(std::size_t pos, int distance, int limit) const;
+  int Remember(std::size_t pos, int distance, int length, int limit) const;
   std::uint32_t HashAt(std::size_t pos) const;
   void MoveBase(std::size_t position);
 
@@ -110,6 +114,17 @@ class Lh5MatchFinder {
   std::size_t runBegin_ = 0;  // where the run was first seen
   int runPeriod_ = 0;
   Distances runDistances_{};
+  // What AddMatchesAt learnt of the distances it tried: the strings at every position from `from`
+  // to `to` agree with those `distance` back as far as `to`, and where `differs`, no further. A
+  // cache of what the data holds, so kept by const searches too (a finder serves one thread).
+  struct KnownAgreement {
+    int distance = 0;
+    std::size_t from = 0;
+    std::size_t to = 0;
+    bool differs = false;
+  };
+  mutable std::array<KnownAgreement, 4> agreements_{};
+  mutable std::size_t nextAgreement_ = 0;
 };
 
 }  // namespace parvelox::lha

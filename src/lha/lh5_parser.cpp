@@ -75,35 +75,46 @@ std::uint32_t TowardWholeBits(std::uint32_t information) {
 // table's length list (so priced, a parse of rows of bricks ends a repeat with a length the block
 // already uses rather than with two it uses nowhere else); one alone in its table is priced at 0,
 // as its single-symbol form costs. Blocks hold at most 65,535 symbols; a larger total (never
-// seen) is priced by its logarithm.
-void InformationPrices(std::span<const std::uint32_t> counts, std::span<std::uint32_t> prices) {
+// seen) is priced by its logarithm. `counted` has a bit set for every symbol whose count may be
+// above zero: a block uses a fraction of the character symbols, and the rest are absent without a
+// look at their counts.
+void InformationPrices(std::span<const std::uint32_t> counts,
+                       std::span<const std::uint64_t> counted, std::span<std::uint32_t> prices) {
+  auto forEachCounted = [&](auto visit) {
+    for (std::size_t word = 0; word < counted.size(); ++word) {
+      for (std::uint64_t bits = counted[word]; bits != 0; bits &= bits - 1) {
+        visit(64 * word + static_cast<std::size_t>(std::countr_zero(bits)));
+      }
+    }
+  };
   std::uint64_t total = 0;
   int used = 0;
-  for (std::uint32_t count : counts) {
-    total += count;
-    used += count != 0 ? 1 : 0;
-  }
+  forEachCounted([&](std::size_t i) {
+    total += counts[i];
+    used += counts[i] != 0 ? 1 : 0;
+  });
   constexpr std::size_t kTabled = Lh5CountTable<FixedLog2>::kSize;
   const std::uint32_t* const log2 =
       FixedLog2Table().Through(std::min<std::uint64_t>(total + 1, kTabled - 1));
   auto logOf = [&](std::uint64_t x) { return x < kTabled ? log2[x] : FixedLog2(x); };
   const std::uint32_t logAll = logOf(total);
-  const std::uint32_t absentPrice = FixedToPrice(logOf(total + 1)) + kScale;
-  for (std::size_t i = 0; i < counts.size(); ++i) {
-    if (counts[i] == 0) {
-      prices[i] = absentPrice;
-    } else {
+  std::fill(prices.begin(), prices.end(), FixedToPrice(logOf(total + 1)) + kScale);
+  forEachCounted([&](std::size_t i) {
+    if (counts[i] != 0) {
       prices[i] = used == 1 ? 0 : TowardWholeBits(FixedToPrice(logAll - logOf(counts[i])));
     }
-  }
+  });
 }
 
 }  // namespace
 
 Lh5Prices PricesFromCounts(const Lh5SymbolCounts& counts) {
   Lh5Prices prices;
-  InformationPrices(counts.chars, prices.chars);
-  InformationPrices(counts.positions, prices.slots);
+  InformationPrices(counts.chars, counts.charsCounted, prices.chars);
+  // Few enough to look at every one.
+  constexpr std::array<std::uint64_t, 1> kEverySlot{(std::uint64_t{1} << kPositionSymbols) - 1};
+  static_assert(kPositionSymbols < 64);
+  InformationPrices(counts.positions, kEverySlot, prices.slots);
   for (int slot = 0; slot < kPositionSymbols; ++slot) {
     prices.slots[slot] += static_cast<std::uint32_t>(PositionExtraBits(slot)) * kScale;
   }
@@ -127,27 +138,30 @@ void Lh5OptimalParser::Parse(std::span<const std::uint8_t> history,
   bytes_ = finder_.Data() + window.size();
   const int count = static_cast<int>(segment.size());
   CollectMatches(window.size(), count);
-  std::vector<Lh5Token>& tokens = parse.tokens;
-  tokens.clear();
-  ParseLazily(count, tokens);
-  const std::vector<Lh5Block> lazyBlocks = SplitIntoBlocks(tokens, kPricingPiece);
-  PriceByBlocks(tokens, lazyBlocks);
+  // A segment has at most one token a byte: the scratch for the tokens is sized once for all.
+  if (path_.size() < segment.size()) path_.resize(segment.size());
+  const std::span<const Lh5Token> lazyTokens = ParseLazily(count);
+  const std::vector<Lh5Block> lazyBlocks = SplitIntoBlocks(lazyTokens, kPricingPiece);
+  PriceByBlocks(lazyTokens, lazyBlocks);
   const std::uint64_t lazyPrice = rounds > 1 ? PriceOf(lazyBlocks) : 0;
+  std::vector<Lh5Token>& tokens = parse.tokens;
   for (int round = 0; round < rounds; ++round) {
     FindCheapestPath(count);
     if (round == 0 && rounds > 1 &&
         !SecondRoundPays(lazyPrice, costs_[static_cast<std::size_t>(count)])) {
       rounds = 1;
     }
-    tokens.clear();
-    TracePath(count, tokens);
+    const std::span<const Lh5Token> path = TracePath(count);
+    tokens.assign(path.begin(), path.end());
     const bool last = round + 1 == rounds;
     parse.blocks = SplitIntoBlocks(tokens, last ? kFinalPiece : kPricingPiece);
     if (!last) PriceByBlocks(tokens, parse.blocks);
   }
 }
 
-void Lh5OptimalParser::ParseLazily(int count, std::vector<Lh5Token>& tokens) const {
+std::span<const Lh5Token> Lh5OptimalParser::ParseLazily(int count) {
+  Lh5Token* const tokens = path_.data();
+  Lh5Token* token = tokens;
   std::size_t first = 0;  // the first match of position i
   // The longest match at i, given where its matches begin.
   auto longest = [&](int i, std::size_t at) -> Lh5Match {
@@ -158,14 +172,15 @@ void Lh5OptimalParser::ParseLazily(int count, std::vector<Lh5Token>& tokens) con
   while (i < count) {
     const Lh5Match here = longest(i, first);
     if (here.length < kMinMatch || longest(i + 1, first + matchCounts_[i]).length > here.length) {
-      tokens.push_back(LiteralToken(bytes_[i]));
+      *token++ = LiteralToken(bytes_[i]);
       first += matchCounts_[i];
       ++i;
       continue;
     }
-    tokens.push_back(MatchToken(here.length, here.distance));
+    *token++ = MatchToken(here.length, here.distance);
     for (const int end = i + here.length; i < end; ++i) first += matchCounts_[i];
   }
+  return {tokens, token};
 }
 
 void Lh5OptimalParser::PriceByBlocks(std::span<const Lh5Token> tokens,
@@ -390,20 +405,24 @@ void Lh5OptimalParser::FindCheapestPath(int count) {
   }
 }
 
-void Lh5OptimalParser::TracePath(int count, std::vector<Lh5Token>& tokens) const {
-  const std::size_t first = tokens.size();
-  int i = count;
-  while (i > 0) {
-    const std::uint32_t step = steps_[i];
+// From the end back, so written from the scratch's end back: the tokens come out in order.
+std::span<const Lh5Token> Lh5OptimalParser::TracePath(int count) {
+  const std::uint32_t* const steps = steps_.data();
+  const std::uint8_t* const bytes = bytes_;
+  Lh5Token* const end = path_.data() + count;
+  Lh5Token* token = end;
+  for (int i = count; i > 0;) {
+    const std::uint32_t step = steps[i];
     const int length = LengthOf(step);
-    if (length == 1) {
-      tokens.push_back(LiteralToken(bytes_[i - 1]));
-    } else {
-      tokens.push_back(MatchToken(length, DistanceOf(step)));
-    }
+    // Literals and matches alternate as the bytes will, which no branch predictor follows: the
+    // fields of both tokens are made and a mask keeps one of each (all ones for a literal).
+    const auto literal = static_cast<std::uint32_t>(-static_cast<std::int32_t>(length == 1));
+    const Lh5Token match = MatchToken(length, DistanceOf(step));
+    *--token = {static_cast<std::uint16_t>((bytes[i - 1] & literal) | (match.symbol & ~literal)),
+                static_cast<std::uint16_t>(match.position & ~literal)};
     i -= length;
   }
-  std::reverse(tokens.begin() + static_cast<std::ptrdiff_t>(first), tokens.end());
+  return {token, end};
 }
 
 }  // namespace parvelox::lha

@@ -641,6 +641,47 @@ TEST(Lh5MatchFinderTest, MovingTheBaseChangesNoMatch) {
   }
 }
 
+// The distances tried at position after position (a run's, a long match's) reuse what the
+// positions before learnt of them: at every position, in whatever order they are visited, each
+// distance must still give the strings' whole agreement, cut at a match's length and at the end.
+TEST(Lh5MatchFinderTest, DistancesTriedAgainGiveTheirWholeAgreement) {
+  Bytes data(700, 'a');  // a run longer than a match, then one that ends at a differing byte
+  const Bytes random = RandomBytes(300, 23, 256);
+  data.insert(data.end(), random.begin(), random.end());
+  for (int i = 0; i < 600; ++i) data.push_back(static_cast<std::uint8_t>("xyz"[i % 3]));
+  data.push_back('q');
+  for (int i = 0; i < 400; ++i) data.push_back(static_cast<std::uint8_t>("xyz"[i % 3]));
+  const Lh5MatchFinder finder(data, 32);  // the data ends inside the last run
+  const std::vector<int> distances = {1, 3, 300, 601};
+  auto agreement = [&](std::size_t pos, int distance) {
+    const std::size_t most = std::min<std::size_t>(kMaxMatch, data.size() - pos);
+    std::size_t length = 0;
+    while (length < most && data[pos + length] == data[pos + length - distance]) ++length;
+    return static_cast<int>(length);
+  };
+  std::vector<std::size_t> order(data.size());
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  std::vector<std::size_t> backward(order.rbegin(), order.rend());
+  std::vector<std::size_t> everyThird;
+  for (std::size_t step = 0; step < 3; ++step) {
+    for (std::size_t pos = step; pos < data.size(); pos += 3) everyThird.push_back(pos);
+  }
+  for (const std::vector<std::size_t>* visits : {&order, &backward, &everyThird, &order}) {
+    for (const std::size_t pos : *visits) {
+      for (const int distance : distances) {
+        if (static_cast<std::size_t>(distance) > pos) continue;
+        Lh5Match match{};
+        const int found = finder.AddMatchesAt(pos, std::span(&distance, 1), &match, 0);
+        const int expected = agreement(pos, distance);
+        ASSERT_EQ(found, expected >= kMinMatch ? 1 : 0) << pos << " at " << distance;
+        if (found == 1) {
+          ASSERT_EQ(match.length, expected) << pos << " at " << distance;
+        }
+      }
+    }
+  }
+}
+
 // The tokens of one segment parsed in `rounds` rounds, as (symbol, position) pairs.
 std::vector<std::pair<int, int>> ParsedIn(int rounds, const Bytes& data) {
   Lh5OptimalParser parser;
