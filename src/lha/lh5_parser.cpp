@@ -138,30 +138,27 @@ void Lh5OptimalParser::Parse(std::span<const std::uint8_t> history,
   bytes_ = finder_.Data() + window.size();
   const int count = static_cast<int>(segment.size());
   CollectMatches(window.size(), count);
-  // A segment has at most one token a byte: the scratch for the tokens is sized once for all.
-  if (path_.size() < segment.size()) path_.resize(segment.size());
-  const std::span<const Lh5Token> lazyTokens = ParseLazily(count);
-  const std::vector<Lh5Block> lazyBlocks = SplitIntoBlocks(lazyTokens, kPricingPiece);
-  PriceByBlocks(lazyTokens, lazyBlocks);
-  const std::uint64_t lazyPrice = rounds > 1 ? PriceOf(lazyBlocks) : 0;
   std::vector<Lh5Token>& tokens = parse.tokens;
+  tokens.clear();
+  ParseLazily(count, tokens);
+  const std::vector<Lh5Block> lazyBlocks = SplitIntoBlocks(tokens, kPricingPiece);
+  PriceByBlocks(tokens, lazyBlocks);
+  const std::uint64_t lazyPrice = rounds > 1 ? PriceOf(lazyBlocks) : 0;
   for (int round = 0; round < rounds; ++round) {
     FindCheapestPath(count);
     if (round == 0 && rounds > 1 &&
         !SecondRoundPays(lazyPrice, costs_[static_cast<std::size_t>(count)])) {
       rounds = 1;
     }
-    const std::span<const Lh5Token> path = TracePath(count);
-    tokens.assign(path.begin(), path.end());
+    tokens.clear();
+    TracePath(count, tokens);
     const bool last = round + 1 == rounds;
     parse.blocks = SplitIntoBlocks(tokens, last ? kFinalPiece : kPricingPiece);
     if (!last) PriceByBlocks(tokens, parse.blocks);
   }
 }
 
-std::span<const Lh5Token> Lh5OptimalParser::ParseLazily(int count) {
-  Lh5Token* const tokens = path_.data();
-  Lh5Token* token = tokens;
+void Lh5OptimalParser::ParseLazily(int count, std::vector<Lh5Token>& tokens) const {
   std::size_t first = 0;  // the first match of position i
   // The longest match at i, given where its matches begin.
   auto longest = [&](int i, std::size_t at) -> Lh5Match {
@@ -172,15 +169,14 @@ std::span<const Lh5Token> Lh5OptimalParser::ParseLazily(int count) {
   while (i < count) {
     const Lh5Match here = longest(i, first);
     if (here.length < kMinMatch || longest(i + 1, first + matchCounts_[i]).length > here.length) {
-      *token++ = LiteralToken(bytes_[i]);
+      tokens.push_back(LiteralToken(bytes_[i]));
       first += matchCounts_[i];
       ++i;
       continue;
     }
-    *token++ = MatchToken(here.length, here.distance);
+    tokens.push_back(MatchToken(here.length, here.distance));
     for (const int end = i + here.length; i < end; ++i) first += matchCounts_[i];
   }
-  return {tokens, token};
 }
 
 void Lh5OptimalParser::PriceByBlocks(std::span<const Lh5Token> tokens,
@@ -405,24 +401,20 @@ void Lh5OptimalParser::FindCheapestPath(int count) {
   }
 }
 
-// From the end back, so written from the scratch's end back: the tokens come out in order.
-std::span<const Lh5Token> Lh5OptimalParser::TracePath(int count) {
-  const std::uint32_t* const steps = steps_.data();
-  const std::uint8_t* const bytes = bytes_;
-  Lh5Token* const end = path_.data() + count;
-  Lh5Token* token = end;
-  for (int i = count; i > 0;) {
-    const std::uint32_t step = steps[i];
+void Lh5OptimalParser::TracePath(int count, std::vector<Lh5Token>& tokens) const {
+  const std::size_t first = tokens.size();
+  int i = count;
+  while (i > 0) {
+    const std::uint32_t step = steps_[i];
     const int length = LengthOf(step);
-    // Literals and matches alternate as the bytes will, which no branch predictor follows: the
-    // fields of both tokens are made and a mask keeps one of each (all ones for a literal).
-    const auto literal = static_cast<std::uint32_t>(-static_cast<std::int32_t>(length == 1));
-    const Lh5Token match = MatchToken(length, DistanceOf(step));
-    *--token = {static_cast<std::uint16_t>((bytes[i - 1] & literal) | (match.symbol & ~literal)),
-                static_cast<std::uint16_t>(match.position & ~literal)};
+    if (length == 1) {
+      tokens.push_back(LiteralToken(bytes_[i - 1]));
+    } else {
+      tokens.push_back(MatchToken(length, DistanceOf(step)));
+    }
     i -= length;
   }
-  return {token, end};
+  std::reverse(tokens.begin() + static_cast<std::ptrdiff_t>(first), tokens.end());
 }
 
 }  // namespace parvelox::lha

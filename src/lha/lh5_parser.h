@@ -72,9 +72,8 @@ class Lh5OptimalParser {
   std::size_t AddRunMatchesBefore(std::size_t begin, int i, const Lh5MatchFinder::RunStart& run,
                                   std::size_t used);
   void FindCheapestPath(int count);
-  // Both write their tokens to path_, which holds one a byte, and return them.
-  std::span<const Lh5Token> ParseLazily(int count);
-  std::span<const Lh5Token> TracePath(int count);
+  void ParseLazily(int count, std::vector<Lh5Token>& tokens) const;
+  void TracePath(int count, std::vector<Lh5Token>& tokens) const;
   void PriceByBlocks(std::span<const Lh5Token> tokens, const std::vector<Lh5Block>& blocks);
   // What the tokens of `blocks` cost by the prices of the regions PriceByBlocks made of them.
   std::uint64_t PriceOf(const std::vector<Lh5Block>& blocks) const;
@@ -86,7 +85,6 @@ class Lh5OptimalParser {
   std::vector<std::uint32_t> costs_;       // per position of the segment and its end
   std::vector<std::uint32_t> steps_;
   std::vector<PricedRegion> regions_;
-  std::vector<Lh5Token> path_;  // the tokens of a parse, before they are copied out
 };
 
 }  // namespace parvelox::lha
