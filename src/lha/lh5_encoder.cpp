@@ -202,15 +202,15 @@ class DistanceWalk {
   Lh5Token current_{};
 };
 
-// The bytes from `first` to `end`, covered by the matches `old`, cut again into matches at the
-// same distances, each as long as one reaches up to kMaxMatch: taken from the first byte on, so
-// that what is left over comes last, or with `restFirst` from the last byte back. Of distances
-// that reach as far, the cheapest by `prices` is taken, and of those alike the one `old` used
-// there. Empty where a byte is left that no match of at least kMinMatch covers.
+// The bytes from `first` to `end`, covered by the matches `old`, cut again into matches at
+// `distances` (theirs, DistancesByUse), each as long as one reaches up to kMaxMatch: taken from the
+// first byte on, so that what is left over comes last, or with `restFirst` from the last byte back.
+// Of distances that reach as far, the cheapest by `prices` is taken, and of those alike the one
+// `old` used there. Empty where a byte is left that no match of at least kMinMatch covers.
 std::vector<Lh5Token> LineUpMatches(const SeamBytes& bytes, std::ptrdiff_t first,
                                     std::ptrdiff_t end, std::span<const Lh5Token> old,
-                                    const Lh5Prices& prices, bool restFirst) {
-  const std::vector<int> distances = DistancesByUse(old);
+                                    std::span<const int> distances, const Lh5Prices& prices,
+                                    bool restFirst) {
   const auto priceOf = [&](int distance) {
     return prices.slots[PositionSlot(static_cast<unsigned>(distance - 1))];
   };
@@ -315,6 +315,7 @@ std::size_t Lh5StreamJoiner::RecutAcrossSeam(std::size_t seam, std::size_t first
   while (end < tokens.size() && IsMatch(tokens[end])) last += TokenLength(tokens[end++]);
   const SeamBytes bytes(recent_, segment);
   const std::span<const Lh5Token> old = std::span(tokens).subspan(begin, end - begin);
+  const std::vector<int> distances = DistancesByUse(old);
   BlockRun run{0, blocks.size(), 0};
   while (blocks[run.first].end <= begin) ++run.first;
   while (blocks[run.last - 1].begin >= end) --run.last;
@@ -336,7 +337,8 @@ std::size_t Lh5StreamJoiner::RecutAcrossSeam(std::size_t seam, std::size_t first
   std::size_t bestBeforeSeam = 0;
   std::vector<Lh5Block> rebuilt;
   for (const bool restFirst : {false, true}) {
-    const std::vector<Lh5Token> recut = LineUpMatches(bytes, first, last, old, prices, restFirst);
+    const std::vector<Lh5Token> recut =
+        LineUpMatches(bytes, first, last, old, distances, prices, restFirst);
     if (recut.empty() || recut.size() > end - begin) continue;
     std::vector<Lh5Token> replacement(at(runBegin), at(begin));
     replacement.insert(replacement.end(), recut.begin(), recut.end());
